@@ -1,0 +1,40 @@
+#include "engine/aeByteBuffer.h"
+
+#include <cstring>
+
+namespace {
+
+// Shifts, not byte reversal, so the result is big-endian on any host.
+void PutBE(std::uint64_t value, int width, std::uint8_t* buffer, std::size_t& cursor) {
+  for (int i = width - 1; i >= 0; --i) buffer[cursor++] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+std::uint64_t GetBE(int width, const std::uint8_t* buffer, std::size_t& cursor) {
+  std::uint64_t value = 0;
+  for (int i = 0; i < width; ++i) value = (value << 8) | buffer[cursor++];
+  return value;
+}
+
+}  // namespace
+
+void bufferPutBytes(std::uint8_t* buffer, std::size_t& cursor, const void* source, std::size_t length) {
+  if (length) std::memcpy(buffer + cursor, source, length);
+  cursor += length;
+}
+
+void bufferGetBytes(const std::uint8_t* buffer, std::size_t& cursor, void* destination, std::size_t length) {
+  if (length) std::memcpy(destination, buffer + cursor, length);
+  cursor += length;
+}
+
+void bufferPutU64BE(std::uint64_t value, std::uint8_t* buffer, std::size_t& cursor) { PutBE(value, 8, buffer, cursor); }
+void bufferPutU32BE(std::uint32_t value, std::uint8_t* buffer, std::size_t& cursor) { PutBE(value, 4, buffer, cursor); }
+void bufferPutU16BE(std::uint16_t value, std::uint8_t* buffer, std::size_t& cursor) { PutBE(value, 2, buffer, cursor); }
+
+std::uint64_t bufferGetU64BE(const std::uint8_t* buffer, std::size_t& cursor) { return GetBE(8, buffer, cursor); }
+std::uint32_t bufferGetU32BE(const std::uint8_t* buffer, std::size_t& cursor) {
+  return static_cast<std::uint32_t>(GetBE(4, buffer, cursor));
+}
+std::uint16_t bufferGetU16BE(const std::uint8_t* buffer, std::size_t& cursor) {
+  return static_cast<std::uint16_t>(GetBE(2, buffer, cursor));
+}

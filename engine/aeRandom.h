@@ -1,0 +1,12 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// Random bytes for per-file and per-content keys, drawn from the operating
+// system, so keys made in quick succession are independent of each other.
+// Thread-safe.
+std::vector<std::uint8_t> randomBytes(std::size_t n);
+// Eight random bytes, the first one lowest.
+std::uint64_t randomBytes8();

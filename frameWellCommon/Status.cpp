@@ -1,0 +1,5 @@
+#include "frameWellCommon/Status.h"
+
+void Status::KeepFirst(const Status& other) {
+  if (ok() && !other.ok()) *this = other;
+}

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Sets up this Debian 12 machine and runs every test. The engine suite runs under
+# ThreadSanitizer first; then the whole suite under AddressSanitizer and
+# UndefinedBehaviorSanitizer, whose CTest summary is the last thing printed.
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/install-deps.sh
+
+jobs=$(nproc)
+cmake -S . -B build/tsan -DFW_SANITIZE=thread -DFW_ENGINE_ONLY=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
+cmake --build build/tsan -j"$jobs"
+ctest --test-dir build/tsan -j"$jobs" --output-on-failure
+
+cmake -S . -B build/asan -DFW_SANITIZE=address -DCMAKE_BUILD_TYPE=Debug >/dev/null
+cmake --build build/asan -j"$jobs"
+ctest --test-dir build/asan -j"$jobs" --output-on-failure
