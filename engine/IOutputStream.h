@@ -22,6 +22,9 @@ class IOutputStream {
   // Blocks at most `milliseconds`; true once the stream is closed.
   virtual bool waitUntilClosedFor(std::int64_t milliseconds) = 0;
   virtual Status write(const void* data, std::size_t length) = 0;
+  // Writes the next `length` bytes read from the open file `fd`; an error when
+  // the file ends sooner. Streams that can copy inside the system override it.
+  virtual Status writeFromFile(int fd, std::int64_t length);
   // Pads the stream; what that means is up to the implementation.
   virtual Status padTo(std::int64_t size) = 0;
   // Flushes and closes; closing twice is harmless. Returns the stream's status.

@@ -16,10 +16,10 @@ bool aeEvent::waitFor(int64_t milliseconds) {
 }
 
 void aeEvent::set() {
-  {
-    std::lock_guard<std::mutex> lock(m_lock);
-    m_set = true;
-  }
+  // Notify under the lock: a woken waiter may destroy the event's owner as soon
+  // as it can take the lock.
+  std::lock_guard<std::mutex> lock(m_lock);
+  m_set = true;
   m_changed.notify_all();
 }
 

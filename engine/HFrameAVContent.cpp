@@ -1,0 +1,67 @@
+#include "engine/HFrameAVContent.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cassert>
+#include <cerrno>
+#include <cstring>
+
+#include "engine/CryptStreamFactory.h"
+#include "engine/HFrameWriterBase.h"
+#include "engine/SeekIndexContent.h"
+#include "engine/aeFileOutputStream.h"
+
+HFrameAVContent::HFrameAVContent(AVContentEncoder* encoder, const std::string& temporaryDirectory)
+    : HFrameAVContentBase(encoder),
+      m_temporaryFile(std::make_unique<aeFileOutputStream>(temporaryDirectory, true)),
+      m_cryptStream(CryptStreamFactory::createEncryptedStream(CryptStreamFactory::kCrx, contentKey(),
+                                                              m_temporaryFile.get())) {
+  assert(m_cryptStream && "a 16-character key always makes a crx stream");
+  encoder->addOutputStream(m_cryptStream.get());
+}
+
+HFrameAVContent::~HFrameAVContent() { m_temporaryFile->removeFile(); }
+
+const std::string& HFrameAVContent::temporaryPath() const { return m_temporaryFile->path(); }
+
+void HFrameAVContent::startStreams() { encoder()->startStreams(); }
+
+bool HFrameAVContent::waitClosedFor(std::int64_t milliseconds) {
+  if (!m_temporaryFile->waitUntilClosedFor(milliseconds)) return false;
+  return encoder()->waitForSourceCompletion(milliseconds);
+}
+
+void HFrameAVContent::addSeekIndex(HFrameWriterBase& writer) {
+  auto seekIndex = std::make_unique<SeekIndexContent>();
+  m_seekIndexContent = seekIndex.get();
+  writer.addContent(std::move(seekIndex));
+}
+
+void HFrameAVContent::setId(int id) {
+  HFrameContent::setId(id);
+  if (m_seekIndexContent) m_seekIndexContent->bindIndex(&encoder()->seekIndex(), id);
+}
+
+std::int64_t HFrameAVContent::dataSize() const { return m_cryptStream->bytesWritten(); }
+
+Status HFrameAVContent::dataStatus() const { return m_temporaryFile->status(); }
+
+Status HFrameAVContent::copyData(IOutputStream& out) {
+  const std::string& path = m_temporaryFile->path();
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return Status::Error("Unable to read the temporary file \"" + path + "\": " + std::strerror(errno));
+  // Exactly the bytes the table announces: a file that holds more or fewer
+  // would misplace every content behind this one.
+  Status status = out.writeFromFile(fd, dataSize());
+  char extra;
+  if (status.ok() && ::read(fd, &extra, 1) > 0)
+    status = Status::Error("The temporary file \"" + path + "\" is longer than the data written to it");
+  ::close(fd);
+  m_temporaryFile->removeFile();
+  return status;
+}
+
+void HFrameAVContent::stopStreams() { encoder()->stopStreams(); }
+
+void HFrameAVContent::discardData() { m_temporaryFile->removeFile(); }

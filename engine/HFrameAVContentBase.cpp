@@ -1,0 +1,51 @@
+#include "engine/HFrameAVContentBase.h"
+
+#include "engine/aeHex.h"
+#include "engine/aeRandom.h"
+
+namespace {
+
+std::string MakeContentKey() {
+  std::vector<std::uint8_t> bytes = randomBytes(8);
+  return hexEncode(bytes.data(), bytes.size());
+}
+
+}  // namespace
+
+HFrameAVContentBase::HFrameAVContentBase(AVContentEncoder* encoder) : m_encoder(encoder), m_key(MakeContentKey()) {}
+
+void HFrameAVContentBase::fillMetadata() {
+  // Even an encoder without streams gets the entries every content needs, so a
+  // player can always identify and decrypt what the table lists.
+  add("content-id", std::to_string(id()));
+  add("content-type", m_encoder->typeName());
+  add("content-name", m_encoder->name());
+  if (m_encoder->hasAudio()) {
+    add("audio-bitrate", std::to_string(m_encoder->audioMaxBitrate()));
+    add("audio-channels", std::to_string(m_encoder->audioChannels()));
+    add("audio-sample-rate", std::to_string(m_encoder->audioSampleRate()));
+  }
+  if (m_encoder->hasVideo()) {
+    add("video-bitrate", std::to_string(m_encoder->videoBitrate()));
+    add("video-width", std::to_string(m_encoder->videoWidth()));
+    add("video-height", std::to_string(m_encoder->videoHeight()));
+    add("video-fps-num", std::to_string(m_encoder->videoFpsNumerator()));
+    add("video-fps-den", "1000");
+    add("video-description", m_encoder->videoDescription());
+  }
+  add("required-bitrate", std::to_string(requiredBitrate()));
+  add("content-duration", std::to_string(duration()));
+  add("encryption-mode", "crx");
+  add("encryption-key", m_key);
+}
+
+std::int64_t HFrameAVContentBase::requiredBitrate() const {
+  std::int64_t rate = 0;
+  if (m_encoder->hasAudio()) rate += m_encoder->audioMaxBitrate();
+  if (m_encoder->hasVideo()) rate += m_encoder->videoBitrate();
+  return rate;
+}
+
+std::int64_t HFrameAVContentBase::duration() const {
+  return static_cast<std::int64_t>(m_encoder->sourceDurationSeconds() * 1000.0);
+}

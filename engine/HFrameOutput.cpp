@@ -1,0 +1,69 @@
+#include "engine/HFrameOutput.h"
+
+#include <exception>
+
+#include "engine/HFrameAVContent.h"
+#include "engine/aeFileOutputStream.h"
+#include "engine/aeHFrameWriter.h"
+
+HFrameOutput::HFrameOutput(aeEngineContext* context, const std::string& path)
+    : HFrameOutput(context, std::make_unique<aeFileOutputStream>(path)) {}
+
+HFrameOutput::HFrameOutput(aeEngineContext* /*context*/, std::unique_ptr<IOutputStream> stream)
+    : m_stream(std::move(stream)), m_writer(std::make_unique<aeHFrameWriter>(m_stream.get())) {}
+
+HFrameOutput::~HFrameOutput() {
+  if (m_thread.joinable()) {
+    setCancelled(true);
+    m_thread.join();
+  }
+  // The writer's contents remove their temporary files; the stream goes last
+  // because the writer refers to it.
+  m_writer.reset();
+  m_stream.reset();
+}
+
+bool HFrameOutput::isOpen() const { return m_stream->status().ok(); }
+
+int HFrameOutput::addMetadata(const std::string& key, const std::string& value) { return m_writer->add(key, value); }
+
+void HFrameOutput::setSecurityKey(const char* key) { m_writer->setSecurityKey(key); }
+
+void HFrameOutput::setExpireDate(const char* date) { m_writer->setExpireDate(date); }
+
+int HFrameOutput::addContent(AVContentEncoder* encoder, const std::string& temporaryDirectory) {
+  return m_writer->addContent(std::make_unique<HFrameAVContent>(encoder, temporaryDirectory));
+}
+
+void HFrameOutput::setCancelled(bool cancelled) { m_writer->setCancelled(cancelled); }
+
+void HFrameOutput::start() {
+  if (m_thread.joinable()) return;
+  m_thread = std::thread([this] { run(); });
+}
+
+void HFrameOutput::run() {
+  Status status;
+  try {
+    status = m_stream->status();
+    if (status.ok()) status = m_writer->writeHeader();
+    // A cancel that arrives after the header skips the copy: the file is
+    // deleted anyway.
+    if (status.ok() && m_writer->isCancelled()) status = Status::Cancelled();
+    if (status.ok()) status = m_writer->writeContents();
+  } catch (const std::exception& e) {
+    status = Status::Error(std::string("Writing the media file failed: ") + e.what());
+  }
+  if (!status.ok()) m_writer->abandonContents();
+  status.KeepFirst(m_stream->close());
+  {
+    std::lock_guard<std::mutex> lock(m_resultLock);
+    m_result = status;
+  }
+  m_finished.set();
+}
+
+Status HFrameOutput::result() const {
+  std::lock_guard<std::mutex> lock(m_resultLock);
+  return m_result;
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "engine/AbstractOutput.h"
+#include "engine/IOutputStream.h"
+
+class AVContentEncoder;
+class aeEngineContext;
+class aeHFrameWriter;
+
+// The job that produces one HFrame file. The application creates it (the file
+// is created at once), adds the file metadata, the security key, the expiry
+// date and one content per stream profile, then calls start() from its worker
+// thread and waits for "outputFinishedEvent". The output thread starts every
+// profile's stream manager, waits for their data, writes the header, copies the
+// contents and pads the file.
+//
+// The outcome is read through result() once the event is set: Ok, Cancelled or
+// the error that spoiled the file. After a cancel or a failure the thread stops
+// every stream manager it started and removes the temporary files before it
+// sets the event, so the job may then be destroyed at once. setCancelled() may
+// come from any thread. The destructor joins the thread.
+class HFrameOutput : public AbstractOutput {
+ public:
+  // The engine context is not kept.
+  HFrameOutput(aeEngineContext* context, const std::string& path);
+  HFrameOutput(aeEngineContext* context, std::unique_ptr<IOutputStream> stream);
+  ~HFrameOutput() override;
+
+  // False when the output file could not be created; result() says why.
+  bool isOpen() const;
+
+  int addMetadata(const std::string& key, const std::string& value);
+  void setSecurityKey(const char* key);
+  void setExpireDate(const char* date);
+  // Adds the content of one stream profile whose temporary file goes into
+  // `temporaryDirectory`; returns the new number of contents.
+  int addContent(AVContentEncoder* encoder, const std::string& temporaryDirectory);
+  void setCancelled(bool cancelled);
+
+  void start() override;
+  void run() override;
+
+  Status result() const;
+  bool failed() const { return result().failed(); }
+
+ private:
+  std::unique_ptr<IOutputStream> m_stream;
+  std::unique_ptr<aeHFrameWriter> m_writer;
+  std::thread m_thread;
+  mutable std::mutex m_resultLock;
+  Status m_result;
+};
