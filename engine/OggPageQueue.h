@@ -1,0 +1,53 @@
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "engine/OggPageRecord.h"
+#include "engine/aeEvent.h"
+#include "engine/aeLogger.h"
+#include "engine/aeMutex.h"
+
+// An unbounded first-in first-out queue of owned Ogg pages between one producer
+// (an encoder thread) and one consumer (its stream manager's thread).
+//
+// "newPageEvent" is set while the queue holds a page or is closed, so a waiter
+// wakes for either. pop() and peek() block until then; once the queue is closed
+// they hand out what is left and then nullptr, which the consumer reads as the
+// end of the stream. close() never blocks and may come from either side: the
+// producer when its thread ends (with or without an eos page), the consumer on
+// abort. A page pushed after close() is discarded.
+//
+// The lock is the class-wide "Page Queue Mutex", held only briefly and never
+// while waiting.
+class OggPageQueue {
+ public:
+  // ownerName: the owner's name, to which the logger adds "OggPageQueue".
+  explicit OggPageQueue(const std::string& ownerName);
+  OggPageQueue(const OggPageQueue&) = delete;
+  OggPageQueue& operator=(const OggPageQueue&) = delete;
+  ~OggPageQueue();
+
+  void push(std::unique_ptr<OggPageRecord> record);
+  // The first page, removed; nullptr once the queue is closed and drained.
+  std::unique_ptr<OggPageRecord> pop();
+  // The first page, still owned by the queue and valid until the next pop();
+  // nullptr once the queue is closed and drained.
+  OggPageRecord* peek();
+  // Blocks until the queue holds a page or is closed.
+  void waitNewPage();
+  void close();
+
+ private:
+  // Waits for "newPageEvent", then returns take() run under the lock once the
+  // queue holds a page or is closed; a wake-up that finds neither waits again.
+  template <class Take>
+  auto whenReady(Take take) -> decltype(take());
+
+  std::deque<std::unique_ptr<OggPageRecord>> m_records;
+  aeEvent m_newPageEvent;
+  aeMutex m_lock;
+  bool m_closed = false;
+  aeLogger m_logger;
+};
