@@ -21,8 +21,8 @@ void RefCountedSample::release() {
     if (m_refCount == 0) throw UsageError("release of a media sample that no consumer holds");
     if (--m_refCount > 0) return;
   }
-  // No other reference exists and the renderer is waiting for this event, so
-  // nothing can touch the count between the unlock and the signal. The event is
+  // The count is 0 and only the renderer, which waits for this event, takes
+  // references, so nothing changes the count before the signal. The event is
   // the last thing this thread touches: once it is set the renderer may reuse
   // or destroy the sample.
   releaseToOwner();
