@@ -1,0 +1,124 @@
+#include "engine/aeStreamManager.h"
+
+#include <mutex>
+
+#include "engine/OggPageRecord.h"
+#include "engine/OggPageSource.h"
+#include "engine/StreamProvider.h"
+#include "engine/StreamListener.h"
+#include "engine/aeStreamHandler.h"
+
+namespace {
+
+constexpr std::int64_t kSetupSliceMs = 100;
+
+}  // namespace
+
+aeStreamManager::aeStreamManager() : m_lock(false, "Stream Manager Mutex") {
+  m_outputs.push_back(&m_byteCounter);
+  auto index = std::make_unique<aeAVSeekIndex>();
+  m_seekIndex = index.get();
+  addListener(std::move(index));
+}
+
+aeStreamManager::~aeStreamManager() {
+  bool running;
+  {
+    std::lock_guard<std::mutex> threadGuard(m_threadLock);
+    running = m_thread.joinable();
+  }
+  if (running) stop();
+}
+
+int aeStreamManager::addStream(StreamProvider* provider) {
+  m_providers.push_back(provider);
+  m_handlers.push_back(std::make_unique<aeStreamHandler>(provider));
+  return static_cast<int>(m_handlers.size());
+}
+
+void aeStreamManager::addOutputStream(IOutputStream* stream) { m_outputs.push_back(stream); }
+
+void aeStreamManager::addListener(std::unique_ptr<StreamListener> listener) {
+  m_listeners.push_back(listener.get());
+  m_ownedListeners.push_back(std::move(listener));
+}
+
+void aeStreamManager::start() {
+  std::lock_guard<aeMutex> guard(m_lock);
+  std::lock_guard<std::mutex> threadGuard(m_threadLock);
+  if (m_started) return;
+  m_started = true;
+  m_thread = std::thread([this] { run(); });
+}
+
+void aeStreamManager::abort() {
+  m_aborted.store(true);
+  // Closing the page sources wakes a wait for a page; the set-up wait checks
+  // the flag every slice.
+  for (StreamProvider* provider : m_providers) provider->pageSource()->close();
+}
+
+void aeStreamManager::stop() {
+  abort();
+  join();
+}
+
+void aeStreamManager::join() {
+  std::lock_guard<std::mutex> threadGuard(m_threadLock);
+  if (m_thread.joinable()) m_thread.join();
+}
+
+void aeStreamManager::run() {
+  for (auto& handler : m_handlers)
+    if (!handler->init(m_aborted, kSetupSliceMs)) break;
+
+  if (!m_aborted) {
+    for (StreamListener* listener : m_listeners) listener->begin();
+    for (IOutputStream* out : m_outputs) out->begin();
+    // Every output gets all first pages in stream order, then the remaining
+    // header pages stream by stream. Write errors stay with the output; its
+    // owner reads them once the output is closed.
+    for (IOutputStream* out : m_outputs) {
+      for (auto& handler : m_handlers) (void)handler->writeHeaderPages(*out, 0, 1);
+      for (auto& handler : m_handlers) (void)handler->writeHeaderPages(*out, 1, handler->headerPageCount());
+    }
+    for (StreamListener* listener : m_listeners) listener->headerBytes(m_byteCounter.bytesWritten());
+  }
+
+  while (!m_aborted && !m_handlers.empty()) m_currentTime.store(writeNextPage());
+  finish();
+}
+
+// Writes the next page of the earliest stream; returns that stream's time
+// before the page.
+std::int64_t aeStreamManager::writeNextPage() {
+  std::size_t chosen = 0;
+  std::int64_t earliest = m_handlers[0]->currentTime();
+  for (std::size_t i = 1; i < m_handlers.size(); ++i) {
+    std::int64_t time = m_handlers[i]->currentTime();
+    if (time < earliest) {
+      earliest = time;
+      chosen = i;
+    }
+  }
+  aeStreamHandler& handler = *m_handlers[chosen];
+  if (OggPageRecord* page = handler.peekPage()) {
+    if (page->hasSyncPoint()) {
+      const std::int64_t offset = m_byteCounter.bytesWritten();
+      for (StreamListener* listener : m_listeners)
+        listener->addEntry(offset, page->serial(), page->syncSample(), handler.timeOf(page->syncSample()));
+    }
+    for (IOutputStream* out : m_outputs) (void)page->write(*out);
+    handler.advance();
+  } else {
+    handler.setFinished();  // closed without an end-of-stream page
+  }
+  if (handler.isFinished()) m_handlers.erase(m_handlers.begin() + static_cast<std::ptrdiff_t>(chosen));
+  return earliest;
+}
+
+void aeStreamManager::finish() {
+  m_finished.store(true);
+  for (IOutputStream* out : m_outputs) (void)out->close();
+  for (StreamListener* listener : m_listeners) listener->streamClosed();
+}
