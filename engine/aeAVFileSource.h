@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+#include "engine/aeAVSource.h"
+
+// A source that decodes one media file, within an optional clip window.
+class aeAVFileSource : public aeAVSource {
+ public:
+  virtual bool hasVideoStream() = 0;
+  virtual bool hasAudioStream() = 0;
+  virtual std::string filePath() = 0;
+  // Seconds.
+  virtual void setClipStart(double seconds) = 0;
+  virtual void setClipEnd(double seconds) = 0;
+  virtual bool runsWithoutClock() = 0;
+  virtual void setRunWithoutClock(bool withoutClock) = 0;
+  // Audio-only jobs: the video comes from this file instead of the source's own.
+  virtual void setBlackVideoFile(const std::string& path) = 0;
+};
