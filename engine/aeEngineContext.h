@@ -3,7 +3,8 @@
 #include <string>
 
 // The record shared by every engine object one factory creates.
-struct aeEngineContext {
+class aeEngineContext {
+ public:
   // 0: every encoder wrapper encodes on its own thread and every renderer waits
   // until all consumers released a sample before it takes the next one. 1:
   // threads without that wait. Any other value: encoding on the streaming
