@@ -78,6 +78,7 @@ dsl::HRESULT DirectShowVideoSource::DoRenderSample(dsl::MediaSample* sample) {
   dsl::REFERENCE_TIME start = 0, stop = 0;
   sample->GetTime(&start, &stop);
   if (m_counting.load()) {
+    if (m_frameCount.load() == 0.0) m_firstCountedTime.store(start);
     m_frameCount.store(m_frameCount.load() + 1.0);
     m_lastCountedTime.store(stop);
     return dsl::S_OK;

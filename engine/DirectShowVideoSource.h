@@ -44,6 +44,8 @@ class DirectShowVideoSource : public dsl::BaseRenderer, public VideoSampleDistri
   void enableCounting() { m_counting.store(true); }
   double frameCount() const { return m_frameCount.load(); }
   int64_t lastCountedTime() const { return m_lastCountedTime.load(); }
+  // Start time of the first counted frame.
+  int64_t firstCountedTime() const { return m_firstCountedTime.load(); }
   int32_t frameWidth() const { return m_frameWidth; }
   int32_t frameHeight() const { return m_frameHeight; }
 
@@ -69,5 +71,6 @@ class DirectShowVideoSource : public dsl::BaseRenderer, public VideoSampleDistri
   std::atomic<double> m_frameCount{0.0};
   std::atomic<bool> m_counting{false};
   std::atomic<int64_t> m_lastCountedTime{0};
+  std::atomic<int64_t> m_firstCountedTime{0};
   std::atomic<bool> m_clipCheck{false};
 };

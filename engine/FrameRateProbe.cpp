@@ -1,5 +1,6 @@
 #include "engine/FrameRateProbe.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/DirectShowVideoSource.h"
@@ -45,9 +46,11 @@ FrameRateProbe::FrameRateProbe(aeEngineContext* context, const std::string& path
   (void)m_graph->Stop();
   m_counter->EndOfStream();
 
-  // Nothing counted gives no rate, not a division by zero.
-  const int64_t last = m_counter->lastCountedTime();
-  m_rate = last > 0 ? m_counter->frameCount() * 10000000.0 / static_cast<double>(last) : 0.0;
+  // Counted from the first frame's start, not from 0: a video that starts a
+  // little after the sound would otherwise measure slow. Nothing counted gives
+  // no rate, not a division by zero.
+  const int64_t span = m_counter->lastCountedTime() - std::max<int64_t>(0, m_counter->firstCountedTime());
+  m_rate = span > 0 ? m_counter->frameCount() * 10000000.0 / static_cast<double>(span) : 0.0;
 }
 
 FrameRateProbe::~FrameRateProbe() {
@@ -58,8 +61,9 @@ FrameRateProbe::~FrameRateProbe() {
   m_counter.reset();
 }
 
-double FrameRateProbe::frameRate() const {
-  double rate = m_rate;
+double FrameRateProbe::frameRate() const { return roundToHalf(m_rate); }
+
+double FrameRateProbe::roundToHalf(double rate) {
   if (!std::isfinite(rate) || rate <= 0.0) return 0.0;
   const double whole = std::trunc(rate);
   if (rate != whole) rate = rate - whole >= 0.25 ? whole + 0.5 : whole;

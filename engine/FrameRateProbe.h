@@ -29,6 +29,8 @@ class FrameRateProbe {
   double frameRate() const;
   // Frames per second as measured; 0 when no frame was counted.
   double measuredRate() const { return m_rate; }
+  // The display rounding of frameRate, for any rate.
+  static double roundToHalf(double rate);
 
  private:
   std::unique_ptr<dsl::FilterGraph> m_graph;

@@ -240,7 +240,8 @@ bool FileStreamBranch::audioFrame(const AVFrame* frame) {
   // Trim to the window, to the sample.
   int64_t first = 0;
   int64_t last = produced;
-  if (at < window().start) first = av_rescale_rnd(window().start - at, m_sampleRate, kUnitsPerSecond, AV_ROUND_UP);
+  // To the nearest sample: times in 100-ns units are themselves rounded.
+  if (at < window().start) first = av_rescale(window().start - at, m_sampleRate, kUnitsPerSecond);
   bool ends = false;
   if (window().stop >= 0) {
     if (at >= window().stop) return false;

@@ -111,9 +111,10 @@ TEST_F(DirectShowVideoSourceTest, CountingModeOnlyCounts) {
   renderer.enableCounting();
   renderer.addConsumer(&consumer);
   renderer.OnStartStreaming();
-  for (int i = 0; i < 5; ++i) feed(i * 400000);
+  for (int i = 1; i <= 5; ++i) feed(i * 400000);
   EXPECT_EQ(renderer.frameCount(), 5.0);
-  EXPECT_EQ(renderer.lastCountedTime(), 2000000);
+  EXPECT_EQ(renderer.firstCountedTime(), 400000);
+  EXPECT_EQ(renderer.lastCountedTime(), 2400000);
   renderer.EndOfStream();
   EXPECT_EQ(consumer.record().samples, 0);
   EXPECT_EQ(consumer.record().flagged, 0);
