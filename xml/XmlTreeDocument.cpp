@@ -61,8 +61,11 @@ int writeToOutputStream(void* context, const char* buffer, int length) {
   return length;
 }
 
+void discardSaveMessage(void*, const char*, ...) {}
+
 // libxml2's keep-blanks default and tree indent string for the length of one save;
-// put back however the save ends.
+// put back however the save ends. libxml2's own report of a failed write would go
+// to stderr; the save's result says it already.
 class SaveFormatting {
  public:
   SaveFormatting(bool indentFlag, int width) { setSaveFormatting(indentFlag, width); }
@@ -72,6 +75,9 @@ class SaveFormatting {
 
  private:
   void setSaveFormatting(bool indentFlag, int width) {
+    m_keptErrorHandler = xmlGenericError;
+    m_keptErrorContext = xmlGenericErrorContext;
+    xmlSetGenericErrorFunc(nullptr, discardSaveMessage);
     m_keptBlanks = xmlKeepBlanksDefault(indentFlag ? 0 : 1);
     if (indentFlag && width > 0 && width < 32) {
       static char indent[32];
@@ -85,11 +91,14 @@ class SaveFormatting {
   void restoreSaveFormatting() {
     xmlKeepBlanksDefault(m_keptBlanks);
     if (m_replacedIndent) xmlTreeIndentString = m_keptIndent;
+    xmlSetGenericErrorFunc(m_keptErrorContext, m_keptErrorHandler);
   }
 
   int m_keptBlanks = 1;
   const char* m_keptIndent = nullptr;
   bool m_replacedIndent = false;
+  xmlGenericErrorFunc m_keptErrorHandler = nullptr;
+  void* m_keptErrorContext = nullptr;
 };
 
 // Writes into a temporary file beside the target; nothing reaches the target
