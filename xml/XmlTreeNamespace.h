@@ -35,7 +35,6 @@ class XmlTreeNamespace : public XmlTreeWrapper {
   bool SetPrefix(const wxString& prefix);
   bool SetURI(const wxString& uri);
   bool IsEqual(const XmlTreeNamespace& other) const;
-  const XmlTreeNode& GetOwner() const { return m_owner; }
 
   void** GetWrapperCountPtr() const override;
   bool IsUnlinked() const override;

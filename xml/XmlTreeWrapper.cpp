@@ -25,16 +25,11 @@ long XmlTreeWrapper::DropCount(void** slot) {
   return static_cast<long>(left);
 }
 
-long XmlTreeWrapper::GetWrapperCount() const {
-  void** slot = GetWrapperCountPtr();
-  return slot == nullptr ? 0 : static_cast<long>(reinterpret_cast<std::intptr_t>(*slot));
-}
-
 void XmlTreeWrapper::DestroyIfUnlinked() {
   // Nothing is reported for an empty wrapper: the process-wide empties are
   // destroyed at exit, when the log may already be gone.
   if (!IsNonEmpty()) return;
-  const wxString className(GetClassInfo()->GetClassName());
+  const wxChar* className = GetClassInfo()->GetClassName();
   const long left = DropCount(GetWrapperCountPtr());
   if (left == 0) {
     const bool unlinked = IsUnlinked();

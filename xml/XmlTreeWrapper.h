@@ -28,9 +28,6 @@ class XmlTreeWrapper : public wxObject {
   virtual bool IsUnlinked() const = 0;
   virtual bool IsNonEmpty() const = 0;
 
-  // The number of wrappers referring to this wrapper's object (0 when empty).
-  long GetWrapperCount() const;
-
  protected:
   XmlTreeWrapper() = default;
   XmlTreeWrapper(const XmlTreeWrapper&) : wxObject() {}

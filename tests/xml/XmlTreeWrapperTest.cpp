@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -28,7 +29,10 @@ class XmlTreeWrapperTest : public ::testing::Test {
   size_t m_baseline = 0;
 };
 
-long CountOf(const XmlTreeWrapper& w) { return w.GetWrapperCount(); }
+long CountOf(const XmlTreeWrapper& w) {
+  void** slot = w.GetWrapperCountPtr();
+  return slot == nullptr ? 0 : static_cast<long>(reinterpret_cast<std::intptr_t>(*slot));
+}
 
 TEST_F(XmlTreeWrapperTest, DocumentIsFreedWithItsLastWrapper) {
   std::optional<XmlTreeDocument> a(std::in_place), c(std::in_place);
