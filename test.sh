@@ -13,11 +13,9 @@ cmake -S . -B build/tsan -DFW_SANITIZE=thread -DFW_ENGINE_ONLY=ON -DCMAKE_BUILD_
 cmake --build build/tsan -j"$jobs"
 ctest --test-dir build/tsan -j"$jobs" --output-on-failure
 
-if [ -f xml/CMakeLists.txt ]; then
-  cmake -S . -B build/plain -DCMAKE_BUILD_TYPE=Debug >/dev/null
-  cmake --build build/plain -j"$jobs" --target xml_tests
-  ctest --test-dir build/plain -L valgrind --output-on-failure
-fi
+cmake -S . -B build/plain -DCMAKE_BUILD_TYPE=Debug >/dev/null
+cmake --build build/plain -j"$jobs" --target xml_tests
+ctest --test-dir build/plain -L valgrind --output-on-failure
 
 cmake -S . -B build/asan -DFW_SANITIZE=address -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build build/asan -j"$jobs"
