@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cmath>
 #include <future>
 #include <memory>
@@ -13,9 +14,13 @@
 #include "engine/DirectShowAudioSource.h"
 #include "engine/DirectShowVideoSource.h"
 #include "engine/VideoSampleDistributor.h"
+#include "engine/VorbisEncoder.h"
 #include "engine/aeEngineContext.h"
+#include "engine/aeFileOutputStream.h"
+#include "engine/aeStreamManager.h"
 #include "tests/engine/FakeMediaDet.h"
 #include "tests/engine/RecordingConsumers.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestMedia.h"
 
 namespace {
@@ -300,4 +305,32 @@ TEST_F(DirectShowFileSourceTest, DamagedFilesDeliverWhatCanBeDecodedAndComplete)
     EXPECT_EQ(picture.record().samples > 0, c.video) << c.file;
     EXPECT_LE(picture.record().samples, 76) << c.file;
   }
+}
+
+TEST_F(DirectShowFileSourceTest, SoundEncodedFromTheSourceDecodesToTheWindowsLengthWithNothingRepeated) {
+  TestTempDir dir;
+  auto source = std::make_unique<DirectShowFileSource>(&context, TestMedia::path("t.avi"));
+  source->setClipStart(0.5);
+  source->setClipEnd(2.5);
+  VorbisEncoder encoder(&context, "test");
+  encoder.setMaxBitrate(128000);
+  encoder.setNominalBitrate(128000);
+  encoder.setMinBitrate(128000);
+  source->audioDistributor()->addConsumer(&encoder);
+  aeFileOutputStream file(dir.file("sound.ogg"));
+  aeStreamManager manager;
+  manager.addStream(&encoder);
+  manager.addOutputStream(&file);
+  manager.start();
+  runToEnd(*source);
+  manager.join();
+  ASSERT_TRUE(encoder.status().ok()) << encoder.status().message();
+
+  // Decoded by the ffmpeg tool, not by anything of ours.
+  const std::string pcm = dir.file("sound.raw");
+  const std::string command = "ffmpeg -nostdin -v error -i '" + dir.file("sound.ogg") + "' -f s16le -ac 2 -ar 44100 '" + pcm + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const double frames = static_cast<double>(ReadFileBytes(pcm).size()) / 4;
+  // The end sample carries no sound of its own: the last block is not heard twice.
+  EXPECT_NEAR(frames, 2.0 * 44100, 256.0);
 }
