@@ -10,6 +10,8 @@ namespace dsl {
 class BlackStreamBranch : public StreamBranch {
  public:
   using StreamBranch::StreamBranch;
+  // Joins here, while the thread can still call stream().
+  ~BlackStreamBranch() override { join(); }
 
  protected:
   void stream() override;

@@ -23,7 +23,8 @@ class BaseRenderer;
 // graph aborts it (Stop), which ends the renderer's stream itself.
 //
 // Made, started and joined by the graph; the abort flag and the position belong
-// to the graph and outlive the branch.
+// to the graph and outlive the branch. A derived branch joins in its own
+// destructor, before its parts go.
 class StreamBranch {
  public:
   struct Window {
