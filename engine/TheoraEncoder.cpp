@@ -100,12 +100,21 @@ std::string Format(const char* format, int value) {
   return text;
 }
 
+// One output-size picture in planar 4:2:0.
+struct OutputPicture {
+  std::unique_ptr<uint8_t, AvFree> buffer;
+  uint8_t* planes[4] = {};
+  int lines[4] = {};
+};
+
 }  // namespace
 
 // The codec's state records point at each other, so they live together, pinned
-// on the heap, and are cleared in reverse order of their set-up. The output
-// picture is what the codec encodes: the rescaled frame, or a copy of the
-// frame held back until the next one arrives.
+// on the heap, and are cleared in reverse order of their set-up. The codec
+// encodes the held picture: the frame held back until the next one arrives,
+// rescaled or copied. A frame is read into the spare picture and its sample
+// handed back at once, so the renderer prepares the next frame while this one
+// is encoded.
 struct TheoraEncoder::Codec {
   Codec() {
     theora_info_init(&info);
@@ -126,9 +135,8 @@ struct TheoraEncoder::Codec {
   theora_state state;
   bool commentReady = false;
   bool stateReady = false;
-  std::unique_ptr<uint8_t, AvFree> pictureBuffer;
-  uint8_t* picture[4] = {};
-  int pictureLines[4] = {};
+  OutputPicture pictures[2];
+  int held = 0;
   std::unique_ptr<SwsContext, SwsFree> scaler;
   Window cropX{0, 0};
   Window cropY{0, 0};
@@ -216,31 +224,27 @@ void TheoraEncoder::setInputFormat(int32_t width, int32_t height, double inputFr
 void TheoraEncoder::configurePicture(int32_t cropTop, int32_t cropBottom, int32_t cropLeft, int32_t cropRight) {
   Codec& codec = *m_codec;
   codec.scaler.reset();
-  codec.pictureBuffer.reset();
-  std::memset(codec.picture, 0, sizeof codec.picture);
-  std::memset(codec.pictureLines, 0, sizeof codec.pictureLines);
+  for (OutputPicture& picture : codec.pictures) picture = OutputPicture();
+  codec.held = 0;
   std::memset(&codec.yuv, 0, sizeof codec.yuv);
   codec.sourceUsable = false;
 
   const int32_t outWidth = m_width;
   const int32_t outHeight = m_height;
   if (outWidth < 16 || outHeight < 16 || outWidth > kMaxFrameSide || outHeight > kMaxFrameSide) return;
-  if (av_image_alloc(codec.picture, codec.pictureLines, outWidth, outHeight, AV_PIX_FMT_YUV420P, 32) < 0) return;
-  codec.pictureBuffer.reset(codec.picture[0]);
-  // Black until the first frame: a stream that ends before any frame still
-  // ends with a valid one.
-  std::memset(codec.picture[0], kBlackLuma, static_cast<size_t>(codec.pictureLines[0]) * outHeight);
-  std::memset(codec.picture[1], kBlackChroma, static_cast<size_t>(codec.pictureLines[1]) * (outHeight / 2));
-  std::memset(codec.picture[2], kBlackChroma, static_cast<size_t>(codec.pictureLines[2]) * (outHeight / 2));
+  for (OutputPicture& picture : codec.pictures) {
+    if (av_image_alloc(picture.planes, picture.lines, outWidth, outHeight, AV_PIX_FMT_YUV420P, 32) < 0) return;
+    picture.buffer.reset(picture.planes[0]);
+    // Black until the first frame: a stream that ends before any frame still
+    // ends with a valid one.
+    std::memset(picture.planes[0], kBlackLuma, static_cast<size_t>(picture.lines[0]) * outHeight);
+    std::memset(picture.planes[1], kBlackChroma, static_cast<size_t>(picture.lines[1]) * (outHeight / 2));
+    std::memset(picture.planes[2], kBlackChroma, static_cast<size_t>(picture.lines[2]) * (outHeight / 2));
+  }
   codec.yuv.y_width = outWidth;
   codec.yuv.y_height = outHeight;
-  codec.yuv.y_stride = codec.pictureLines[0];
   codec.yuv.uv_width = outWidth / 2;
   codec.yuv.uv_height = outHeight / 2;
-  codec.yuv.uv_stride = codec.pictureLines[1];
-  codec.yuv.y = codec.picture[0];
-  codec.yuv.u = codec.picture[1];
-  codec.yuv.v = codec.picture[2];
 
   if (m_inputWidth < 2 || m_inputHeight < 2) return;
   codec.cropX = CropWindow(m_inputWidth, cropLeft, cropRight);
@@ -257,12 +261,13 @@ void TheoraEncoder::configurePicture(int32_t cropTop, int32_t cropBottom, int32_
   codec.sourceUsable = true;
 }
 
-void TheoraEncoder::loadPicture(const VideoSample* sample) {
+bool TheoraEncoder::loadPicture(const VideoSample* sample, int into) {
   Codec& codec = *m_codec;
-  if (!codec.sourceUsable) return;
+  OutputPicture& picture = codec.pictures[into];
+  if (!codec.sourceUsable) return false;
   // A frame of another size, or one without planes, cannot be read safely: the
   // previous picture stands in for it.
-  if (sample->width() != m_inputWidth || sample->height() != m_inputHeight) return;
+  if (sample->width() != m_inputWidth || sample->height() != m_inputHeight) return false;
   const uint8_t* const* planes = sample->planes();
   const int32_t* sizes = sample->planeSizes();
   const int32_t lumaLine = m_inputWidth;
@@ -271,7 +276,7 @@ void TheoraEncoder::loadPicture(const VideoSample* sample) {
   const int64_t chromaBytes = static_cast<int64_t>(chromaLine) * (m_inputHeight / 2);
   if (!planes[0] || !planes[1] || !planes[2] || sizes[0] < lumaBytes || sizes[1] < chromaBytes ||
       sizes[2] < chromaBytes)
-    return;
+    return false;
 
   if (codec.scaler) {
     const int32_t x = codec.cropX.offset;
@@ -280,16 +285,17 @@ void TheoraEncoder::loadPicture(const VideoSample* sample) {
                                 planes[1] + static_cast<int64_t>(y / 2) * chromaLine + x / 2,
                                 planes[2] + static_cast<int64_t>(y / 2) * chromaLine + x / 2, nullptr};
     const int sourceLines[4] = {lumaLine, chromaLine, chromaLine, 0};
-    sws_scale(codec.scaler.get(), source, sourceLines, 0, codec.cropY.size, codec.picture, codec.pictureLines);
-    return;
+    sws_scale(codec.scaler.get(), source, sourceLines, 0, codec.cropY.size, picture.planes, picture.lines);
+    return true;
   }
   for (int32_t row = 0; row < m_height; ++row)
-    std::memcpy(codec.picture[0] + static_cast<int64_t>(row) * codec.pictureLines[0],
+    std::memcpy(picture.planes[0] + static_cast<int64_t>(row) * picture.lines[0],
                 planes[0] + static_cast<int64_t>(row) * lumaLine, static_cast<size_t>(m_width));
   for (int plane = 1; plane <= 2; ++plane)
     for (int32_t row = 0; row < m_height / 2; ++row)
-      std::memcpy(codec.picture[plane] + static_cast<int64_t>(row) * codec.pictureLines[plane],
+      std::memcpy(picture.planes[plane] + static_cast<int64_t>(row) * picture.lines[plane],
                   planes[plane] + static_cast<int64_t>(row) * chromaLine, static_cast<size_t>(m_width / 2));
+  return true;
 }
 
 void TheoraEncoder::begin() {
@@ -361,6 +367,13 @@ void TheoraEncoder::run() {
   } catch (...) {
     keepStatus(Status::Error("The video encoder stopped."));
   }
+  try {
+    // After a failure past the set-up the codec still works: ending on the
+    // frame it holds leaves a stream that readers can finish. The failure
+    // stays reported.
+    if (m_codec->stateReady && !m_streamEnded) keepStatus(endStream());
+  } catch (...) {
+  }
   finishRun();
 }
 
@@ -369,7 +382,7 @@ Status TheoraEncoder::checkCodecSettings() const {
   if (!m_policy) return Status::Error("The video encoder received no input format.");
   if (info.width < 16 || info.height < 16 || info.width % 16 != 0 || info.height % 16 != 0 ||
       info.width > static_cast<uint32_t>(kMaxFrameSide) || info.height > static_cast<uint32_t>(kMaxFrameSide) ||
-      !m_codec->pictureBuffer) {
+      !m_codec->pictures[1].buffer) {
     return Status::Error("The video frame size " + std::to_string(m_width) + " x " + std::to_string(m_height) +
                          " cannot be encoded.");
   }
@@ -445,13 +458,17 @@ bool TheoraEncoder::encodeNext() {
   const bool last = sample->isLast();
   const int32_t repeats = m_policy->skip() ? 0 : std::max<int32_t>(m_policy->repeatCount(), 0);
 
+  Codec& codec = *m_codec;
   Status status;
   if (repeats > 0) {
+    const int spare = 1 - codec.held;
+    const bool loaded = loadPicture(sample, spare);
+    hold.release();
     // The frame held back learns only now that it is not the last.
     if (m_framePending) status = submitHeld(1, false);
     m_framePending = false;
+    if (loaded) codec.held = spare;
     if (status.ok()) {
-      loadPicture(sample);
       if (last) {
         status = submitHeld(repeats, true);
       } else {
@@ -459,14 +476,13 @@ bool TheoraEncoder::encodeNext() {
         m_framePending = true;
       }
     }
-  } else if (last) {
-    status = endStream();
-  } else if (!m_framePending) {
+  } else {
     // Nothing waits yet: should the stream end now, it ends on this picture
     // rather than on black.
-    loadPicture(sample);
+    if (!last && !m_framePending) loadPicture(sample, codec.held);
+    hold.release();
+    if (last) status = endStream();
   }
-  hold.release();
   if (!status.ok()) {
     keepStatus(status);
     return false;
@@ -476,6 +492,12 @@ bool TheoraEncoder::encodeNext() {
 
 Status TheoraEncoder::submitHeld(int32_t count, bool last) {
   Codec& codec = *m_codec;
+  const OutputPicture& picture = codec.pictures[codec.held];
+  codec.yuv.y_stride = picture.lines[0];
+  codec.yuv.uv_stride = picture.lines[1];
+  codec.yuv.y = picture.planes[0];
+  codec.yuv.u = picture.planes[1];
+  codec.yuv.v = picture.planes[2];
   for (int32_t i = 0; i < count; ++i) {
     // Only the final repetition carries the flag: the codec ends the stream
     // with it and refuses every later frame.

@@ -45,8 +45,9 @@ class aeEngineContext;
 // Errors: settings the codec cannot encode never reach it, and no failure
 // ends the process. A failed encoder thread records why (status()), releases
 // every sample it was given or is given later, closes its page stream and sets
-// both events, so nobody waiting on it hangs; a stream that failed before its
-// header pages has none.
+// both events, so nobody waiting on it hangs. A stream refused at set-up has
+// no header pages; one that fails later (a sample released once too often)
+// still ends on the frame it holds.
 //
 // Ownership: owns its Ogg stream, queue, policy and codec state; borrows the
 // engine context. The destructor ends and joins a thread that end() did not.
@@ -159,7 +160,9 @@ class TheoraEncoder : public VideoSampleConsumer, public VideoEncoderSettings, p
   // when `last`.
   Status submitHeld(int32_t count, bool last);
   Status endStream();
-  void loadPicture(const VideoSample* sample);
+  // Reads the frame into picture `into` (0 or 1); false when the frame cannot
+  // be read, which leaves the picture as it was.
+  bool loadPicture(const VideoSample* sample, int into);
   void configurePicture(int32_t cropTop, int32_t cropBottom, int32_t cropLeft, int32_t cropRight);
   Status checkCodecSettings() const;
   // The thread's (or end()'s) last duty, whatever happened before. Never throws.

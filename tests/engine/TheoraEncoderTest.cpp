@@ -627,7 +627,7 @@ TEST_F(TheoraEncoderTest, EndWithoutBeginReturnsAtOnceAndReleasesTheStreamManage
   EXPECT_EQ(encoder.pageSource()->headerPageCount(), 0);
 }
 
-TEST_F(TheoraEncoderTest, EncoderThreadIsNamed) {
+TEST_F(TheoraEncoderTest, EncodesOnItsNamedThreadWhateverTheRunMode) {
   // Notes the name of the thread it runs on.
   class NamingPolicy : public FrameDropPolicy {
    public:
@@ -643,10 +643,12 @@ TEST_F(TheoraEncoderTest, EncoderThreadIsNamed) {
     std::string& m_name;
   };
   std::string name;
+  context.runMode = 2;  // would mean encoding on the streaming thread
   TheoraEncoder encoder(&context);
   encoder.setRatePolicy(std::make_unique<NamingPolicy>(name));
   Encode(encoder, {Gradient(32, 32, 0)});
   EXPECT_EQ(name, "Theora Encoder");
+  EXPECT_TRUE(encoder.status().ok());
 }
 
 // --- failures ------------------------------------------------------------------
@@ -729,10 +731,14 @@ TEST_F(TheoraEncoderTest, UsageErrorOnTheEncoderThreadEndsTheStreamCleanly) {
   EXPECT_EQ(unheld->refCount(), 0);
   encoder.end();
 
-  // The header pages and then a closed source: no reader waits for ever.
-  EXPECT_EQ(encoder.pageSource()->headerPageCount(), 3);
-  while (encoder.pageSource()->popPage()) {
-  }
+  // The stream still ends on the frame the encoder held, and its page source
+  // is closed, so no reader waits for ever.
+  const Decoded d = Decode(encoder);
+  ASSERT_FALSE(d.decodeFailed);
+  EXPECT_EQ(d.headerKinds.size(), 3u);
+  EXPECT_EQ(d.frames, 1);
+  EXPECT_TRUE(d.lastPageEos);
+  EXPECT_EQ(encoder.pageSource()->popPage(), nullptr);
 }
 
 // --- threads -------------------------------------------------------------------
