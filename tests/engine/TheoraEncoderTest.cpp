@@ -231,8 +231,18 @@ class FakeRenderer {
     sample->setLast(last);
     m_distributor.deliver(sample);
     sample->waitReleased();
+    m_pending = sample;
   }
   void End() { m_distributor.broadcastEnd(); }
+  // As the renderer ends a stream: the last frame delivered again, flagged,
+  // without waiting, then the end.
+  void EndOfStream() {
+    if (m_pending) {
+      m_pending->setLast(true);
+      m_distributor.deliver(m_pending);
+    }
+    m_distributor.broadcastEnd();
+  }
 
  private:
   VideoSampleFactory m_factory;
@@ -241,6 +251,7 @@ class FakeRenderer {
   int m_height;
   double m_frameRate;
   Crops m_crops;
+  VideoSample* m_pending = nullptr;
 };
 
 }  // namespace
@@ -745,7 +756,8 @@ TEST_F(TheoraEncoderTest, UsageErrorOnTheEncoderThreadEndsTheStreamCleanly) {
 
 TEST_F(TheoraEncoderTest, TwoEncodersOnOneRendererThreadWithTheirStreamManagers) {
   // Two profiles share the renderer's frames; each stream manager writes its
-  // file on its own thread while the encoders run on theirs.
+  // file on its own thread while the encoders run on theirs. The renderer's
+  // end delivers the last frame once more, flagged.
   TheoraEncoder first(&context, "first");
   TheoraEncoder second(&context, "second");
   second.setWidth(48);
@@ -767,8 +779,8 @@ TEST_F(TheoraEncoderTest, TwoEncodersOnOneRendererThreadWithTheirStreamManagers)
     renderer.distributor().addConsumer(&first);
     renderer.distributor().addConsumer(&second);
     renderer.Start();
-    for (int i = 0; i < kFrames; ++i) renderer.Deliver(Gradient(64, 48, i), i * kFrameTime, i + 1 == kFrames);
-    renderer.End();
+    for (int i = 0; i < kFrames; ++i) renderer.Deliver(Gradient(64, 48, i), i * kFrameTime);
+    renderer.EndOfStream();
   });
   streaming.join();
   firstManager.join();
@@ -780,8 +792,8 @@ TEST_F(TheoraEncoderTest, TwoEncodersOnOneRendererThreadWithTheirStreamManagers)
   const Decoded b = DecodeBytes(ReadFileBytes(dir.file("second.ogg")));
   ASSERT_FALSE(a.decodeFailed);
   ASSERT_FALSE(b.decodeFailed);
-  EXPECT_EQ(a.frames, kFrames);
-  EXPECT_EQ(b.frames, kFrames);
+  EXPECT_EQ(a.frames, kFrames + 1);
+  EXPECT_EQ(b.frames, kFrames + 1);
   EXPECT_EQ(a.pictureWidth, 64);
   EXPECT_EQ(b.pictureWidth, 48);
   EXPECT_TRUE(a.lastPageEos);
