@@ -14,6 +14,7 @@
 #include "engine/DirectShowAudioSource.h"
 #include "engine/DirectShowVideoSource.h"
 #include "engine/VideoSampleDistributor.h"
+#include "engine/TheoraEncoder.h"
 #include "engine/VorbisEncoder.h"
 #include "engine/aeEngineContext.h"
 #include "engine/aeFileOutputStream.h"
@@ -333,4 +334,51 @@ TEST_F(DirectShowFileSourceTest, SoundEncodedFromTheSourceDecodesToTheWindowsLen
   const double frames = static_cast<double>(ReadFileBytes(pcm).size()) / 4;
   // The end sample carries no sound of its own: the last block is not heard twice.
   EXPECT_NEAR(frames, 2.0 * 44100, 256.0);
+}
+
+TEST_F(DirectShowFileSourceTest, EveryInputTypeEncodesThroughBothEncodersToAPlayableStream) {
+  // Decoded by the source, encoded by the real encoders under one stream
+  // manager into a plain Ogg file, and read back by the ffprobe tool.
+  for (const char* name : {"t.avi", "t.mp4", "t.mov", "t.mpg", "t.flv", "t.3gp"}) {
+    TestTempDir dir;
+    DirectShowFileSource source(&context, TestMedia::path(name));
+    source.setClipStart(0.0);
+    source.setClipEnd(2.0);
+    VorbisEncoder sound(&context, "sound");
+    sound.setMaxBitrate(64000);
+    sound.setNominalBitrate(64000);
+    sound.setMinBitrate(64000);
+    sound.setSampleRate(44100);
+    sound.setChannels(2);
+    TheoraEncoder picture(&context, "picture");
+    picture.setWidth(160);
+    picture.setHeight(128);
+    picture.setFrameRate(15.0);
+    picture.setBitrate(200000);
+    source.audioDistributor()->addConsumer(&sound);
+    source.videoDistributor()->addConsumer(&picture);
+    aeFileOutputStream file(dir.file("job.ogg"));
+    aeStreamManager manager;
+    manager.addStream(&sound);
+    manager.addStream(&picture);
+    manager.addOutputStream(&file);
+    manager.start();
+    runToEnd(source);
+    manager.join();
+    EXPECT_TRUE(sound.status().ok()) << name << ": " << sound.status().message();
+    EXPECT_TRUE(picture.status().ok()) << name << ": " << picture.status().message();
+
+    const std::string report = dir.file("report.txt");
+    const std::string command = "ffprobe -v error -count_frames -show_entries stream=codec_name,nb_read_frames -of csv=p=0 '" +
+                                dir.file("job.ogg") + "' > '" + report + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << name;
+    const std::vector<uint8_t> bytes = ReadFileBytes(report);
+    const std::string text(bytes.begin(), bytes.end());
+    EXPECT_NE(text.find("vorbis"), std::string::npos) << name << ": " << text;
+    const size_t theora = text.find("theora,");
+    ASSERT_NE(theora, std::string::npos) << name << ": " << text;
+    // 2 s at 15 frames per second, give or take the closing frame.
+    const int frames = std::atoi(text.c_str() + theora + 7);
+    EXPECT_NEAR(frames, 30, 2) << name << ": " << text;
+  }
 }
