@@ -1,9 +1,19 @@
 #include "engine/aeEngineFactory.h"
 
 #include "engine/CryptStreamFactory.h"
+#include "engine/DirectShowFileSource.h"
+#include "engine/MediaFileInfo.h"
 #include "engine/HFrameOutput.h"
 #include "engine/IOutputStream.h"
 #include "engine/NorvaleAvEncoder.h"
+
+std::unique_ptr<aeAVFileSource> aeEngineFactory::createFileSource(const std::string& path) {
+  return std::make_unique<DirectShowFileSource>(&m_context, path);
+}
+
+std::unique_ptr<MediaFileInfo> aeEngineFactory::createMediaFileInfo(const std::string& path) {
+  return std::make_unique<MediaFileInfo>(&m_context, path);
+}
 
 std::unique_ptr<HFrameOutput> aeEngineFactory::createHFrameFileOutput(const std::string& path) {
   std::string::size_type separator = path.rfind('/');
