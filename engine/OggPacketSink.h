@@ -17,6 +17,7 @@ class OggPacketSink {
   virtual ~OggPacketSink() = default;
   // samples: how many of the encoder's samples (audio frames or video frames)
   // the packet holds; syncPoint: a reader may start decoding at this packet.
+  // Blocks while the pages not yet taken by the reader fill the sink's bound.
   virtual Status packetIn(ogg_packet* packet, std::int64_t samples, bool syncPoint) = 0;
   // Every header packet ends its own page(s).
   virtual Status headerPacketIn(ogg_packet* packet) = 0;

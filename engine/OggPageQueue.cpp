@@ -5,6 +5,7 @@
 
 OggPageQueue::OggPageQueue(const std::string& ownerName)
     : m_newPageEvent(false, "newPageEvent"),
+      m_spaceEvent(true, "spaceEvent"),
       m_lock(false, "Page Queue Mutex"),
       m_logger(ownerName + "OggPageQueue") {}
 
@@ -24,6 +25,8 @@ void OggPageQueue::push(std::unique_ptr<OggPageRecord> record) {
     m_logger.log("page pushed after close discarded");
     return;
   }
+  m_bytes += record->size();
+  if (m_bytes >= kMaxQueuedBytes) m_spaceEvent.reset();
   m_records.push_back(std::move(record));
   m_newPageEvent.set();
 }
@@ -45,6 +48,8 @@ std::unique_ptr<OggPageRecord> OggPageQueue::pop() {
     if (m_records.empty()) return nullptr;
     std::unique_ptr<OggPageRecord> record = std::move(m_records.front());
     m_records.pop_front();
+    m_bytes -= record->size();
+    if (m_bytes < kMaxQueuedBytes) m_spaceEvent.set();
     // A closed queue keeps its event set, so every later call returns at once.
     if (m_records.empty() && !m_closed) m_newPageEvent.reset();
     return record;
@@ -59,8 +64,11 @@ OggPageRecord* OggPageQueue::peek() {
 
 void OggPageQueue::waitNewPage() { m_newPageEvent.wait(); }
 
+void OggPageQueue::waitForSpace() { m_spaceEvent.wait(); }
+
 void OggPageQueue::close() {
   std::lock_guard<aeMutex> guard(m_lock);
   m_closed = true;
   m_newPageEvent.set();
+  m_spaceEvent.set();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <deque>
 #include <memory>
 #include <string>
@@ -9,8 +10,15 @@
 #include "engine/aeLogger.h"
 #include "engine/aeMutex.h"
 
-// An unbounded first-in first-out queue of owned Ogg pages between one producer
-// (an encoder thread) and one consumer (its stream manager's thread).
+// A first-in first-out queue of owned Ogg pages between one producer (an
+// encoder thread) and one consumer (its stream manager's thread).
+//
+// The queue holds about kMaxQueuedBytes: the producer calls waitForSpace()
+// before it submits more, outside every lock. Without the bound, a profile's
+// audio (fast to decode and encode) runs ahead of its video for the whole
+// source and its pages pile up while the manager waits for the video pages that
+// come before them in time. The bound is many seconds of a stream, so a stream
+// that is behind in time is never held back by it.
 //
 // "newPageEvent" is set while the queue holds a page or is closed, so a waiter
 // wakes for either. pop() and peek() block until then; once the queue is closed
@@ -23,6 +31,8 @@
 // while waiting.
 class OggPageQueue {
  public:
+  static constexpr std::size_t kMaxQueuedBytes = 512 * 1024;
+
   // ownerName: the owner's name, to which the logger adds "OggPageQueue".
   explicit OggPageQueue(const std::string& ownerName);
   OggPageQueue(const OggPageQueue&) = delete;
@@ -37,6 +47,8 @@ class OggPageQueue {
   OggPageRecord* peek();
   // Blocks until the queue holds a page or is closed.
   void waitNewPage();
+  // Blocks while the queue holds kMaxQueuedBytes or more and is open.
+  void waitForSpace();
   void close();
 
  private:
@@ -46,7 +58,10 @@ class OggPageQueue {
   auto whenReady(Take take) -> decltype(take());
 
   std::deque<std::unique_ptr<OggPageRecord>> m_records;
+  std::size_t m_bytes = 0;
   aeEvent m_newPageEvent;
+  // Set while fewer than kMaxQueuedBytes are queued, or the queue is closed.
+  aeEvent m_spaceEvent;
   aeMutex m_lock;
   bool m_closed = false;
   aeLogger m_logger;

@@ -21,6 +21,9 @@ OggStreamStateWrapper::~OggStreamStateWrapper() {
 
 Status OggStreamStateWrapper::packetIn(ogg_packet* packet, std::int64_t samples, bool syncPoint) {
   assert(packet);
+  // Held back while the stream manager has plenty of this stream's pages
+  // waiting; outside the lock, which the manager needs to take them.
+  m_queue.waitForSpace();
   std::lock_guard<aeMutex> guard(m_lock);
   if (ogg_stream_packetin(&m_state, packet) != 0) {
     return Status::Error("The encoded stream could not be packed into Ogg pages.");
@@ -42,6 +45,9 @@ Status OggStreamStateWrapper::packetIn(ogg_packet* packet, std::int64_t samples,
 
 Status OggStreamStateWrapper::headerPacketIn(ogg_packet* packet) {
   assert(packet);
+  // Held back while the stream manager has plenty of this stream's pages
+  // waiting; outside the lock, which the manager needs to take them.
+  m_queue.waitForSpace();
   std::lock_guard<aeMutex> guard(m_lock);
   if (ogg_stream_packetin(&m_state, packet) != 0) {
     return Status::Error("The encoded stream could not be packed into Ogg pages.");

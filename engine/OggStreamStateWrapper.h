@@ -19,7 +19,7 @@
 //
 // The encoder thread uses it as an OggPacketSink; the stream manager's thread as
 // an OggPageSource. Header packets become header pages, kept in a list that can
-// be read any number of times; data pages go through an unbounded OggPageQueue.
+// be read any number of times; data pages go through a bounded OggPageQueue.
 // One close() serves both sides: it closes the queue, so a waiting reader gets
 // the pages still queued and then nullptr.
 //

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -117,4 +119,31 @@ TEST(OggPageQueueTest, ProducerAndConsumerThreadsLoseNoPageAndNoWakeUp) {
   producer.join();
   EXPECT_EQ(received, kPages);
   EXPECT_EQ(outOfPlace, 0);
+}
+
+TEST(OggPageQueueBoundTest, ProducerWaitsForSpaceUntilTheReaderTakesPagesOrTheQueueCloses) {
+  for (bool closeInstead : {false, true}) {
+    OggPageQueue queue("bound");
+    std::vector<unsigned char> body(64 * 1024, 1);
+    unsigned char header[27] = {'O', 'g', 'g', 'S'};
+    ogg_page page{header, sizeof header, body.data(), static_cast<long>(body.size())};
+    for (std::size_t held = 0; held < OggPageQueue::kMaxQueuedBytes; held += body.size() + sizeof header) {
+      queue.waitForSpace();  // room until the bound is reached
+      queue.push(std::make_unique<OggPageRecord>(page));
+    }
+    std::atomic<bool> passed{false};
+    std::thread producer([&] {
+      queue.waitForSpace();
+      passed = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(passed);
+    if (closeInstead) {
+      queue.close();
+    } else {
+      EXPECT_NE(queue.pop(), nullptr);
+    }
+    producer.join();
+    EXPECT_TRUE(passed);
+  }
 }

@@ -1,0 +1,173 @@
+// Developer tool: encodes one media file into an HFrame file from the command
+// line, building the job the way the main window does (file source, output
+// with its metadata, one AV encoder per profile). It drives the benchmark
+// script and end-to-end checks; it is not part of the program.
+//
+//   fwencode [--clip START END] [--tmp DIR] [--audio-only BVS] INPUT OUTPUT PROFILE...
+//   PROFILE = name:WIDTHxHEIGHT:FPS:VIDEO_KBPS:AUDIO_KBPS   e.g. Web:320x240:25:300:64
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/AudioEncoderSettings.h"
+#include "engine/HFrameOutput.h"
+#include "engine/MediaFileInfo.h"
+#include "engine/NorvaleAvEncoder.h"
+#include "engine/VideoEncoderSettings.h"
+#include "engine/aeAVFileSource.h"
+#include "engine/aeEngineFactory.h"
+
+namespace {
+
+struct Profile {
+  std::string name;
+  int width = 0;
+  int height = 0;
+  double fps = 0;
+  int videoKbps = 0;
+  int audioKbps = 0;
+};
+
+bool ParseProfile(const std::string& text, Profile* profile) {
+  std::vector<std::string> parts;
+  std::stringstream in(text);
+  std::string part;
+  while (std::getline(in, part, ':')) parts.push_back(part);
+  if (parts.size() != 5) return false;
+  profile->name = parts[0];
+  if (std::sscanf(parts[1].c_str(), "%dx%d", &profile->width, &profile->height) != 2) return false;
+  profile->fps = std::atof(parts[2].c_str());
+  profile->videoKbps = std::atoi(parts[3].c_str());
+  profile->audioKbps = std::atoi(parts[4].c_str());
+  return profile->fps > 0 && profile->videoKbps > 0 && profile->audioKbps > 0;
+}
+
+// The audio format follows the audio bit rate, as in the streams table.
+void AudioFormatFor(int kbps, int* rate, int* channels) {
+  struct Step { int upToKbps, rate, channels; };
+  const Step steps[] = {{11, 8000, 1}, {22, 11025, 1}, {40, 22050, 2}};
+  *rate = 44100;
+  *channels = 2;
+  for (const Step& step : steps) {
+    if (kbps <= step.upToKbps) {
+      *rate = step.rate;
+      *channels = step.channels;
+      return;
+    }
+  }
+}
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: fwencode [--clip START END] [--tmp DIR] [--audio-only BVS] INPUT OUTPUT "
+               "name:WxH:fps:video_kbps:audio_kbps...\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  double clipStart = 0, clipEnd = 0;
+  std::string tmp = "/tmp", blackVideo;
+  std::vector<std::string> positional;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--clip" && i + 2 < argc) {
+      clipStart = std::atof(argv[++i]);
+      clipEnd = std::atof(argv[++i]);
+    } else if (arg == "--tmp" && i + 1 < argc) {
+      tmp = argv[++i];
+    } else if (arg == "--audio-only" && i + 1 < argc) {
+      blackVideo = argv[++i];
+    } else {
+      positional.push_back(arg);
+    }
+  }
+  if (positional.size() < 3) return Usage();
+  const std::string input = positional[0], outputPath = positional[1];
+  std::vector<Profile> profiles(positional.size() - 2);
+  for (std::size_t i = 2; i < positional.size(); ++i)
+    if (!ParseProfile(positional[i], &profiles[i - 2])) return Usage();
+
+  aeEngineFactory factory;
+  {
+    std::unique_ptr<MediaFileInfo> probe = factory.createMediaFileInfo(input);
+    if (!probe->isValid() || !probe->isRenderable() || !probe->hasAudio()) {
+      std::fprintf(stderr, "fwencode: \"%s\" is not a media file with sound that can be encoded\n", input.c_str());
+      return 1;
+    }
+  }
+  std::unique_ptr<aeAVFileSource> source = factory.createFileSource(input);
+  std::unique_ptr<HFrameOutput> output = factory.createHFrameFileOutput(outputPath);
+  if (!output->isOpen()) {
+    std::fprintf(stderr, "fwencode: %s\n", output->result().message().c_str());
+    return 1;
+  }
+  output->addMetadata("vendor", "Brightmoor Works");
+  output->addMetadata("encoder-version", "Version 3.0.0");
+  output->addMetadata("encoder-build", "Build 1");
+  output->addMetadata("encoder-build-date", "12 December 2026");
+
+  std::vector<std::unique_ptr<NorvaleAvEncoder>> encoders;
+  for (const Profile& p : profiles) {
+    std::unique_ptr<NorvaleAvEncoder> encoder = factory.createAvEncoder();
+    encoder->createAudioEncoder(p.name);
+    if (!blackVideo.empty()) source->setBlackVideoFile(blackVideo);
+    encoder->createVideoEncoder(p.name);
+    source->setClipStart(clipStart);
+    source->setClipEnd(clipEnd);
+    VideoEncoderSettings& video = encoder->videoSettings();
+    if (blackVideo.empty()) {
+      video.setWidth(p.width);
+      video.setHeight(p.height);
+      video.setBitrate(p.videoKbps * 1000);
+      video.setFrameRate(p.fps);
+    } else {
+      video.setWidth(48);
+      video.setHeight(32);
+      video.setBitrate(8000);
+      video.setFrameRate(25.0);
+      video.setDescription("black");
+    }
+    AudioEncoderSettings& audio = encoder->audioSettings();
+    audio.setMaxBitrate(p.audioKbps * 1000);
+    audio.setNominalBitrate(p.audioKbps * 1000);
+    audio.setMinBitrate(p.audioKbps * 1000);
+    int rate, channels;
+    AudioFormatFor(p.audioKbps, &rate, &channels);
+    audio.setSampleRate(rate);
+    audio.setChannels(channels);
+    encoder->setName(p.name);
+    encoder->setSource(source.get());
+    encoder->applySourceDefaults();
+    output->addContent(encoder.get(), tmp);
+    encoders.push_back(std::move(encoder));
+  }
+
+  const auto started = std::chrono::steady_clock::now();
+  source->run();
+  output->start();
+  int shown = -1;
+  while (!output->outputFinishedEvent().waitFor(300)) {
+    int percent = encoders.front()->progressPercent();
+    if (percent != shown) std::fprintf(stderr, "\r%3d %%", shown = percent);
+  }
+  source->waitForCompletion();
+  source->stop();
+  Status result = output->result();
+  output.reset();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  if (!result.ok()) {
+    std::fprintf(stderr, "\nfwencode: %s\n", result.message().c_str());
+    std::remove(outputPath.c_str());
+    return 1;
+  }
+  std::fprintf(stderr, "\r100 %%\n");
+  std::printf("%s written in %.2f s\n", outputPath.c_str(), seconds);
+  return 0;
+}
