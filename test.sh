@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Sets up this Debian 12 machine and runs every test. The engine suite runs under
 # ThreadSanitizer first; then the whole suite under AddressSanitizer and
-# UndefinedBehaviorSanitizer, whose CTest summary is the last thing printed.
+# UndefinedBehaviorSanitizer, whose CTest summary is the last thing printed. The window
+# tests start their own X display (xvfb-run) and leave pictures of the main window and
+# the About box in build/asan/screenshots.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
