@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Sets up this Debian 12 machine and runs every test. The engine suite runs under
-# ThreadSanitizer first; then the whole suite under AddressSanitizer and
+# ThreadSanitizer first; the XML suite under valgrind (in a build without
+# sanitizers: the system libxml2 is not instrumented, so only valgrind sees bad
+# reads inside it); then the whole suite under AddressSanitizer and
 # UndefinedBehaviorSanitizer, whose CTest summary is the last thing printed. The window
 # tests start their own X display (xvfb-run) and leave pictures of the main window and
 # the About box in build/asan/screenshots.
@@ -12,6 +14,10 @@ jobs=$(nproc)
 cmake -S . -B build/tsan -DFW_SANITIZE=thread -DFW_ENGINE_ONLY=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build build/tsan -j"$jobs"
 ctest --test-dir build/tsan -j"$jobs" --output-on-failure
+
+cmake -S . -B build/plain -DCMAKE_BUILD_TYPE=Debug >/dev/null
+cmake --build build/plain -j"$jobs" --target xml_tests
+ctest --test-dir build/plain -L valgrind --output-on-failure
 
 cmake -S . -B build/asan -DFW_SANITIZE=address -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build build/asan -j"$jobs"

@@ -3,7 +3,7 @@
 #include "app/AppIdentity.h"
 #include "app/AppStartup.h"
 #include "app/ConfigStore.h"
-#include "app/SourceFilterModules.h"
+#include "app/EngineSupport.h"
 #include "app/WxUserPrompts.h"
 
 #include <wx/config.h>
@@ -21,8 +21,8 @@ struct ProgramServices {
   WxUserPrompts prompts;
   ConfigStore config{ConfigStore::UserFilePath(AppIdentity::kVendorName, AppIdentity::kAppName),
                      ConfigStore::SystemFilePath(AppIdentity::kVendorName, AppIdentity::kAppName)};
-  SourceFilterModules filterModules;
-  AppServices services{prompts, config, filterModules, true};
+  EngineSupport engine;
+  AppServices services{prompts, config, engine, true};
 };
 
 std::unique_ptr<wxSingleInstanceChecker> g_instanceChecker;

@@ -1,7 +1,7 @@
 #include "app/abstractMainFrame.h"
 
 #include "app/ConfigStore.h"
-#include "app/SourceFilterModules.h"
+#include "app/EngineSupport.h"
 #include "engine/aeEvent.h"
 
 abstractMainFrame::abstractMainFrame(AppServices& services) : m_services(services) {}
@@ -9,10 +9,10 @@ abstractMainFrame::abstractMainFrame(AppServices& services) : m_services(service
 abstractMainFrame::~abstractMainFrame() = default;
 
 void abstractMainFrame::initEngineSupport() {
-  m_services.filterModules.RegisterModules();
+  m_services.engine.RegisterFilterModules();
   m_finishedEvent = std::make_unique<aeEvent>(true, "finishedEvent");
 }
 
-void abstractMainFrame::unregisterFilterModule() { m_services.filterModules.UnregisterModule(); }
+void abstractMainFrame::unregisterFilterModule() { m_services.engine.UnregisterFilterModule(); }
 
 wxString abstractMainFrame::getTempDir(wxWindow* /*parent*/) { return m_services.config.TmpDir(); }

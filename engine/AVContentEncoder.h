@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "frameWellCommon/Status.h"
+
 class IOutputStream;
 class aeAVSeekIndex;
 
@@ -39,4 +41,6 @@ class AVContentEncoder {
   virtual void startStreams() = 0;
   // Aborts the stream manager and returns once its thread has ended.
   virtual void stopStreams() = 0;
+  // Ok, or why the encoders could not encode everything they were given.
+  virtual Status encoderStatus() const { return Status::Ok(); }
 };

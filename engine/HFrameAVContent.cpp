@@ -45,7 +45,11 @@ void HFrameAVContent::setId(int id) {
 
 std::int64_t HFrameAVContent::dataSize() const { return m_cryptStream->bytesWritten(); }
 
-Status HFrameAVContent::dataStatus() const { return m_temporaryFile->status(); }
+Status HFrameAVContent::dataStatus() const {
+  Status status = encoder()->encoderStatus();
+  status.KeepFirst(m_temporaryFile->status());
+  return status;
+}
 
 Status HFrameAVContent::copyData(IOutputStream& out) {
   const std::string& path = m_temporaryFile->path();

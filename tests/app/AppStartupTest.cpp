@@ -33,8 +33,8 @@ TEST_F(AppStartupTest, StartsTheEngineFirstAndShowsTheMainWindowOnItsVideoPage) 
 
   EXPECT_EQ(wxTheApp->GetVendorName(), "Brightmoor Works");
   EXPECT_EQ(wxTheApp->GetAppName(), "Framewell Professional3");
-  EXPECT_EQ(m_test.modules.registered, 1);
-  EXPECT_EQ(m_test.modules.windowsAtRegistration, 0) << "engine support comes before any window";
+  EXPECT_EQ(m_test.engine.registered, 1);
+  EXPECT_EQ(m_test.engine.windowsAtRegistration, 0) << "engine support comes before any window";
   EXPECT_EQ(wxTopLevelWindows.GetCount(), 1u);
   EXPECT_TRUE(main->IsShown());
   EXPECT_FALSE(main->IsIconized());

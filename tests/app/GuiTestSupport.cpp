@@ -39,12 +39,12 @@ IsolatedUserFolders::~IsolatedUserFolders() {
   }
 }
 
-void SpyFilterModules::RegisterModules() {
+void SpyEngineSupport::RegisterFilterModules() {
   ++registered;
   windowsAtRegistration = static_cast<int>(wxTopLevelWindows.GetCount());
 }
 
-void SpyFilterModules::UnregisterModule() { ++unregistered; }
+void SpyEngineSupport::UnregisterFilterModule() { ++unregistered; }
 
 void FlushPendingDeletions() {
   wxTheApp->ProcessPendingEvents();

@@ -2,7 +2,7 @@
 
 #include "app/AppServices.h"
 #include "app/ConfigStore.h"
-#include "app/SourceFilterModules.h"
+#include "app/EngineSupport.h"
 #include "tests/app/ScriptedPrompts.h"
 #include "tests/support/TestFiles.h"
 
@@ -35,11 +35,12 @@ class IsolatedUserFolders {
   wxString m_oldCwd;
 };
 
-// Counts the module calls and how many top-level windows existed at registration.
-class SpyFilterModules : public SourceFilterModules {
+// Counts the source-filter module calls, and how many top-level windows existed when the
+// modules were registered; calls nothing in the engine.
+class SpyEngineSupport : public EngineSupport {
  public:
-  void RegisterModules() override;
-  void UnregisterModule() override;
+  void RegisterFilterModules() override;
+  void UnregisterFilterModule() override;
 
   int registered = 0;
   int unregistered = 0;
@@ -48,13 +49,13 @@ class SpyFilterModules : public SourceFilterModules {
 
 // What a window test gives the main window: user folders of its own, strict scripted
 // prompts (a box the test did not expect fails it), the configuration in those folders,
-// spied source-filter modules and no media back end.
+// spied engine services and no media back end.
 struct WindowTestServices {
   IsolatedUserFolders folders;
   ScriptedPrompts prompts;
-  SpyFilterModules modules;
+  SpyEngineSupport engine;
   ConfigStore config{ConfigStore::UserFilePath("Brightmoor Works", "Framewell Professional3"), ""};
-  AppServices services{prompts, config, modules, false};
+  AppServices services{prompts, config, engine, false};
 };
 
 // Lets the pending deletions of destroyed windows happen, as the event loop would.

@@ -100,9 +100,9 @@ TEST_F(mainFrameTest, WindowHasAFixedSizeOfAtLeast904By710WithoutResizeOrMaximis
 }
 
 TEST_F(mainFrameTest, EngineSupportIsReadyAndNothingIsUnregisteredWhileTheWindowLives) {
-  EXPECT_EQ(m_test.modules.registered, 1);
-  EXPECT_EQ(m_test.modules.windowsAtRegistration, 0) << "the modules are registered before any window exists";
-  EXPECT_EQ(m_test.modules.unregistered, 0);
+  EXPECT_EQ(m_test.engine.registered, 1);
+  EXPECT_EQ(m_test.engine.windowsAtRegistration, 0) << "the modules are registered before any window exists";
+  EXPECT_EQ(m_test.engine.unregistered, 0);
   ASSERT_NE(frame()->finishedEvent(), nullptr);
   EXPECT_TRUE(frame()->finishedEvent()->isSet()) << "no run is pending at start";
 }
@@ -514,7 +514,7 @@ TEST_F(mainFrameTest, CommandsNotBuiltYetLeaveEverythingAsItWas) {
   EXPECT_EQ(notebook()->GetSelection(), 1);
   EXPECT_FALSE(frame()->GetMenuBar()->IsEnabledTop(mainFrame::kMenuEncodeBatch));
   EXPECT_TRUE(frame()->GetMenuBar()->IsEnabledTop(mainFrame::kMenuEncode));
-  EXPECT_EQ(m_test.modules.unregistered, 0);
+  EXPECT_EQ(m_test.engine.unregistered, 0);
   EXPECT_EQ(wxTopLevelWindows.GetCount(), 1u);
 }
 
@@ -527,18 +527,18 @@ TEST_F(mainFrameTest, CloseIsRefusedWhileEncodingAndUnregistersAndDestroysOtherw
   EXPECT_TRUE(frame()->Close(true));  // processed, but ignored
   FlushPendingDeletions();
   ASSERT_TRUE(m_frame) << "the window stays while encoding";
-  EXPECT_EQ(m_test.modules.unregistered, 0);
+  EXPECT_EQ(m_test.engine.unregistered, 0);
 
   running->SetValue(false);
   EXPECT_TRUE(frame()->Close(false));
-  EXPECT_EQ(m_test.modules.unregistered, 1);
+  EXPECT_EQ(m_test.engine.unregistered, 1);
   FlushPendingDeletions();
   EXPECT_FALSE(m_frame) << "the window is destroyed";
 }
 
 TEST_F(mainFrameTest, ExitUnregistersAndDestroysWithoutAsking) {
   SendMenu(10017);
-  EXPECT_EQ(m_test.modules.unregistered, 1);
+  EXPECT_EQ(m_test.engine.unregistered, 1);
   FlushPendingDeletions();
   EXPECT_FALSE(m_frame);
 }

@@ -1,0 +1,16 @@
+#include "engine/AudioPassThrough.h"
+
+#include "engine/AudioSample.h"
+
+void AudioPassThrough::setChannels(int32_t /*channels*/) {}
+
+void AudioPassThrough::setSampleRate(int32_t /*sampleRate*/) {}
+
+void AudioPassThrough::begin() {}
+
+void AudioPassThrough::process(const AudioSample* sample) {
+  m_data = sample ? sample->data() : nullptr;
+  m_size = sample ? sample->length() : 0;
+}
+
+void AudioPassThrough::end() {}

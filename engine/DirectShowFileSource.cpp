@@ -1,0 +1,265 @@
+#include "engine/DirectShowFileSource.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <limits>
+
+#include "engine/DirectShowAudioSource.h"
+#include "engine/DirectShowVideoSource.h"
+#include "engine/FrameRateProbe.h"
+#include "platform/CaptureGraphBuilder.h"
+#include "platform/FilterGraph.h"
+#include "platform/MediaDet.h"
+#include "platform/NullRenderer.h"
+
+DirectShowFileSource::DirectShowFileSource(aeEngineContext* context, const std::string& path)
+    : DirectShowFileSource(context, path, nullptr) {}
+
+DirectShowFileSource::DirectShowFileSource(aeEngineContext* context, const std::string& path,
+                                           std::unique_ptr<dsl::MediaDet> detector)
+    : aeAbstractDirectShowAVSource(context), m_path(path) {
+  m_runWithoutClock = true;
+  if (!detector) detector = dsl::MediaDet::Create();
+  probe(detector.get());
+  createVideoRenderer();
+  createAudioRenderer();
+}
+
+DirectShowFileSource::~DirectShowFileSource() = default;
+
+double DirectShowFileSource::measuredFrameRate() {
+  FrameRateProbe probe(m_context, m_path, 1000, m_firstStreamKind);
+  // Kept to the thousandth, not rounded to half frames: the encoder's rate
+  // numerator is the rate times 1000, and a rounded rate drifts against the
+  // sound.
+  return std::round(probe.measuredRate() * 1000.0) / 1000.0;
+}
+
+void DirectShowFileSource::probe(dsl::MediaDet* detector) {
+  m_audioLength = -1.0;
+  m_videoLength = -1.0;
+  m_clipStart.store(0.0);
+  m_hasAudioStream = false;
+  m_hasVideoStream = false;
+  m_blackVideo = false;
+  bool sawVideo = false;
+
+  long count = 0;
+  if (detector && dsl::Succeeded(detector->put_Filename(m_path)) &&
+      dsl::Succeeded(detector->get_OutputStreams(&count))) {
+    for (long i = 0; i < count; ++i) {
+      dsl::Guid major;
+      if (dsl::Failed(detector->put_CurrentStream(i)) || dsl::Failed(detector->get_StreamType(&major))) continue;
+      double length = -1.0;
+      if (major == dsl::MEDIATYPE_Audio) {
+        if (m_firstStreamKind == -1) m_firstStreamKind = 0;
+        m_hasAudioStream = true;
+        m_audioLength = dsl::Succeeded(detector->get_StreamLength(&length)) ? length : -1.0;
+        continue;
+      }
+      if (m_firstStreamKind == -1) m_firstStreamKind = 1;
+      m_hasVideoStream = true;
+      sawVideo = true;
+      m_videoLength = dsl::Succeeded(detector->get_StreamLength(&length)) ? length : -1.0;
+      double rate = 0.0;
+      const dsl::HRESULT hr = detector->get_FrameRate(&rate);
+      if (hr == dsl::S_FALSE) {
+        m_clipInRenderers = true;
+        if (rate <= 0.0) rate = measuredFrameRate();
+      }
+      // A stated rate is used as it is (50 and 60 frames per second are real
+      // rates); only an implausible one is measured instead.
+      if (rate > kMaxStatedFrameRate) rate = measuredFrameRate();
+      if (!(rate > 0.0) || rate > kMaxStatedFrameRate) rate = 25.0;
+      m_frameRate = rate;
+    }
+  }
+
+  // The shorter of the lengths that are known: an unknown length must not make
+  // the window empty.
+  double end = -1.0;
+  if (m_videoLength >= 0.0 && m_audioLength >= 0.0)
+    end = std::min(m_videoLength, m_audioLength);
+  else if (m_videoLength >= 0.0)
+    end = m_videoLength;
+  else if (m_audioLength >= 0.0)
+    end = m_audioLength;
+  m_probedClipEnd = end;
+  m_clipEnd.store(end);
+  if (!sawVideo) m_frameRate = 25.0;
+}
+
+void DirectShowFileSource::createVideoRenderer() {
+  m_videoRenderer = std::make_unique<DirectShowVideoSource>(m_context);
+  m_videoRenderer->setFrameRate(m_frameRate);
+  if (m_clipInRenderers) m_videoRenderer->enableClipCheck();
+  m_videoRenderer->setClipStart(m_clipStart.load());
+  m_videoRenderer->setClipEnd(m_clipEnd.load());
+}
+
+void DirectShowFileSource::createAudioRenderer() {
+  m_audioRenderer = std::make_unique<DirectShowAudioSource>(m_context);
+  if (m_clipInRenderers) m_audioRenderer->enableClipCheck();
+  m_audioRenderer->setClipStart(m_clipStart.load());
+  m_audioRenderer->setClipEnd(m_clipEnd.load());
+}
+
+void DirectShowFileSource::setBlackVideoFile(const std::string& path) {
+  m_blackVideoPath = path;
+  m_blackVideo = true;
+  // The black video comes at its own rate, whatever the file's own video has.
+  if (m_videoRenderer) m_videoRenderer->setFrameRate(25.0);
+}
+
+void DirectShowFileSource::setClipStart(double seconds) {
+  m_clipStart.store(seconds);
+  if (m_videoRenderer) m_videoRenderer->setClipStart(seconds);
+  if (m_audioRenderer) m_audioRenderer->setClipStart(seconds);
+}
+
+void DirectShowFileSource::setClipEnd(double seconds) {
+  if (seconds != 0.0) {
+    // An end beyond the media would overstate the length and the progress.
+    m_clipEnd.store(m_probedClipEnd > 0.0 ? std::min(seconds, m_probedClipEnd) : seconds);
+  }
+  if (m_videoRenderer) m_videoRenderer->setClipEnd(m_clipEnd.load());
+  if (m_audioRenderer) m_audioRenderer->setClipEnd(m_clipEnd.load());
+}
+
+void DirectShowFileSource::prepareGraph() {
+  if (!m_videoRenderer && !m_audioRenderer) return;
+  m_graphPrepared = true;
+  createGraph();
+  buildGraph();
+  if (m_runWithoutClock) m_graph->SetSyncSource(nullptr);
+  applyClip();
+}
+
+void DirectShowFileSource::buildGraph() {
+  dsl::BaseFilter* source = nullptr;
+  if (dsl::Failed(m_graph->AddSourceFilter(m_path, "Source", &source))) source = nullptr;
+  auto addBlack = [&]() {
+    dsl::BaseFilter* black = nullptr;
+    if (dsl::Failed(m_graph->AddSourceFilter(m_blackVideoPath, "Black Source", &black))) black = nullptr;
+    return black;
+  };
+  auto render = [&](dsl::BaseFilter* upstream, dsl::BaseRenderer* renderer, const char* name) {
+    if (renderer) addAndRender(upstream, renderer, name);
+  };
+
+  if (m_firstStreamKind == 1) {
+    if (m_blackVideo) {
+      // The file's own video goes nowhere.
+      auto null = std::make_unique<dsl::NullRenderer>();
+      dsl::BaseFilter* sink = null.get();
+      if (dsl::Succeeded(m_graph->AddFilter(std::move(null), "Null Renderer")) && source)
+        (void)m_builder->RenderStream(nullptr, nullptr, source, nullptr, sink);
+      render(addBlack(), m_videoRenderer.get(), "Video Source");
+      render(source, m_audioRenderer.get(), "Audio Source");
+    } else {
+      render(source, m_videoRenderer.get(), "Video Source");
+      render(source, m_audioRenderer.get(), "Audio Source");
+    }
+  } else if (m_firstStreamKind == 0) {
+    render(source, m_audioRenderer.get(), "Audio Source");
+    render(m_blackVideo ? addBlack() : source, m_videoRenderer.get(), "Video Source");
+  } else {
+    // Nothing to render. The renderers still join the graph, unconnected, so
+    // that their encoders see a start and an end rather than wait forever.
+    render(nullptr, m_videoRenderer.get(), "Video Source");
+    render(nullptr, m_audioRenderer.get(), "Audio Source");
+  }
+}
+
+void DirectShowFileSource::applyClip() {
+  if (m_clipInRenderers) return;
+  const double start = m_clipStart.load() * 10000000.0;
+  const double end = m_clipEnd.load() * 10000000.0;
+  (void)m_graph->SetPositions(static_cast<dsl::REFERENCE_TIME>(start), static_cast<dsl::REFERENCE_TIME>(end));
+}
+
+void DirectShowFileSource::run() {
+  std::lock_guard<std::mutex> guard(m_controlLock);
+  if (!m_stopRequested.load()) runOnce();
+  m_settled.set();
+}
+
+void DirectShowFileSource::stop() {
+  std::lock_guard<std::mutex> guard(m_controlLock);
+  m_stopRequested.store(true);
+  // The graph's stop joins the streaming threads, so the ends below never race
+  // a sample still being rendered.
+  stopGraph();
+  if (m_videoRenderer) m_videoRenderer->EndOfStream();
+  if (m_audioRenderer) m_audioRenderer->EndOfStream();
+  m_settled.set();
+  m_stopFinished.set();
+}
+
+bool DirectShowFileSource::waitUntil(aeEvent& event, int64_t milliseconds,
+                                     const std::chrono::steady_clock::time_point& deadline) {
+  if (milliseconds < 0) {
+    event.wait();
+    return true;
+  }
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+  return event.waitFor(std::max<int64_t>(0, left.count()));
+}
+
+bool DirectShowFileSource::waitForCompletionFor(int64_t milliseconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max<int64_t>(0, milliseconds));
+  if (!waitUntil(m_settled, milliseconds, deadline)) return false;
+  if (!m_stopRequested.load()) {
+    int64_t left = -1;
+    if (milliseconds >= 0) {
+      left = std::max<int64_t>(
+          0, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
+    }
+    if (!aeAbstractDirectShowAVSource::waitForCompletion(left)) return false;
+    if (!m_stopRequested.load()) return true;
+  }
+  // Stopped: complete once the stop has ended every stream.
+  return waitUntil(m_stopFinished, milliseconds, deadline);
+}
+
+void DirectShowFileSource::waitForCompletion() { waitForCompletionFor(-1); }
+
+int32_t DirectShowFileSource::progressPercent() {
+  int64_t t = 0;
+  if (m_videoRenderer) t = std::max<int64_t>(t, m_videoRenderer->lastCountedTime());
+  if (m_audioRenderer) t = std::max<int64_t>(t, m_audioRenderer->refusedSampleTime());
+  const double start = m_clipStart.load();
+  const double window = m_clipEnd.load() - start;
+  if (!(window > 0.0)) return 0;
+  const double percent = (static_cast<double>(t) * 0.0001 * 0.001 - start) * 100.0 / window;
+  if (!(percent > std::numeric_limits<int32_t>::min()) || !(percent < std::numeric_limits<int32_t>::max())) return 0;
+  return static_cast<int32_t>(percent);
+}
+
+double DirectShowFileSource::duration() { return m_clipEnd.load() - m_clipStart.load(); }
+VideoSampleDistributor* DirectShowFileSource::videoDistributor() {
+  return aeAbstractDirectShowAVSource::videoDistributor();
+}
+bool DirectShowFileSource::hasVideo() { return hasVideoRenderer(); }
+AudioSampleDistributor* DirectShowFileSource::audioDistributor() {
+  return aeAbstractDirectShowAVSource::audioDistributor();
+}
+bool DirectShowFileSource::hasAudio() { return hasAudioRenderer(); }
+int32_t DirectShowFileSource::defaultVideoRatePolicy() { return 0; }
+int32_t DirectShowFileSource::defaultAudioGapPolicy() { return 0; }
+
+double DirectShowFileSource::currentPosition() {
+  std::lock_guard<std::mutex> guard(m_controlLock);
+  dsl::REFERENCE_TIME position = 0;
+  if (m_graph) (void)m_graph->GetCurrentPosition(&position);
+  return static_cast<double>(position);
+}
+
+double DirectShowFileSource::clipEnd() { return m_clipEnd.load(); }
+double DirectShowFileSource::clipStart() { return m_clipStart.load(); }
+bool DirectShowFileSource::hasVideoStream() { return m_hasVideoStream; }
+bool DirectShowFileSource::hasAudioStream() { return m_hasAudioStream; }
+std::string DirectShowFileSource::filePath() { return m_path; }
+bool DirectShowFileSource::runsWithoutClock() { return m_runWithoutClock; }
+void DirectShowFileSource::setRunWithoutClock(bool withoutClock) { m_runWithoutClock = withoutClock; }

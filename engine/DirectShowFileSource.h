@@ -1,0 +1,106 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "engine/aeAVFileSource.h"
+#include "engine/aeAbstractDirectShowAVSource.h"
+#include "engine/aeEvent.h"
+
+namespace dsl {
+class MediaDet;
+}
+
+// The input of every encoding job: one media file decoded through the media
+// graph into the two renderers, whose distributors feed the encoders.
+//
+// The constructor probes the file with the media detector (GUI thread) and
+// makes both renderers, so hasVideo and hasAudio are always true. The clip end
+// defaults to the shorter of the known stream lengths; a clip end set later is
+// kept within it. When the file states no frame rate, the renderers cut the
+// clip window themselves instead of the graph seeking to it.
+//
+// Threads: configuration before run on the application's thread; run on the
+// worker thread, returning once the graph runs; stop from any thread at any
+// time, also before run (a later run then does nothing); waitForCompletion from
+// any number of threads: it returns once every stream has ended and the graph
+// is stopped, or once a stop has ended every stream. The source has one lock,
+// which orders run against stop.
+class DirectShowFileSource : public aeAVFileSource, public aeAbstractDirectShowAVSource {
+ public:
+  DirectShowFileSource(aeEngineContext* context, const std::string& path);
+  // The same with the detector to probe with (null: the one that reads files).
+  DirectShowFileSource(aeEngineContext* context, const std::string& path, std::unique_ptr<dsl::MediaDet> detector);
+  ~DirectShowFileSource() override;
+
+  int32_t progressPercent() override;
+  double duration() override;
+  VideoSampleDistributor* videoDistributor() override;
+  bool hasVideo() override;
+  AudioSampleDistributor* audioDistributor() override;
+  bool hasAudio() override;
+  void run() override;
+  void stop() override;
+  void waitForCompletion() override;
+  bool waitForCompletionFor(int64_t milliseconds) override;
+  int32_t defaultVideoRatePolicy() override;
+  int32_t defaultAudioGapPolicy() override;
+  double currentPosition() override;
+  double clipEnd() override;
+  double clipStart() override;
+
+  bool hasVideoStream() override;
+  bool hasAudioStream() override;
+  std::string filePath() override;
+  void setClipStart(double seconds) override;
+  void setClipEnd(double seconds) override;
+  bool runsWithoutClock() override;
+  void setRunWithoutClock(bool withoutClock) override;
+  void setBlackVideoFile(const std::string& path) override;
+
+  virtual void buildGraph();
+  virtual void applyClip();
+  void prepareGraph() override;
+
+  // What the probe found: -1 none, 0 audio, 1 video.
+  int32_t firstStreamKind() const { return m_firstStreamKind; }
+  double frameRate() const { return m_frameRate; }
+  double audioLength() const { return m_audioLength; }
+  double videoLength() const { return m_videoLength; }
+  bool clipsInRenderers() const { return m_clipInRenderers; }
+
+  // Rates up to this are taken as the file states them; above it they are
+  // timing artefacts and are measured.
+  static constexpr double kMaxStatedFrameRate = 120.0;
+
+ private:
+  void probe(dsl::MediaDet* detector);
+  double measuredFrameRate();
+  void createVideoRenderer();
+  void createAudioRenderer();
+  bool waitUntil(aeEvent& event, int64_t milliseconds, const std::chrono::steady_clock::time_point& deadline);
+
+  bool m_blackVideo = false;
+  std::string m_blackVideoPath;
+  int32_t m_firstStreamKind = -1;
+  std::string m_path;
+  bool m_hasAudioStream = false;
+  bool m_hasVideoStream = false;
+  double m_frameRate = 25.0;
+  double m_audioLength = -1.0;
+  double m_videoLength = -1.0;
+  std::atomic<double> m_clipStart{0.0};
+  std::atomic<double> m_clipEnd{-1.0};
+  double m_probedClipEnd = -1.0;
+  bool m_clipInRenderers = false;
+
+  std::mutex m_controlLock;
+  std::atomic<bool> m_stopRequested{false};
+  // Set once run or stop has happened; then once a stop has ended the streams.
+  aeEvent m_settled;
+  aeEvent m_stopFinished;
+};

@@ -1,0 +1,129 @@
+#include "engine/DirectShowVideoSource.h"
+
+#include <cstdlib>
+#include <stdexcept>
+
+#include "engine/PictureDeinterlacer.h"
+#include "engine/VideoFrameConverter.h"
+#include "engine/VideoSample.h"
+#include "engine/VideoSampleFactory.h"
+#include "platform/MediaSample.h"
+#include "platform/MediaType.h"
+
+namespace {
+
+constexpr int32_t kMaxSide = 16384;
+
+}  // namespace
+
+DirectShowVideoSource::DirectShowVideoSource(aeEngineContext* context)
+    : dsl::BaseRenderer("DirectShowVideoSource"), VideoSampleDistributor(context) {}
+
+DirectShowVideoSource::~DirectShowVideoSource() = default;
+
+bool DirectShowVideoSource::isSupportedSubtype(const dsl::Guid& subtype) {
+  return subtype == dsl::MEDIASUBTYPE_YV12 || subtype == dsl::MEDIASUBTYPE_IYUV || subtype == dsl::MEDIASUBTYPE_YUY2 ||
+         subtype == dsl::MEDIASUBTYPE_UYVY || subtype == dsl::MEDIASUBTYPE_YVYU || subtype == dsl::MEDIASUBTYPE_AYUV ||
+         subtype == dsl::MEDIASUBTYPE_RGB32 || subtype == dsl::MEDIASUBTYPE_RGB24;
+}
+
+bool DirectShowVideoSource::isSupportedVideoSample(const dsl::MediaSample* sample) {
+  if (!sample) throw std::invalid_argument("isSupportedVideoSample: no sample");
+  const dsl::MediaType* type = sample->GetMediaType();
+  return type && type->majortype == dsl::MEDIATYPE_Video && isSupportedSubtype(type->subtype);
+}
+
+dsl::HRESULT DirectShowVideoSource::CheckMediaType(const dsl::MediaType& type) {
+  if (type.majortype != dsl::MEDIATYPE_Video || !isSupportedSubtype(type.subtype)) return dsl::S_FALSE;
+  return setupFormat(type) ? dsl::S_OK : dsl::S_FALSE;
+}
+
+bool DirectShowVideoSource::setupFormat(const dsl::MediaType& type) {
+  // The size is read from the block its format type names, never guessed; a
+  // top-down bitmap (negative height) has the same size as a bottom-up one.
+  dsl::VideoInfoHeader info;
+  if (!type.videoInfo(&info)) return false;
+  int32_t width = info.rcSource.right;
+  int32_t height = info.rcSource.bottom;
+  if (width == 0 && height == 0) {
+    width = info.bmiHeader.biWidth;
+    height = std::abs(info.bmiHeader.biHeight);
+  }
+  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return false;
+
+  std::lock_guard<std::mutex> guard(m_endLock);
+  m_pending = nullptr;  // it belonged to the factory being replaced
+  m_frameWidth = width;
+  m_frameHeight = height;
+  m_converter = std::make_unique<VideoFrameConverter>(width, height, type.subtype);
+  m_factory = std::make_unique<VideoSampleFactory>(width, height, VideoSample::kLayoutPlanar420);
+  m_converter->fillPicture(m_picture, m_pictureLines);
+  m_formatWidth = width;
+  m_formatHeight = height;
+  return true;
+}
+
+dsl::HRESULT DirectShowVideoSource::OnStartStreaming() {
+  {
+    std::lock_guard<std::mutex> guard(m_endLock);
+    m_endDelivered = false;
+    m_pending = nullptr;
+  }
+  broadcastFormat(m_formatWidth, m_formatHeight, frameRate(), cropTop(), cropBottom(), cropLeft(), cropRight());
+  broadcastStart();
+  return dsl::S_OK;
+}
+
+dsl::HRESULT DirectShowVideoSource::DoRenderSample(dsl::MediaSample* sample) {
+  dsl::REFERENCE_TIME start = 0, stop = 0;
+  sample->GetTime(&start, &stop);
+  if (m_counting.load()) {
+    if (m_frameCount.load() == 0.0) m_firstCountedTime.store(start);
+    m_frameCount.store(m_frameCount.load() + 1.0);
+    m_lastCountedTime.store(stop);
+    return dsl::S_OK;
+  }
+  if (m_clipCheck.load()) {
+    const double first = clipStart() * 10000000.0;
+    const double last = clipEnd() * 10000000.0;
+    if (first > static_cast<double>(start) || static_cast<double>(start) > last) {
+      if (static_cast<double>(start) > last) EndOfStream();
+      return dsl::S_OK;
+    }
+  }
+  if (!m_converter || !m_factory || !m_converter->convert(sample)) return dsl::S_OK;
+  if (deinterlace()) PictureDeinterlacer::deinterlaceInPlace(m_picture, m_pictureLines, m_frameWidth, m_frameHeight);
+
+  sample->GetTime(&start, &stop);
+  const uint8_t* planes[VideoSample::kPlaneCount] = {m_picture[0], m_picture[1], m_picture[2], m_picture[3]};
+  VideoSample* video = m_factory->getSample(planes, true);
+  video->setTimes(start, stop);
+  setLastSampleTime(stop);
+  {
+    std::lock_guard<std::mutex> guard(m_endLock);
+    m_pending = video;
+  }
+  deliver(video);
+  video->waitReleased();
+  return dsl::S_OK;
+}
+
+dsl::HRESULT DirectShowVideoSource::EndOfStream() {
+  {
+    std::lock_guard<std::mutex> guard(m_endLock);
+    if (!m_endDelivered) {
+      m_endDelivered = true;
+      if (m_pending) {
+        m_pending->setLast(true);
+        deliver(m_pending);
+      }
+      broadcastEnd();
+    }
+  }
+  return dsl::BaseRenderer::EndOfStream();
+}
+
+dsl::HRESULT DirectShowVideoSource::ShouldDrawSampleNow(dsl::MediaSample*, dsl::REFERENCE_TIME*,
+                                                        dsl::REFERENCE_TIME*) {
+  return dsl::S_OK;
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+#include "engine/VideoSampleDistributor.h"
+#include "platform/BaseRenderer.h"
+
+class VideoFrameConverter;
+class VideoSample;
+class VideoSampleFactory;
+class aeEngineContext;
+
+// The video renderer: the end of the graph's video branch and the distributor
+// that hands each frame, converted to planar 4:2:0 at the source size, to every
+// connected encoder; it waits until every encoder has released a frame before
+// it takes the next. It deinterlaces when the distributor asks for it, cuts the
+// clip window when its clip check is on, and in counting mode only counts
+// frames (for the frame-rate probe) and delivers nothing.
+//
+// The end of the stream goes to the encoders once per run: the frame delivered
+// last goes out once more with its last flag, then every encoder's end is
+// called; later calls only end the renderer.
+//
+// Threads: as its base. frameCount and lastCountedTime may be read from any
+// thread.
+class DirectShowVideoSource : public dsl::BaseRenderer, public VideoSampleDistributor {
+ public:
+  explicit DirectShowVideoSource(aeEngineContext* context);
+  ~DirectShowVideoSource() override;
+
+  // Accepts YV12, IYUV, YUY2, UYVY, YVYU, AYUV, RGB32 and RGB24 with a
+  // VideoInfo format block of a usable size.
+  dsl::HRESULT CheckMediaType(const dsl::MediaType& type) override;
+  dsl::HRESULT DoRenderSample(dsl::MediaSample* sample) override;
+  dsl::HRESULT OnStartStreaming() override;
+  dsl::HRESULT EndOfStream() override;
+  dsl::HRESULT ShouldDrawSampleNow(dsl::MediaSample* sample, dsl::REFERENCE_TIME* start,
+                                   dsl::REFERENCE_TIME* stop) override;
+
+  void enableClipCheck() { m_clipCheck.store(true); }
+  void enableCounting() { m_counting.store(true); }
+  double frameCount() const { return m_frameCount.load(); }
+  int64_t lastCountedTime() const { return m_lastCountedTime.load(); }
+  // Start time of the first counted frame.
+  int64_t firstCountedTime() const { return m_firstCountedTime.load(); }
+  int32_t frameWidth() const { return m_frameWidth; }
+  int32_t frameHeight() const { return m_frameHeight; }
+
+  // Whether the sample's media type is video of one of the accepted subtypes.
+  // A null sample is a usage error.
+  static bool isSupportedVideoSample(const dsl::MediaSample* sample);
+  static bool isSupportedSubtype(const dsl::Guid& subtype);
+
+ private:
+  bool setupFormat(const dsl::MediaType& type);
+
+  std::unique_ptr<VideoFrameConverter> m_converter;
+  int32_t m_frameWidth = 0;
+  int32_t m_frameHeight = 0;
+  int32_t m_formatWidth = 0;
+  int32_t m_formatHeight = 0;
+  uint8_t* m_picture[4] = {};
+  int32_t m_pictureLines[4] = {};
+  std::mutex m_endLock;
+  VideoSample* m_pending = nullptr;
+  bool m_endDelivered = false;
+  std::unique_ptr<VideoSampleFactory> m_factory;
+  std::atomic<double> m_frameCount{0.0};
+  std::atomic<bool> m_counting{false};
+  std::atomic<int64_t> m_lastCountedTime{0};
+  std::atomic<int64_t> m_firstCountedTime{0};
+  std::atomic<bool> m_clipCheck{false};
+};

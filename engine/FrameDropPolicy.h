@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/VideoFrameRatePolicy.h"
+
+// Lowers the frame rate by dropping frames, never repeats one. Used for files,
+// whose frames come at the stated rate.
+//
+// Each frame adds output/input rate to an accumulator; a frame is kept unless
+// the accumulator's integer part is below the frames kept so far. At half the
+// rate frames 1, 2, 4, 6, 8, ... (counted from 1) are kept. Equal rates keep
+// every frame, and the last frame of a stream is always kept.
+class FrameDropPolicy : public VideoFrameRatePolicy {
+ public:
+  void setInputRate(double rate) override { m_inputRate = rate; }
+  void setOutputRate(double rate) override { m_outputRate = rate; }
+  void begin() override;
+  void process(const VideoSample* sample) override;
+  void end() override {}
+  bool skip() const override { return m_repeat == 0; }
+  int32_t repeatCount() const override { return m_repeat; }
+  bool canRaiseRate() const override { return false; }
+
+ private:
+  double m_inputRate = 0.0;
+  double m_outputRate = 0.0;
+  int32_t m_repeat = 0;
+  uint64_t m_framesKept = 0;
+  double m_accumulator = 0.0;
+};

@@ -1,0 +1,71 @@
+#include "engine/FrameRateProbe.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/DirectShowVideoSource.h"
+#include "engine/aeAbstractDirectShowAVSource.h"
+#include "platform/CaptureGraphBuilder.h"
+#include "platform/FilterGraph.h"
+#include "platform/NullRenderer.h"
+
+FrameRateProbe::FrameRateProbe(aeEngineContext* context, const std::string& path, int64_t timeLimitMs,
+                               int32_t firstStreamKind)
+    : m_path(path) {
+  m_counter = std::make_unique<DirectShowVideoSource>(context);
+  m_counter->enableCounting();
+  m_counter->setFrameRate(25.0);
+
+  m_graph = std::make_unique<dsl::FilterGraph>();
+  m_builder = std::make_unique<dsl::CaptureGraphBuilder>();
+  (void)m_builder->SetFiltergraph(m_graph.get());
+
+  dsl::BaseFilter* source = nullptr;
+  if (dsl::Failed(m_graph->AddSourceFilter(m_path, "Source", &source))) source = nullptr;
+  auto null = std::make_unique<dsl::NullRenderer>();
+  dsl::BaseFilter* nullSink = null.get();
+  auto renderInto = [&](dsl::BaseFilter* sink) {
+    if (source) (void)m_builder->RenderStream(nullptr, nullptr, source, nullptr, sink);
+  };
+  if (firstStreamKind == 1) {
+    (void)m_graph->AddFilter(m_counter.get(), "Video Source");
+    renderInto(m_counter.get());
+    (void)m_graph->AddFilter(std::move(null), "Null Renderer");
+    renderInto(nullSink);
+  } else {
+    (void)m_graph->AddFilter(std::move(null), "Null Renderer");
+    renderInto(nullSink);
+    (void)m_graph->AddFilter(m_counter.get(), "Video Source");
+    renderInto(m_counter.get());
+  }
+
+  (void)m_graph->SetSyncSource(nullptr);
+  (void)m_graph->Run();
+  long code = 0;
+  (void)m_graph->WaitForCompletion(timeLimitMs, &code);
+  (void)m_graph->Stop();
+  m_counter->EndOfStream();
+
+  // Counted from the first frame's start, not from 0: a video that starts a
+  // little after the sound would otherwise measure slow. Nothing counted gives
+  // no rate, not a division by zero.
+  const int64_t span = m_counter->lastCountedTime() - std::max<int64_t>(0, m_counter->firstCountedTime());
+  m_rate = span > 0 ? m_counter->frameCount() * 10000000.0 / static_cast<double>(span) : 0.0;
+}
+
+FrameRateProbe::~FrameRateProbe() {
+  m_graph->Stop();
+  aeAbstractDirectShowAVSource::removeAllFilters(m_graph.get());
+  m_graph.reset();
+  m_builder.reset();
+  m_counter.reset();
+}
+
+double FrameRateProbe::frameRate() const { return roundToHalf(m_rate); }
+
+double FrameRateProbe::roundToHalf(double rate) {
+  if (!std::isfinite(rate) || rate <= 0.0) return 0.0;
+  const double whole = std::trunc(rate);
+  if (rate != whole) rate = rate - whole >= 0.25 ? whole + 0.5 : whole;
+  return rate;
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace dsl {
+class CaptureGraphBuilder;
+class FilterGraph;
+}  // namespace dsl
+
+class DirectShowVideoSource;
+class aeEngineContext;
+
+// Measures a file's frame rate when the file states none: the constructor runs
+// the file's video into a counting renderer, unclocked, for at most the time
+// limit, and divides the frames counted by the stop time of the last one.
+// Works on the calling thread (and the graph's streaming thread while it runs).
+class FrameRateProbe {
+ public:
+  // firstStreamKind: 1 when the file's first stream is video, else 0 or -1.
+  FrameRateProbe(aeEngineContext* context, const std::string& path, int64_t timeLimitMs, int32_t firstStreamKind);
+  FrameRateProbe(const FrameRateProbe&) = delete;
+  FrameRateProbe& operator=(const FrameRateProbe&) = delete;
+  ~FrameRateProbe();
+
+  // Brought to a whole or half frame per second, for display: 29.97 gives
+  // 29.5, 25.2 gives 25.0, 12.3 gives 12.5. 0 when no frame was counted.
+  double frameRate() const;
+  // Frames per second as measured; 0 when no frame was counted.
+  double measuredRate() const { return m_rate; }
+  // The display rounding of frameRate, for any rate.
+  static double roundToHalf(double rate);
+
+ private:
+  std::unique_ptr<dsl::FilterGraph> m_graph;
+  std::unique_ptr<dsl::CaptureGraphBuilder> m_builder;
+  std::string m_path;
+  double m_rate = 0.0;
+  std::unique_ptr<DirectShowVideoSource> m_counter;
+};

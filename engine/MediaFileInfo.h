@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace dsl {
+class MediaDet;
+}
+
+class aeEngineContext;
+
+// What the application asks of an input file when the user picks it: whether
+// it can be probed and played, which kinds of stream it has, the frame size and
+// rate, the sound's channels and rate, and the duration. All the work happens
+// in the constructor (GUI thread); the answers are plain fields afterwards.
+//
+// A file that does not open (missing, empty, not media) or that has more than
+// three audio and video streams is not valid, and every other answer stays
+// false or 0. A stream that cannot be decoded counts neither as audio nor as
+// video; when no stream can be decoded the file is not renderable.
+class MediaFileInfo {
+ public:
+  // The context only serves the frame-rate measurement.
+  MediaFileInfo(aeEngineContext* context, const std::string& path);
+  // The same with the detector to probe with (null: the one that reads files).
+  MediaFileInfo(aeEngineContext* context, const std::string& path, std::unique_ptr<dsl::MediaDet> detector);
+  MediaFileInfo(const MediaFileInfo&) = delete;
+  MediaFileInfo& operator=(const MediaFileInfo&) = delete;
+  virtual ~MediaFileInfo();
+
+  virtual bool isValid() { return m_valid; }
+  virtual bool isRenderable() { return m_renderable; }
+  virtual bool videoNotRendered() { return m_videoNotRendered; }
+  virtual bool audioNotRendered() { return m_audioNotRendered; }
+  virtual bool hasAudio() { return m_hasAudio; }
+  virtual bool hasVideo() { return m_hasVideo; }
+  // Seconds.
+  virtual double duration() { return m_duration; }
+  virtual int32_t width() { return m_width; }
+  virtual int32_t height() { return m_height; }
+  virtual double frameRate() { return m_frameRate; }
+  virtual int32_t channels() { return m_channels; }
+  virtual int32_t sampleRate() { return m_sampleRate; }
+  // Nothing calls it; a still picture is never written and the answer is false.
+  virtual bool saveSnapshot(double seconds, int32_t width, int32_t height, const std::string& fileName);
+  // Lets the media detector go (the destructor does so when this was not called).
+  virtual void release();
+
+ private:
+  void probe(aeEngineContext* context, const std::string& path);
+
+  bool m_valid = false;
+  bool m_renderable = false;
+  bool m_hasAudio = false;
+  bool m_hasVideo = false;
+  bool m_videoNotRendered = false;
+  bool m_audioNotRendered = false;
+  int32_t m_width = 0;
+  int32_t m_height = 0;
+  double m_frameRate = 0.0;
+  int32_t m_channels = 0;
+  int32_t m_sampleRate = 0;
+  double m_duration = 0.0;
+  int32_t m_firstStreamKind = -1;
+  std::unique_ptr<dsl::MediaDet> m_detector;
+};

@@ -1,0 +1,144 @@
+#include "engine/NorvaleAvEncoder.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/AudioGapFiller.h"
+#include "engine/AudioPassThrough.h"
+#include "engine/AudioSampleDistributor.h"
+#include "engine/FrameDropPolicy.h"
+#include "engine/FrameTimestampPolicy.h"
+#include "engine/TheoraEncoder.h"
+#include "engine/VideoSampleDistributor.h"
+#include "engine/VorbisEncoder.h"
+#include "engine/aeAVSource.h"
+
+namespace {
+
+[[noreturn]] void MissingWrapper(const char* what) {
+  std::fprintf(stderr, "NorvaleAvEncoder: the %s encoder was asked for before it was created\n", what);
+  std::exit(1);
+}
+
+}  // namespace
+
+NorvaleAvEncoder::NorvaleAvEncoder(aeEngineContext* context) : m_context(context) {}
+
+NorvaleAvEncoder::~NorvaleAvEncoder() = default;
+
+void NorvaleAvEncoder::applySourceDefaults() {
+  if (!m_source) return;
+  if (m_videoRatePolicy == kUnset) setVideoRatePolicy(m_source->defaultVideoRatePolicy());
+  if (m_audioGapPolicy == kUnset) setAudioGapPolicy(m_source->defaultAudioGapPolicy());
+}
+
+VideoSampleConsumer* NorvaleAvEncoder::videoEncoder() { return m_theora.get(); }
+
+AudioSampleConsumer* NorvaleAvEncoder::audioEncoder() { return m_vorbis.get(); }
+
+void NorvaleAvEncoder::createVideoEncoder(const std::string& name) {
+  if (m_theora) return;
+  m_theora = std::make_unique<TheoraEncoder>(m_context, name);
+  m_manager.addStream(m_theora.get());
+  if (m_videoRatePolicy != kUnset) setVideoRatePolicy(m_videoRatePolicy);
+}
+
+void NorvaleAvEncoder::createVideoEncoder() { createVideoEncoder(""); }
+
+VideoEncoderSettings& NorvaleAvEncoder::videoSettings() {
+  if (!m_theora) MissingWrapper("video");
+  return *m_theora;
+}
+
+void NorvaleAvEncoder::createAudioEncoder(const std::string& name) {
+  if (m_vorbis) return;
+  m_vorbis = std::make_unique<VorbisEncoder>(m_context, name);
+  m_manager.addStream(m_vorbis.get());
+  if (m_audioGapPolicy != kUnset) setAudioGapPolicy(m_audioGapPolicy);
+}
+
+void NorvaleAvEncoder::createAudioEncoder() { createAudioEncoder(""); }
+
+AudioEncoderSettings& NorvaleAvEncoder::audioSettings() {
+  if (!m_vorbis) MissingWrapper("audio");
+  return *m_vorbis;
+}
+
+void NorvaleAvEncoder::setVideoRatePolicy(int mode) {
+  m_videoRatePolicy = mode;
+  if (!m_theora) return;
+  if (mode == 0) m_theora->setRatePolicy(std::make_unique<FrameDropPolicy>());
+  if (mode == 1) m_theora->setRatePolicy(std::make_unique<FrameTimestampPolicy>());
+}
+
+void NorvaleAvEncoder::setAudioGapPolicy(int mode) {
+  m_audioGapPolicy = mode;
+  if (!m_vorbis) return;
+  if (mode == 0) m_vorbis->setGapPolicy(std::make_unique<AudioPassThrough>());
+  if (mode == 1) m_vorbis->setGapPolicy(std::make_unique<AudioGapFiller>());
+}
+
+void NorvaleAvEncoder::setSource(aeAVSource* source) {
+  if (!m_source) m_source = source;
+  if (source == nullptr || source != m_source) return;
+  if (!m_audioConnected && source->hasAudio() && m_vorbis) {
+    source->audioDistributor()->addConsumer(m_vorbis.get());
+    m_audioConnected = true;
+  }
+  if (!m_videoConnected && source->hasVideo() && m_theora) {
+    source->videoDistributor()->addConsumer(m_theora.get());
+    m_videoConnected = true;
+  }
+  applySourceDefaults();
+}
+
+std::int64_t NorvaleAvEncoder::totalBitrate() const {
+  std::int64_t total = 0;
+  if (m_vorbis) total += m_vorbis->maxBitrate();
+  if (m_theora) total += m_theora->bitrate();
+  return total;
+}
+
+std::int32_t NorvaleAvEncoder::progressFrom(bool finished, std::int64_t timeMs, double clipStart, double clipEnd,
+                                            std::int32_t sourcePercent) {
+  if (finished) return 100;
+  if (clipEnd == -1 && clipStart == -1) return sourcePercent;
+  const double length = clipEnd - clipStart;
+  if (!(length > 0)) return 0;
+  const double share = static_cast<double>(timeMs / 10) / length;
+  // p = integer part of the share + 1, kept to 0..100 (bounds tested before
+  // the conversion, which could overflow otherwise).
+  if (share >= 100) return 100;
+  if (share <= -1) return 0;
+  return static_cast<std::int32_t>(share) + 1;
+}
+
+std::int32_t NorvaleAvEncoder::progressPercent() const {
+  if (!m_source) return m_manager.isFinished() ? 100 : 0;
+  return progressFrom(m_manager.isFinished(), m_manager.currentTime(), m_source->clipStart(), m_source->clipEnd(),
+                      m_source->progressPercent());
+}
+
+double NorvaleAvEncoder::sourcePosition() const { return m_source ? m_source->currentPosition() : 0.0; }
+
+std::int64_t NorvaleAvEncoder::audioMaxBitrate() const { return m_vorbis ? m_vorbis->maxBitrate() : 0; }
+int NorvaleAvEncoder::audioChannels() const { return m_vorbis ? m_vorbis->channels() : 0; }
+int NorvaleAvEncoder::audioSampleRate() const { return m_vorbis ? m_vorbis->sampleRate() : 0; }
+std::int64_t NorvaleAvEncoder::videoBitrate() const { return m_theora ? m_theora->bitrate() : 0; }
+int NorvaleAvEncoder::videoWidth() const { return m_theora ? m_theora->width() : 0; }
+int NorvaleAvEncoder::videoHeight() const { return m_theora ? m_theora->height() : 0; }
+std::int64_t NorvaleAvEncoder::videoFpsNumerator() const { return m_theora ? m_theora->encodedFpsNumerator() : 0; }
+std::string NorvaleAvEncoder::videoDescription() const { return m_theora ? m_theora->description() : ""; }
+
+double NorvaleAvEncoder::sourceDurationSeconds() const { return m_source ? m_source->duration() : 0.0; }
+
+bool NorvaleAvEncoder::waitForSourceCompletion(std::int64_t milliseconds) {
+  return m_source == nullptr || m_source->waitForCompletionFor(milliseconds);
+}
+
+Status NorvaleAvEncoder::encoderStatus() const {
+  Status status;
+  if (m_vorbis) status.KeepFirst(m_vorbis->status());
+  if (m_theora) status.KeepFirst(m_theora->status());
+  return status;
+}

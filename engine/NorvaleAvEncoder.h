@@ -1,0 +1,114 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/AVContentEncoder.h"
+#include "engine/aeStreamManager.h"
+
+class AudioEncoderSettings;
+class AudioSampleConsumer;
+class TheoraEncoder;
+class VideoEncoderSettings;
+class VideoSampleConsumer;
+class VorbisEncoder;
+class aeAVSource;
+class aeEngineContext;
+
+// The encoder of one stream profile: a Vorbis wrapper, a Theora wrapper and the
+// stream manager that interleaves their pages. The job builder creates the
+// wrappers (audio first, so Vorbis is stream 1 and Theora stream 2), sets them
+// up, connects the encoder to its source and hands it to the output job as a
+// content; the GUI thread polls progressPercent() while the job runs.
+//
+// Policy modes: video 0 = frame dropping, 1 = frame timestamps; audio 0 = pass
+// through, 1 = gap filling; -1 = not set (the source's default then applies).
+//
+// Everything but progressPercent() runs on the job builder's thread before the
+// run. The encoder is destroyed after the run: its destructor stops the stream
+// manager's thread before the wrappers it reads go.
+class NorvaleAvEncoder : public AVContentEncoder {
+ public:
+  static constexpr int kUnset = -1;
+
+  explicit NorvaleAvEncoder(aeEngineContext* context);
+  NorvaleAvEncoder(const NorvaleAvEncoder&) = delete;
+  NorvaleAvEncoder& operator=(const NorvaleAvEncoder&) = delete;
+  ~NorvaleAvEncoder() override;
+
+  // Policy modes still unset are taken from the source.
+  void applySourceDefaults();
+  VideoSampleConsumer* videoEncoder();
+  AudioSampleConsumer* audioEncoder();
+  std::string typeName() const override { return "norvale-av"; }
+
+  // Create the wrapper once; later calls do nothing.
+  void createVideoEncoder(const std::string& name);
+  void createVideoEncoder();
+  // Ends the process when the wrapper does not exist: a job builder that asks
+  // before creating it is broken.
+  VideoEncoderSettings& videoSettings();
+  bool hasVideoEncoder() const { return m_theora != nullptr; }
+  void createAudioEncoder(const std::string& name);
+  void createAudioEncoder();
+  AudioEncoderSettings& audioSettings();
+  bool hasAudioEncoder() const { return m_vorbis != nullptr; }
+
+  void setVideoRatePolicy(int mode);
+  int videoRatePolicy() const { return m_videoRatePolicy; }
+  void setAudioGapPolicy(int mode);
+  int audioGapPolicy() const { return m_audioGapPolicy; }
+  std::string name() const override { return m_name; }
+  void setName(const std::string& name) { m_name = name; }
+  aeStreamManager& streamManager() { return m_manager; }
+
+  // The first source set stays the encoder's source; each wrapper joins the
+  // matching distributor once.
+  void setSource(aeAVSource* source);
+  aeAVSource* source() const { return m_source; }
+
+  // Audio maximum plus video bit rate, bits per second.
+  std::int64_t totalBitrate() const;
+  // 0..100; read by the GUI thread while the job runs.
+  std::int32_t progressPercent() const;
+  // The rule behind progressPercent(): the written share of the clip plus one,
+  // or the source's own percentage when there is no clip window.
+  static std::int32_t progressFrom(bool finished, std::int64_t timeMs, double clipStart, double clipEnd,
+                                   std::int32_t sourcePercent);
+  // The source's position, 100-ns units.
+  double sourcePosition() const;
+
+  // What the profile's content in the media file needs.
+  bool hasAudio() const override { return hasAudioEncoder(); }
+  std::int64_t audioMaxBitrate() const override;
+  int audioChannels() const override;
+  int audioSampleRate() const override;
+  bool hasVideo() const override { return hasVideoEncoder(); }
+  std::int64_t videoBitrate() const override;
+  int videoWidth() const override;
+  int videoHeight() const override;
+  std::int64_t videoFpsNumerator() const override;
+  std::string videoDescription() const override;
+  double sourceDurationSeconds() const override;
+  bool waitForSourceCompletion(std::int64_t milliseconds) override;
+  void addOutputStream(IOutputStream* stream) override { m_manager.addOutputStream(stream); }
+  aeAVSeekIndex& seekIndex() override { return m_manager.seekIndex(); }
+  void startStreams() override { m_manager.start(); }
+  void stopStreams() override { m_manager.stop(); }
+  Status encoderStatus() const override;
+
+ private:
+  aeAVSource* m_source = nullptr;
+  bool m_audioConnected = false;
+  bool m_videoConnected = false;
+  std::string m_name;
+  int m_videoRatePolicy = kUnset;
+  int m_audioGapPolicy = kUnset;
+  aeEngineContext* m_context;
+  // Declared before the manager: the manager's thread reads the wrappers, so
+  // the destructor stops it before they go.
+  std::unique_ptr<TheoraEncoder> m_theora;
+  std::unique_ptr<VorbisEncoder> m_vorbis;
+  aeStreamManager m_manager;
+};

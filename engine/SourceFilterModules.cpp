@@ -1,0 +1,5 @@
+#include "engine/SourceFilterModules.h"
+
+void registerSourceFilterDlls() {}
+
+void unregisterSourceFilterDll() {}

@@ -1,0 +1,34 @@
+#include "engine/aeEngineFactory.h"
+
+#include "engine/CryptStreamFactory.h"
+#include "engine/DirectShowFileSource.h"
+#include "engine/MediaFileInfo.h"
+#include "engine/HFrameOutput.h"
+#include "engine/IOutputStream.h"
+#include "engine/NorvaleAvEncoder.h"
+
+std::unique_ptr<aeAVFileSource> aeEngineFactory::createFileSource(const std::string& path) {
+  return std::make_unique<DirectShowFileSource>(&m_context, path);
+}
+
+std::unique_ptr<MediaFileInfo> aeEngineFactory::createMediaFileInfo(const std::string& path) {
+  return std::make_unique<MediaFileInfo>(&m_context, path);
+}
+
+std::unique_ptr<HFrameOutput> aeEngineFactory::createHFrameFileOutput(const std::string& path) {
+  std::string::size_type separator = path.rfind('/');
+  m_context.outputName = separator == std::string::npos ? path : path.substr(separator);
+  return std::make_unique<HFrameOutput>(&m_context, path);
+}
+
+std::unique_ptr<HFrameOutput> aeEngineFactory::createHFrameOutput(std::unique_ptr<IOutputStream> stream) {
+  return std::make_unique<HFrameOutput>(&m_context, std::move(stream));
+}
+
+std::unique_ptr<NorvaleAvEncoder> aeEngineFactory::createAvEncoder() {
+  return std::make_unique<NorvaleAvEncoder>(&m_context);
+}
+
+std::unique_ptr<CryptStreamFactory> aeEngineFactory::createCryptStreamFactory() {
+  return std::make_unique<CryptStreamFactory>();
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/aeEngineContext.h"
+
+class CryptStreamFactory;
+class HFrameOutput;
+class IOutputStream;
+class MediaFileInfo;
+class NorvaleAvEncoder;
+class aeAVFileSource;
+
+// The application's entry point into the engine: one per job (or per probe of
+// an input file). Everything it creates belongs to the caller and keeps a
+// pointer to the factory's context, so the factory must outlive it.
+class aeEngineFactory {
+ public:
+  aeEngineFactory() = default;
+  aeEngineFactory(const aeEngineFactory&) = delete;
+  aeEngineFactory& operator=(const aeEngineFactory&) = delete;
+
+  aeEngineContext* context() { return &m_context; }
+
+  // A source that decodes the file at `path`; it probes the file at once.
+  std::unique_ptr<aeAVFileSource> createFileSource(const std::string& path);
+  // A probe of the file at `path`.
+  std::unique_ptr<MediaFileInfo> createMediaFileInfo(const std::string& path);
+  // Creates the file at once; the context keeps the path's last component.
+  std::unique_ptr<HFrameOutput> createHFrameFileOutput(const std::string& path);
+  std::unique_ptr<HFrameOutput> createHFrameOutput(std::unique_ptr<IOutputStream> stream);
+  std::unique_ptr<NorvaleAvEncoder> createAvEncoder();
+  std::unique_ptr<CryptStreamFactory> createCryptStreamFactory();
+
+ private:
+  aeEngineContext m_context;
+};

@@ -1,0 +1,86 @@
+#include "platform/AvInput.h"
+
+#include <mutex>
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+namespace dsl {
+
+void AvInput::initLibrary() {
+  static std::once_flag once;
+  std::call_once(once, [] { av_log_set_level(AV_LOG_FATAL); });
+}
+
+int AvInput::interrupted(void* opaque) {
+  auto* self = static_cast<AvInput*>(opaque);
+  return self->m_abort && self->m_abort->load() ? 1 : 0;
+}
+
+HRESULT AvInput::open(const std::string& path, const std::atomic<bool>* abort) {
+  initLibrary();
+  m_context.reset();
+  m_streams.clear();
+  m_abort = abort;
+  if (path.empty()) return E_INVALIDARG;
+
+  AVFormatContext* raw = avformat_alloc_context();
+  if (!raw) return E_FAIL;
+  raw->interrupt_callback.callback = &AvInput::interrupted;
+  raw->interrupt_callback.opaque = this;
+  AVDictionary* options = nullptr;
+  av_dict_set(&options, "protocol_whitelist", "file", 0);
+  // The "file:" prefix keeps a name with a colon from being read as a protocol.
+  const std::string url = "file:" + path;
+  int rc = avformat_open_input(&raw, url.c_str(), nullptr, &options);
+  av_dict_free(&options);
+  if (rc < 0) return VFW_E_UNKNOWN_FILE_TYPE;  // the call freed the context
+  m_context.reset(raw);
+  if (avformat_find_stream_info(raw, nullptr) < 0) {
+    m_context.reset();
+    return VFW_E_UNKNOWN_FILE_TYPE;
+  }
+
+  for (unsigned i = 0; i < raw->nb_streams; ++i) {
+    const AVStream* stream = raw->streams[i];
+    const AVCodecParameters* par = stream->codecpar;
+    const bool video = par->codec_type == AVMEDIA_TYPE_VIDEO;
+    const bool audio = par->codec_type == AVMEDIA_TYPE_AUDIO;
+    if (!video && !audio) continue;
+    if (video && (stream->disposition & AV_DISPOSITION_ATTACHED_PIC)) continue;
+
+    StreamInfo info;
+    info.fileIndex = static_cast<int>(i);
+    info.video = video;
+    info.decodable = par->codec_id != AV_CODEC_ID_NONE && avcodec_find_decoder(par->codec_id) != nullptr;
+    if (video) {
+      info.width = par->width;
+      info.height = par->height;
+      AVRational rate = stream->avg_frame_rate;
+      if (rate.num > 0 && rate.den > 0) {
+        info.frameRate = av_q2d(rate);
+        info.avgTimePerFrame = av_rescale(kUnitsPerSecond, rate.den, rate.num);
+      } else if (stream->r_frame_rate.num > 0 && stream->r_frame_rate.den > 0) {
+        info.avgTimePerFrame = av_rescale(kUnitsPerSecond, stream->r_frame_rate.den, stream->r_frame_rate.num);
+      }
+    } else {
+      info.channels = par->ch_layout.nb_channels;
+      info.sampleRate = par->sample_rate;
+    }
+    if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0 && stream->time_base.den > 0) {
+      info.lengthSeconds = static_cast<double>(stream->duration) * av_q2d(stream->time_base);
+    } else if (raw->duration != AV_NOPTS_VALUE && raw->duration > 0) {
+      info.lengthSeconds = static_cast<double>(raw->duration) / AV_TIME_BASE;
+    }
+    m_streams.push_back(info);
+  }
+  return S_OK;
+}
+
+REFERENCE_TIME AvInput::startTime() const {
+  if (!m_context || m_context->start_time == AV_NOPTS_VALUE) return 0;
+  return av_rescale(m_context->start_time, kUnitsPerSecond, AV_TIME_BASE);
+}
+
+}  // namespace dsl

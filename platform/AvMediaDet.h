@@ -1,0 +1,33 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/MediaDet.h"
+#include "platform/StreamInfo.h"
+
+namespace dsl {
+
+class AvInput;
+
+// The media detector over the decoding library's demuxers.
+class AvMediaDet : public MediaDet {
+ public:
+  AvMediaDet();
+  ~AvMediaDet() override;
+
+  HRESULT put_Filename(const std::string& path) override;
+  HRESULT get_OutputStreams(long* count) override;
+  HRESULT put_CurrentStream(long index) override;
+  HRESULT get_StreamType(Guid* majorType) override;
+  HRESULT get_StreamMediaType(MediaType* type) override;
+  HRESULT get_StreamLength(double* seconds) override;
+  HRESULT get_FrameRate(double* framesPerSecond) override;
+
+ private:
+  const StreamInfo* current() const;
+
+  std::unique_ptr<AvInput> m_input;
+  long m_current = 0;
+};
+
+}  // namespace dsl

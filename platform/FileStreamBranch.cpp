@@ -1,0 +1,266 @@
+#include "platform/FileStreamBranch.h"
+
+#include <algorithm>
+#include <limits>
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+}
+
+#include "platform/AvInput.h"
+
+namespace dsl {
+
+namespace {
+
+constexpr AVRational kUnits{1, static_cast<int>(kUnitsPerSecond)};
+// A burst of damaged packets this long means the rest of the stream is lost.
+constexpr int kMaxBadPackets = 64;
+// A video frame that starts this little before the window still belongs to it.
+constexpr REFERENCE_TIME kStartTolerance = 10000;
+
+}  // namespace
+
+FileStreamBranch::FileStreamBranch(std::string path, int fileIndex, BaseRenderer* renderer, MediaType type,
+                                   Window window, const std::atomic<bool>* abort,
+                                   std::atomic<REFERENCE_TIME>* position)
+    : StreamBranch(renderer, std::move(type), window, abort, position), m_path(std::move(path)),
+      m_fileIndex(fileIndex) {}
+
+FileStreamBranch::~FileStreamBranch() {
+  join();
+  sws_freeContext(m_scaler);
+  av_channel_layout_uninit(&m_resamplerInLayout);
+}
+
+void FileStreamBranch::stream() {
+  VideoInfoHeader videoInfo;
+  WaveFormatEx wave;
+  if (type().videoInfo(&videoInfo)) {
+    m_video = true;
+    m_width = videoInfo.rcSource.right;
+    m_height = videoInfo.rcSource.bottom;
+    m_swapChroma = type().subtype == MEDIASUBTYPE_YV12;
+    m_frameTime = videoInfo.AvgTimePerFrame > 0 ? videoInfo.AvgTimePerFrame : kUnitsPerSecond / 25;
+    if (m_width < 2 || m_height < 2) return;
+    m_buffer.resize(static_cast<size_t>(m_width) * static_cast<size_t>(m_height) * 3 / 2);
+  } else if (type().waveFormat(&wave)) {
+    m_channels = wave.nChannels;
+    m_sampleRate = static_cast<int32_t>(wave.nSamplesPerSec);
+    if (m_channels <= 0 || m_sampleRate <= 0) return;
+  } else {
+    return;
+  }
+
+  AvInput input;
+  if (Failed(input.open(m_path, abortFlag()))) return;
+  AVFormatContext* format = input.context();
+  if (m_fileIndex < 0 || static_cast<unsigned>(m_fileIndex) >= format->nb_streams) return;
+  for (unsigned i = 0; i < format->nb_streams; ++i)
+    format->streams[i]->discard = static_cast<int>(i) == m_fileIndex ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+  AVStream* stream = format->streams[m_fileIndex];
+  m_timeBase = stream->time_base;
+  m_base = input.startTime();
+
+  const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+  if (!codec) return;
+  AvPtr<AVCodecContext> decoder(avcodec_alloc_context3(codec));
+  if (!decoder || avcodec_parameters_to_context(decoder.get(), stream->codecpar) < 0) return;
+  decoder->pkt_timebase = stream->time_base;
+  decoder->thread_count = 1;
+  if (avcodec_open2(decoder.get(), codec, nullptr) < 0) return;
+
+  AvPtr<AVPacket> packet(av_packet_alloc());
+  AvPtr<AVFrame> frame(av_frame_alloc());
+  if (!packet || !frame) return;
+
+  // Some files seek only roughly (no index): when the first frame after a seek
+  // starts inside the window, the seek went too far, and it is tried again
+  // further back, up to the beginning of the file.
+  REFERENCE_TIME margin = 0;
+  for (;;) {
+    const REFERENCE_TIME target = window().start - margin;
+    m_verifySeek = target > 0;
+    m_firstAfterSeek = true;
+    m_overshot = false;
+    m_next = std::max<REFERENCE_TIME>(0, target);
+    const int64_t at = av_rescale(m_base + std::max<REFERENCE_TIME>(0, target), AV_TIME_BASE, kUnitsPerSecond);
+    if (window().start > 0 && avformat_seek_file(format, -1, std::numeric_limits<int64_t>::min(), at, at, 0) < 0) {
+      // Without a seek the stream is read from its beginning and the frames
+      // before the window are dropped all the same.
+      m_verifySeek = false;
+      if (margin > 0) avformat_seek_file(format, -1, std::numeric_limits<int64_t>::min(), 0, 0, 0);
+    }
+    avcodec_flush_buffers(decoder.get());
+    decodeAll(format, decoder.get(), packet.get(), frame.get());
+    if (!m_overshot || aborted()) return;
+    margin = margin == 0 ? kUnitsPerSecond : 2 * margin;
+  }
+}
+
+void FileStreamBranch::decodeAll(AVFormatContext* format, AVCodecContext* decoder, AVPacket* packet, AVFrame* frame) {
+  m_badPackets = 0;
+  while (!aborted()) {
+    const int rc = av_read_frame(format, packet);
+    if (rc < 0) {
+      // The end of the file, or a read error: either way the decoder gives up
+      // what it still holds.
+      if (avcodec_send_packet(decoder, nullptr) >= 0) decodeAvailable(decoder, frame);
+      return;
+    }
+    if (packet->stream_index != m_fileIndex) {
+      av_packet_unref(packet);
+      continue;
+    }
+    const int sent = avcodec_send_packet(decoder, packet);
+    av_packet_unref(packet);
+    if (sent == AVERROR_INVALIDDATA) {
+      if (++m_badPackets > kMaxBadPackets) return;
+      continue;
+    }
+    if (sent < 0 && sent != AVERROR(EAGAIN)) return;
+    if (!decodeAvailable(decoder, frame)) return;
+  }
+}
+
+bool FileStreamBranch::overshot(REFERENCE_TIME at, REFERENCE_TIME tolerance) {
+  if (!m_firstAfterSeek) return false;
+  m_firstAfterSeek = false;
+  m_overshot = m_verifySeek && at > window().start + tolerance;
+  return m_overshot;
+}
+
+bool FileStreamBranch::decodeAvailable(AVCodecContext* decoder, AVFrame* frame) {
+  for (;;) {
+    const int rc = avcodec_receive_frame(decoder, frame);
+    if (rc == AVERROR(EAGAIN)) return true;
+    if (rc == AVERROR_EOF) return false;
+    if (rc == AVERROR_INVALIDDATA) {
+      if (++m_badPackets > kMaxBadPackets) return false;
+      continue;
+    }
+    if (rc < 0) return false;
+    m_badPackets = 0;
+    const bool more = m_video ? videoFrame(frame) : audioFrame(frame);
+    av_frame_unref(frame);
+    if (!more) return false;
+  }
+}
+
+bool FileStreamBranch::videoFrame(const AVFrame* frame) {
+  REFERENCE_TIME duration = m_frameTime;
+  if (frame->pkt_duration > 0) duration = av_rescale_q(frame->pkt_duration, m_timeBase, kUnits);
+  REFERENCE_TIME at = m_next;
+  if (frame->best_effort_timestamp != AV_NOPTS_VALUE)
+    at = av_rescale_q(frame->best_effort_timestamp, m_timeBase, kUnits) - m_base;
+  m_next = at + duration;
+  if (overshot(at, duration + kStartTolerance)) return false;
+  if (at < window().start - kStartTolerance) return true;
+  if (window().stop >= 0 && at >= window().stop) return false;
+  if (frame->width <= 0 || frame->height <= 0 || frame->format < 0) return true;
+
+  m_scaler = sws_getCachedContext(m_scaler, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
+                                  m_width, m_height, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr);
+  if (!m_scaler) return false;
+  uint8_t* luma = m_buffer.data();
+  uint8_t* first = luma + static_cast<size_t>(m_width) * m_height;
+  uint8_t* second = first + static_cast<size_t>(m_width / 2) * (m_height / 2);
+  // YV12 stores Cr before Cb.
+  uint8_t* planes[4] = {luma, m_swapChroma ? second : first, m_swapChroma ? first : second, nullptr};
+  int strides[4] = {m_width, m_width / 2, m_width / 2, 0};
+  // The picture is cut to the connected even size; a frame of another size is
+  // scaled to it.
+  if (sws_scale(m_scaler, frame->data, frame->linesize, 0, frame->height, planes, strides) <= 0) return true;
+
+  const REFERENCE_TIME relative = std::max<REFERENCE_TIME>(0, at - window().start);
+  return deliver(m_buffer.data(), static_cast<int32_t>(m_buffer.size()), relative, relative + duration);
+}
+
+bool FileStreamBranch::configureResampler(const AVFrame* frame) {
+  AVChannelLayout inLayout{};
+  if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || frame->ch_layout.nb_channels <= 0)
+    av_channel_layout_default(&inLayout, std::max(1, frame->ch_layout.nb_channels));
+  else if (av_channel_layout_copy(&inLayout, &frame->ch_layout) < 0)
+    return false;
+  if (m_resampler && frame->format == m_resamplerInFormat && frame->sample_rate == m_resamplerInRate &&
+      av_channel_layout_compare(&inLayout, &m_resamplerInLayout) == 0) {
+    av_channel_layout_uninit(&inLayout);
+    return true;
+  }
+  m_resampler.reset();
+  AVChannelLayout outLayout{};
+  av_channel_layout_default(&outLayout, m_channels);
+  SwrContext* made = nullptr;
+  int rc = swr_alloc_set_opts2(&made, &outLayout, AV_SAMPLE_FMT_S16, m_sampleRate, &inLayout,
+                               static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0, nullptr);
+  av_channel_layout_uninit(&outLayout);
+  if (rc < 0 || !made) {
+    av_channel_layout_uninit(&inLayout);
+    return false;
+  }
+  m_resampler.reset(made);
+  if (inLayout.nb_channels == 1 && m_channels == 2) {
+    // Mono is copied to both sides at full level, not spread at -3 dB.
+    const double both[2] = {1.0, 1.0};
+    swr_set_matrix(made, both, 1);
+  }
+  if (swr_init(made) < 0) {
+    m_resampler.reset();
+    av_channel_layout_uninit(&inLayout);
+    return false;
+  }
+  av_channel_layout_uninit(&m_resamplerInLayout);
+  m_resamplerInLayout = inLayout;
+  m_resamplerInFormat = frame->format;
+  m_resamplerInRate = frame->sample_rate;
+  return true;
+}
+
+bool FileStreamBranch::audioFrame(const AVFrame* frame) {
+  if (frame->nb_samples <= 0 || frame->sample_rate <= 0) return true;
+  if (!configureResampler(frame)) return false;
+
+  REFERENCE_TIME at = m_next;
+  if (frame->best_effort_timestamp != AV_NOPTS_VALUE)
+    at = av_rescale_q(frame->best_effort_timestamp, m_timeBase, kUnits) - m_base;
+  if (overshot(at, kUnitsPerSecond / 20)) return false;
+
+  const int capacity = swr_get_out_samples(m_resampler.get(), frame->nb_samples);
+  if (capacity <= 0) return true;
+  const size_t frameBytes = static_cast<size_t>(m_channels) * 2;
+  if (m_buffer.size() < static_cast<size_t>(capacity) * frameBytes)
+    m_buffer.resize(static_cast<size_t>(capacity) * frameBytes);
+  uint8_t* out[1] = {m_buffer.data()};
+  const int produced = swr_convert(m_resampler.get(), out, capacity,
+                                   const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
+  if (produced < 0) return false;
+  m_next = at + av_rescale(produced, kUnitsPerSecond, m_sampleRate);
+  if (produced == 0) return true;
+
+  // Trim to the window, to the sample.
+  int64_t first = 0;
+  int64_t last = produced;
+  // To the nearest sample: times in 100-ns units are themselves rounded.
+  if (at < window().start) first = av_rescale(window().start - at, m_sampleRate, kUnitsPerSecond);
+  bool ends = false;
+  if (window().stop >= 0) {
+    if (at >= window().stop) return false;
+    const int64_t inside = av_rescale(window().stop - at, m_sampleRate, kUnitsPerSecond);
+    if (inside <= last) {
+      last = inside;
+      ends = true;
+    }
+  }
+  const int64_t piece = m_sampleRate;  // at most one second a sample
+  for (int64_t from = first; from < last; from += piece) {
+    const int64_t count = std::min(piece, last - from);
+    const REFERENCE_TIME start = at + av_rescale(from, kUnitsPerSecond, m_sampleRate) - window().start;
+    const REFERENCE_TIME stop = at + av_rescale(from + count, kUnitsPerSecond, m_sampleRate) - window().start;
+    if (!deliver(m_buffer.data() + from * frameBytes, static_cast<int32_t>(count * frameBytes),
+                 std::max<REFERENCE_TIME>(0, start), stop))
+      return false;
+  }
+  return !ends;
+}
+
+}  // namespace dsl

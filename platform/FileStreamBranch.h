@@ -1,0 +1,69 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/AvHandles.h"
+#include "platform/StreamBranch.h"
+
+namespace dsl {
+
+class AvInput;
+
+// A file stream's branch: it opens the file on its own (reading only its
+// stream), seeks near the window's start, decodes, and converts every frame to
+// the connected type: pictures to planar 4:2:0 of the connected size, sound to
+// 16-bit interleaved PCM with the connected channel count and rate.
+//
+// Media time is counted from the file's first timestamp. Frames that begin
+// before the window are dropped; sound blocks are trimmed to the exact window
+// and handed over as decoded, cut into pieces of at most one second.
+//
+// A damaged packet is skipped; a run of them, a read error or a decoder failure
+// ends the stream as its end would.
+class FileStreamBranch : public StreamBranch {
+ public:
+  FileStreamBranch(std::string path, int fileIndex, BaseRenderer* renderer, MediaType type, Window window,
+                   const std::atomic<bool>* abort, std::atomic<REFERENCE_TIME>* position);
+  ~FileStreamBranch() override;
+
+ protected:
+  void stream() override;
+
+ private:
+  void decodeAll(AVFormatContext* format, AVCodecContext* decoder, AVPacket* packet, AVFrame* frame);
+  // Whether this, the first frame after a seek, shows that the seek went past
+  // the window's start.
+  bool overshot(REFERENCE_TIME at, REFERENCE_TIME tolerance);
+  // false when the branch must end.
+  bool decodeAvailable(AVCodecContext* decoder, AVFrame* frame);
+  bool videoFrame(const AVFrame* frame);
+  bool audioFrame(const AVFrame* frame);
+  bool configureResampler(const AVFrame* frame);
+
+  std::string m_path;
+  int m_fileIndex;
+  bool m_video = false;
+  AVRational m_timeBase{1, 1};
+  REFERENCE_TIME m_base = 0;
+  REFERENCE_TIME m_next = 0;
+  REFERENCE_TIME m_frameTime = 0;
+  int m_badPackets = 0;
+  bool m_verifySeek = false;
+  bool m_firstAfterSeek = false;
+  bool m_overshot = false;
+  // Connected format.
+  int32_t m_width = 0;
+  int32_t m_height = 0;
+  bool m_swapChroma = false;
+  int32_t m_channels = 0;
+  int32_t m_sampleRate = 0;
+  std::vector<uint8_t> m_buffer;
+  SwsContext* m_scaler = nullptr;
+  AvPtr<SwrContext> m_resampler;
+  AVChannelLayout m_resamplerInLayout{};
+  int m_resamplerInFormat = -1;
+  int m_resamplerInRate = 0;
+};
+
+}  // namespace dsl

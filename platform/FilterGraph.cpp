@@ -1,0 +1,296 @@
+#include "platform/FilterGraph.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+#include "platform/AvInput.h"
+#include "platform/BaseRenderer.h"
+#include "platform/BlackStreamBranch.h"
+#include "platform/FileStreamBranch.h"
+#include "platform/NullRenderer.h"
+#include "platform/SourceFilter.h"
+
+namespace dsl {
+
+FilterGraph::FilterGraph() = default;
+
+FilterGraph::~FilterGraph() {
+  Stop();
+  std::vector<Entry> entries;
+  {
+    std::lock_guard<std::mutex> guard(m_filtersLock);
+    entries.swap(m_entries);
+    m_connections.clear();
+  }
+  for (Entry& entry : entries) entry.filter->leaveGraph();
+}
+
+std::string FilterGraph::uniqueName(const std::string& name) const {
+  auto taken = [&](const std::string& candidate) {
+    return std::any_of(m_entries.begin(), m_entries.end(), [&](const Entry& e) { return e.name == candidate; });
+  };
+  if (!taken(name)) return name;
+  for (int n = 1;; ++n) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, " %04d", n);
+    if (!taken(name + suffix)) return name + suffix;
+  }
+}
+
+HRESULT FilterGraph::addEntry(BaseFilter* filter, std::unique_ptr<BaseFilter> owned, const std::string& name) {
+  if (!filter) return E_POINTER;
+  if (isRunning()) return VFW_E_WRONG_STATE;
+  std::lock_guard<std::mutex> guard(m_filtersLock);
+  if (filter->graph()) return E_INVALIDARG;
+  const std::string unique = uniqueName(name);
+  filter->joinGraph(this, unique);
+  m_entries.push_back(Entry{unique, filter, std::move(owned)});
+  return S_OK;
+}
+
+HRESULT FilterGraph::AddFilter(BaseFilter* filter, const std::string& name) { return addEntry(filter, nullptr, name); }
+
+HRESULT FilterGraph::AddFilter(std::unique_ptr<BaseFilter> filter, const std::string& name) {
+  BaseFilter* raw = filter.get();
+  return addEntry(raw, std::move(filter), name);
+}
+
+HRESULT FilterGraph::AddSourceFilter(const std::string& path, const std::string& name, BaseFilter** filter) {
+  if (filter) *filter = nullptr;
+  std::unique_ptr<SourceFilter> source;
+  HRESULT hr = SourceFilter::Create(path, &source);
+  if (Failed(hr)) return hr;
+  BaseFilter* raw = source.get();
+  hr = AddFilter(std::unique_ptr<BaseFilter>(std::move(source)), name);
+  if (Failed(hr)) return hr;
+  if (filter) *filter = raw;
+  return S_OK;
+}
+
+void FilterGraph::dropConnections(const BaseFilter* filter) {
+  for (auto it = m_connections.begin(); it != m_connections.end();) {
+    if (it->sink == filter || it->source == filter) {
+      if (it->source != filter) it->source->setConnected(it->stream, false);
+      it = m_connections.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+HRESULT FilterGraph::RemoveFilter(BaseFilter* filter) {
+  if (!filter) return E_POINTER;
+  if (isRunning()) return VFW_E_WRONG_STATE;
+  std::unique_ptr<BaseFilter> owned;
+  {
+    std::lock_guard<std::mutex> guard(m_filtersLock);
+    auto it = std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) { return e.filter == filter; });
+    if (it == m_entries.end()) return VFW_E_NOT_FOUND;
+    dropConnections(filter);
+    filter->leaveGraph();
+    owned = std::move(it->owned);
+    m_entries.erase(it);
+  }
+  return S_OK;  // an owned filter goes here, outside the lock
+}
+
+void FilterGraph::forget(BaseFilter* filter) {
+  std::lock_guard<std::mutex> guard(m_filtersLock);
+  dropConnections(filter);
+  m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(),
+                                 [&](const Entry& e) { return e.filter == filter && !e.owned; }),
+                  m_entries.end());
+}
+
+std::vector<BaseFilter*> FilterGraph::EnumFilters() const {
+  std::lock_guard<std::mutex> guard(m_filtersLock);
+  std::vector<BaseFilter*> filters;
+  for (const Entry& entry : m_entries) filters.push_back(entry.filter);
+  return filters;
+}
+
+HRESULT FilterGraph::FindFilterByName(const std::string& name, BaseFilter** filter) const {
+  if (!filter) return E_POINTER;
+  *filter = nullptr;
+  std::lock_guard<std::mutex> guard(m_filtersLock);
+  for (const Entry& entry : m_entries) {
+    if (entry.name == name) {
+      *filter = entry.filter;
+      return S_OK;
+    }
+  }
+  return VFW_E_NOT_FOUND;
+}
+
+bool FilterGraph::contains(const BaseFilter* filter) const {
+  std::lock_guard<std::mutex> guard(m_filtersLock);
+  return std::any_of(m_entries.begin(), m_entries.end(), [&](const Entry& e) { return e.filter == filter; });
+}
+
+bool FilterGraph::isSinkConnected(const BaseFilter* sink) const {
+  std::lock_guard<std::mutex> guard(m_filtersLock);
+  return std::any_of(m_connections.begin(), m_connections.end(), [&](const Connection& c) { return c.sink == sink; });
+}
+
+HRESULT FilterGraph::connect(SourceFilter* source, size_t stream, BaseFilter* sink, const MediaType& type) {
+  if (!source || !sink) return E_POINTER;
+  if (isRunning()) return VFW_E_WRONG_STATE;
+  if (!contains(source) || !contains(sink)) return VFW_E_NOT_FOUND;
+  if (isSinkConnected(sink) || source->isConnected(stream)) return VFW_E_ALREADY_CONNECTED;
+  std::lock_guard<std::mutex> guard(m_filtersLock);
+  source->setConnected(stream, true);
+  m_connections.push_back(Connection{source, stream, sink, type});
+  return S_OK;
+}
+
+HRESULT FilterGraph::RenderFile(const std::string& path) {
+  AvInput input;
+  HRESULT hr = input.open(path);
+  if (Failed(hr)) return hr;
+  bool audioFailed = false, videoFailed = false, anyOpened = false;
+  for (const StreamInfo& info : input.streams()) {
+    bool opened = false;
+    if (info.decodable) {
+      const AVStream* stream = input.context()->streams[info.fileIndex];
+      const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+      AvPtr<AVCodecContext> context(codec ? avcodec_alloc_context3(codec) : nullptr);
+      if (context && avcodec_parameters_to_context(context.get(), stream->codecpar) >= 0) {
+        context->thread_count = 1;
+        opened = avcodec_open2(context.get(), codec, nullptr) >= 0;
+      }
+    }
+    anyOpened = anyOpened || opened;
+    if (!opened) (info.video ? videoFailed : audioFailed) = true;
+  }
+  if (!anyOpened) return VFW_E_CANNOT_RENDER;
+  if (audioFailed && videoFailed) return VFW_S_PARTIAL_RENDER;
+  if (audioFailed) return VFW_S_AUDIO_NOT_RENDERED;
+  if (videoFailed) return VFW_S_VIDEO_NOT_RENDERED;
+  return S_OK;
+}
+
+bool FilterGraph::isRunning() const {
+  std::lock_guard<std::mutex> guard(m_stateLock);
+  return m_running;
+}
+
+HRESULT FilterGraph::SetPositions(REFERENCE_TIME start, REFERENCE_TIME stop) {
+  std::lock_guard<std::mutex> guard(m_stateLock);
+  if (m_running) return VFW_E_WRONG_STATE;
+  m_start = std::max<REFERENCE_TIME>(0, start);
+  m_stop = stop < 0 ? -1 : std::max(stop, m_start);
+  return S_OK;
+}
+
+HRESULT FilterGraph::GetCurrentPosition(REFERENCE_TIME* position) const {
+  if (!position) return E_POINTER;
+  std::lock_guard<std::mutex> guard(m_stateLock);
+  *position = m_start + m_position.load();
+  return S_OK;
+}
+
+HRESULT FilterGraph::Run() {
+  std::lock_guard<std::mutex> run(m_runLock);
+  if (isRunning()) return S_OK;
+
+  std::vector<BaseRenderer*> renderers;
+  std::vector<BaseFilter*> endedAtOnce;
+  std::vector<Connection> connections;
+  {
+    std::lock_guard<std::mutex> guard(m_filtersLock);
+    for (const Entry& entry : m_entries)
+      if (auto* renderer = dynamic_cast<BaseRenderer*>(entry.filter)) renderers.push_back(renderer);
+    connections = m_connections;
+  }
+  std::set<const BaseFilter*> pending(renderers.begin(), renderers.end());
+  for (const Connection& c : connections) {
+    if (dynamic_cast<NullRenderer*>(c.sink)) {
+      pending.insert(c.sink);
+      endedAtOnce.push_back(c.sink);
+    }
+  }
+  StreamBranch::Window window;
+  {
+    std::lock_guard<std::mutex> guard(m_stateLock);
+    m_running = true;
+    m_complete = pending.empty();
+    m_pending = pending;
+    window.start = m_start;
+    window.stop = m_stop;
+  }
+  m_abort.store(false);
+  m_position.store(0);
+  for (BaseRenderer* renderer : renderers) renderer->beginRun();
+
+  std::vector<BaseRenderer*> unconnected = renderers;
+  for (const Connection& c : connections) {
+    auto* renderer = dynamic_cast<BaseRenderer*>(c.sink);
+    if (!renderer) continue;
+    unconnected.erase(std::remove(unconnected.begin(), unconnected.end(), renderer), unconnected.end());
+    renderer->OnStartStreaming();
+    if (c.source->isBlack())
+      m_branches.push_back(std::make_unique<BlackStreamBranch>(renderer, c.type, window, &m_abort, &m_position));
+    else
+      m_branches.push_back(std::make_unique<FileStreamBranch>(c.source->path(), c.source->streams()[c.stream].fileIndex,
+                                                              renderer, c.type, window, &m_abort, &m_position));
+  }
+  for (auto& branch : m_branches) branch->start();
+  for (BaseFilter* sink : endedAtOnce) rendererEnded(sink);
+
+  // A renderer nothing connected still starts and ends, with a plain format,
+  // so that whoever consumes it is not left waiting for a stream.
+  for (BaseRenderer* renderer : unconnected) {
+    if (renderer->CheckMediaType(MediaType::AudioPcm(2, 44100)) == S_OK ||
+        renderer->CheckMediaType(MediaType::Video(MEDIASUBTYPE_IYUV, 16, 16, kUnitsPerSecond / 25)) == S_OK)
+      renderer->OnStartStreaming();
+    renderer->EndOfStream();
+  }
+  return S_OK;
+}
+
+HRESULT FilterGraph::Stop() {
+  std::lock_guard<std::mutex> run(m_runLock);
+  if (!isRunning()) return S_OK;
+  m_abort.store(true);
+  {
+    std::lock_guard<std::mutex> guard(m_filtersLock);
+    for (const Entry& entry : m_entries)
+      if (auto* renderer = dynamic_cast<BaseRenderer*>(entry.filter)) renderer->stopRun();
+  }
+  for (auto& branch : m_branches) branch->join();
+  m_branches.clear();
+  std::lock_guard<std::mutex> guard(m_stateLock);
+  m_running = false;
+  m_pending.clear();
+  m_stateChanged.notify_all();
+  return S_OK;
+}
+
+HRESULT FilterGraph::WaitForCompletion(int64_t milliseconds, long* eventCode) {
+  std::unique_lock<std::mutex> lock(m_stateLock);
+  auto answer = [&]() {
+    if (eventCode) *eventCode = m_complete ? EC_COMPLETE : EC_USERABORT;
+    return m_complete ? S_OK : VFW_E_WRONG_STATE;
+  };
+  if (!m_running) return answer();
+  auto settled = [&] { return m_complete || !m_running; };
+  if (milliseconds < 0) {
+    m_stateChanged.wait(lock, settled);
+  } else if (!m_stateChanged.wait_for(lock, std::chrono::milliseconds(milliseconds), settled)) {
+    if (eventCode) *eventCode = 0;
+    return E_ABORT;
+  }
+  return answer();
+}
+
+void FilterGraph::rendererEnded(const BaseFilter* renderer) {
+  std::lock_guard<std::mutex> guard(m_stateLock);
+  if (!m_running || m_pending.erase(renderer) == 0) return;
+  if (m_pending.empty()) {
+    m_complete = true;
+    m_stateChanged.notify_all();
+  }
+}
+
+}  // namespace dsl

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/DsTypes.h"
+#include "platform/MediaType.h"
+
+namespace dsl {
+
+// The media detector: what a file's streams are, without building a graph.
+// An interface, so that the rules built on its answers can be tried with made-up
+// files. Used by one thread at a time.
+class MediaDet {
+ public:
+  virtual ~MediaDet() = default;
+
+  // Opens the file; an error when it is missing, unreadable or not media.
+  virtual HRESULT put_Filename(const std::string& path) = 0;
+  // The audio and video streams, in file order.
+  virtual HRESULT get_OutputStreams(long* count) = 0;
+  virtual HRESULT put_CurrentStream(long index) = 0;
+  // MEDIATYPE_Audio or MEDIATYPE_Video.
+  virtual HRESULT get_StreamType(Guid* majorType) = 0;
+  // A WaveFormatEx (decoded channels and rate) or VideoInfo (decoded size, last
+  // odd column or row dropped) type; FORMAT_None when the stream cannot be
+  // decoded.
+  virtual HRESULT get_StreamMediaType(MediaType* type) = 0;
+  // Seconds: the stream's length, else the file's; E_FAIL when neither is known.
+  virtual HRESULT get_StreamLength(double* seconds) = 0;
+  // S_OK with the stated rate, or S_FALSE with 0 when the file states none.
+  virtual HRESULT get_FrameRate(double* framesPerSecond) = 0;
+
+  // The detector that reads files.
+  static std::unique_ptr<MediaDet> Create();
+};
+
+}  // namespace dsl

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/DsTypes.h"
+
+namespace dsl {
+
+class MediaType;
+
+// One block of media handed to a renderer's Receive: the bytes, their times and
+// the connected media type. It only points at memory the streaming thread owns;
+// the bytes are valid for the duration of the Receive call.
+class MediaSample {
+ public:
+  MediaSample(uint8_t* data, int32_t length, REFERENCE_TIME start, REFERENCE_TIME stop, const MediaType* type)
+      : m_data(data), m_length(length), m_start(start), m_stop(stop), m_type(type) {}
+
+  HRESULT GetPointer(uint8_t** data) const {
+    if (!data) return E_POINTER;
+    *data = m_data;
+    return S_OK;
+  }
+  int32_t GetActualDataLength() const { return m_length; }
+  // Times relative to the start of the delivered window, 100-ns units.
+  HRESULT GetTime(REFERENCE_TIME* start, REFERENCE_TIME* stop) const {
+    if (!start || !stop) return E_POINTER;
+    *start = m_start;
+    *stop = m_stop;
+    return S_OK;
+  }
+  const MediaType* GetMediaType() const { return m_type; }
+
+ private:
+  uint8_t* m_data;
+  int32_t m_length;
+  REFERENCE_TIME m_start;
+  REFERENCE_TIME m_stop;
+  const MediaType* m_type;
+};
+
+}  // namespace dsl

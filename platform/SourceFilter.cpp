@@ -1,0 +1,77 @@
+#include "platform/SourceFilter.h"
+
+#include <cctype>
+
+#include "platform/AvInput.h"
+
+namespace dsl {
+
+bool SourceFilter::IsBlackVideoPath(const std::string& path) {
+  if (path.size() < 4) return false;
+  std::string tail = path.substr(path.size() - 4);
+  for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return tail == ".bvs";
+}
+
+SourceFilter::SourceFilter(std::string path, bool black)
+    : BaseFilter(black ? "Black Video Source" : "File Source"), m_path(std::move(path)), m_black(black) {}
+
+SourceFilter::~SourceFilter() = default;
+
+HRESULT SourceFilter::Create(const std::string& path, std::unique_ptr<SourceFilter>* filter) {
+  if (!filter) return E_POINTER;
+  filter->reset();
+  std::unique_ptr<SourceFilter> made(new SourceFilter(path, IsBlackVideoPath(path)));
+  if (made->m_black) {
+    StreamInfo black;
+    black.fileIndex = 0;
+    black.video = true;
+    black.decodable = true;
+    black.width = kBlackWidth;
+    black.height = kBlackHeight;
+    black.frameRate = 25.0;
+    black.avgTimePerFrame = kBlackFrameTime;
+    made->m_streams.push_back(black);
+  } else {
+    made->m_input = std::make_unique<AvInput>();
+    HRESULT hr = made->m_input->open(path);
+    if (Failed(hr)) return hr;
+    made->m_streams = made->m_input->streams();
+  }
+  made->m_connected.assign(made->m_streams.size(), false);
+  *filter = std::move(made);
+  return S_OK;
+}
+
+bool SourceFilter::decoderOpens(size_t stream) const {
+  if (m_black) return true;
+  const StreamInfo& info = m_streams[stream];
+  if (!info.decodable || !m_input || !m_input->context()) return false;
+  const AVStream* st = m_input->context()->streams[info.fileIndex];
+  const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);
+  if (!codec) return false;
+  AvPtr<AVCodecContext> context(avcodec_alloc_context3(codec));
+  if (!context || avcodec_parameters_to_context(context.get(), st->codecpar) < 0) return false;
+  context->thread_count = 1;
+  return avcodec_open2(context.get(), codec, nullptr) >= 0;
+}
+
+std::vector<MediaType> SourceFilter::offers(size_t stream) const {
+  std::vector<MediaType> types;
+  if (stream >= m_streams.size()) return types;
+  const StreamInfo& info = m_streams[stream];
+  if (info.video) {
+    const int32_t width = info.width & ~1;
+    const int32_t height = info.height & ~1;
+    if (width < 2 || height < 2 || !decoderOpens(stream)) return types;
+    types.push_back(MediaType::Video(MEDIASUBTYPE_IYUV, width, height, info.avgTimePerFrame));
+    types.push_back(MediaType::Video(MEDIASUBTYPE_YV12, width, height, info.avgTimePerFrame));
+  } else {
+    if (info.channels <= 0 || info.sampleRate <= 0 || !decoderOpens(stream)) return types;
+    types.push_back(MediaType::AudioPcm(info.channels, info.sampleRate));
+    if (info.channels != 2) types.push_back(MediaType::AudioPcm(2, info.sampleRate));
+  }
+  return types;
+}
+
+}  // namespace dsl

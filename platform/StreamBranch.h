@@ -1,0 +1,68 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+#include "platform/DsTypes.h"
+#include "platform/MediaType.h"
+
+namespace dsl {
+
+class BaseRenderer;
+
+// One running branch of the graph: a streaming thread that produces the
+// samples of one source stream in the connected type and hands them to its
+// renderer, one at a time, for the graph's window [start, stop).
+//
+// Sample times are counted from the window's start. The branch ends at the end
+// of its stream, at the stop position, when its renderer refuses a sample (it
+// ended, for example at a clip end) or on a failure; on every one of these it
+// calls the renderer's EndOfStream. It ends without that call only when the
+// graph aborts it (Stop), which ends the renderer's stream itself.
+//
+// Made, started and joined by the graph; the abort flag and the position belong
+// to the graph and outlive the branch. A derived branch joins in its own
+// destructor, before its parts go.
+class StreamBranch {
+ public:
+  struct Window {
+    REFERENCE_TIME start = 0;
+    // Negative: to the end of the stream.
+    REFERENCE_TIME stop = -1;
+  };
+
+  StreamBranch(BaseRenderer* renderer, MediaType type, Window window, const std::atomic<bool>* abort,
+               std::atomic<REFERENCE_TIME>* position);
+  StreamBranch(const StreamBranch&) = delete;
+  StreamBranch& operator=(const StreamBranch&) = delete;
+  virtual ~StreamBranch();
+
+  void start();
+  void join();
+
+ protected:
+  // Produces the samples through deliver(); returns when the branch is done.
+  virtual void stream() = 0;
+
+  // Hands one sample to the renderer, with times counted from the window's
+  // start; false when the branch must end.
+  bool deliver(uint8_t* data, int32_t length, REFERENCE_TIME start, REFERENCE_TIME stop);
+  bool aborted() const { return m_abort->load(); }
+  const MediaType& type() const { return m_type; }
+  const Window& window() const { return m_window; }
+  const std::atomic<bool>* abortFlag() const { return m_abort; }
+
+ private:
+  void body();
+
+  BaseRenderer* m_renderer;
+  MediaType m_type;
+  Window m_window;
+  const std::atomic<bool>* m_abort;
+  std::atomic<REFERENCE_TIME>* m_position;
+  std::thread m_thread;
+};
+
+}  // namespace dsl

@@ -1,0 +1,75 @@
+#include "engine/FrameDropPolicy.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "engine/VideoSample.h"
+
+namespace {
+
+struct DropCase {
+  std::string name;
+  double inputRate;
+  double outputRate;
+  int frames;
+  std::vector<int> kept;  // counted from 1
+};
+
+std::ostream& operator<<(std::ostream& out, const DropCase& c) { return out << c.name; }
+
+}  // namespace
+
+class FrameDropPolicyTest : public ::testing::Test {
+ protected:
+  // Runs `frames` samples, the last one flagged; returns the frames kept,
+  // counted from 1.
+  std::vector<int> Run(double inputRate, double outputRate, int frames) {
+    policy.setInputRate(inputRate);
+    policy.setOutputRate(outputRate);
+    policy.begin();
+    std::vector<int> kept;
+    for (int i = 1; i <= frames; ++i) {
+      sample.setLast(i == frames);
+      policy.process(&sample);
+      EXPECT_EQ(policy.skip(), policy.repeatCount() == 0);
+      EXPECT_LE(policy.repeatCount(), 1) << "frame " << i;
+      if (!policy.skip()) kept.push_back(i);
+    }
+    return kept;
+  }
+
+  FrameDropPolicy policy;
+  VideoSample sample{nullptr, 2, 2, VideoSample::kLayoutPlanar420};
+};
+
+class FrameDropPolicyCaseTest : public FrameDropPolicyTest, public ::testing::WithParamInterface<DropCase> {};
+
+TEST_P(FrameDropPolicyCaseTest, KeepsTheFramesTheRateRatioAllowsAndAlwaysTheLast) {
+  const DropCase& c = GetParam();
+  EXPECT_EQ(Run(c.inputRate, c.outputRate, c.frames), c.kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rates, FrameDropPolicyCaseTest,
+    ::testing::Values(DropCase{"HalfRateLastFrameForced", 25.0, 12.5, 9, {1, 2, 4, 6, 8, 9}},
+                      DropCase{"HalfRateLastFrameOnItsTurn", 25.0, 12.5, 10, {1, 2, 4, 6, 8, 10}},
+                      DropCase{"EqualRatesKeepAll", 25.0, 25.0, 5, {1, 2, 3, 4, 5}},
+                      DropCase{"TwoFifthsOfTheRate", 25.0, 10.0, 4, {1, 3, 4}},
+                      DropCase{"LoneLastFrame", 25.0, 5.0, 1, {1}}),
+    [](const ::testing::TestParamInfo<DropCase>& info) { return info.param.name; });
+
+TEST_F(FrameDropPolicyTest, LongRunAtNtscToPalKeepsTheExpectedShareWithoutDrift) {
+  // Kept frames follow floor(n x 25 / 29.97) + 1 = 2503 after 3000 frames.
+  const std::vector<int> kept = Run(29.97, 25.0, 3000);
+  EXPECT_NEAR(static_cast<double>(kept.size()), 2503.0, 1.0);
+  EXPECT_EQ(kept.back(), 3000);
+}
+
+TEST_F(FrameDropPolicyTest, BeginStartsAnewAndTheRateIsNeverRaised) {
+  const std::vector<int> first = Run(25.0, 12.5, 9);
+  EXPECT_EQ(Run(25.0, 12.5, 9), first);
+  EXPECT_FALSE(policy.canRaiseRate());
+}

@@ -1,0 +1,192 @@
+#include "engine/NorvaleAvEncoder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "engine/AudioEncoderSettings.h"
+#include "engine/HFrameOutput.h"
+#include "engine/VideoEncoderSettings.h"
+#include "engine/aeEngineFactory.h"
+#include "tests/engine/SyntheticAVSource.h"
+#include "tests/support/FfmpegTools.h"
+#include "tests/support/HFrameTestReader.h"
+#include "tests/support/TestFiles.h"
+
+namespace {
+
+constexpr std::int64_t kJobLimitMs = 60000;
+
+// Sets up one profile the way the job builder does: audio wrapper first.
+std::unique_ptr<NorvaleAvEncoder> MakeProfile(aeEngineFactory& factory, const std::string& name, int width,
+                                              int height, double fps, int videoBitrate, int audioBitrate) {
+  std::unique_ptr<NorvaleAvEncoder> encoder = factory.createAvEncoder();
+  encoder->setName(name);
+  encoder->createAudioEncoder(name);
+  encoder->createVideoEncoder(name);
+  AudioEncoderSettings& audio = encoder->audioSettings();
+  audio.setMinBitrate(audioBitrate);
+  audio.setNominalBitrate(audioBitrate);
+  audio.setMaxBitrate(audioBitrate);
+  audio.setSampleRate(44100);
+  audio.setChannels(2);
+  VideoEncoderSettings& video = encoder->videoSettings();
+  video.setWidth(width);
+  video.setHeight(height);
+  video.setFrameRate(fps);
+  video.setBitrate(videoBitrate);
+  return encoder;
+}
+
+class NorvaleAvEncoderTest : public ::testing::Test {
+ protected:
+  TestTempDir m_dir;
+};
+
+}  // namespace
+
+TEST_F(NorvaleAvEncoderTest, ProgressIsTheWrittenShareOfTheClipPlusOne) {
+  struct Case { bool finished; std::int64_t timeMs; double start, end; std::int32_t source, expected; };
+  const Case cases[] = {
+      {false, 30000, 10, 70, 7, 51},
+      {false, 0, 10, 70, 7, 1},
+      {false, 59400, 10, 70, 7, 100},  // 99 % written
+      {false, 61000, 10, 70, 7, 100},  // clamped
+      {true, 0, 10, 70, 7, 100},
+      {false, 30000, -1, -1, 42, 42},  // no clip window: the source's own figure
+      {false, 5000, 10, 10, 7, 0},     // empty window: no division by zero
+      {false, 1LL << 62, 0, 0.001, 7, 100},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(NorvaleAvEncoder::progressFrom(c.finished, c.timeMs, c.start, c.end, c.source), c.expected)
+        << c.timeMs << " " << c.start << "-" << c.end;
+}
+
+TEST_F(NorvaleAvEncoderTest, KeepsItsFirstSourceAndExplicitPolicies) {
+  aeEngineFactory factory;
+  SyntheticAVSource first({}), second({});
+  std::unique_ptr<NorvaleAvEncoder> encoder = MakeProfile(factory, "p", 160, 128, 25, 100000, 32000);
+  EXPECT_EQ(encoder->videoRatePolicy(), NorvaleAvEncoder::kUnset);
+  encoder->setVideoRatePolicy(1);
+  encoder->setSource(&first);
+  encoder->setSource(&second);
+  EXPECT_EQ(encoder->source(), &first);
+  EXPECT_EQ(encoder->videoRatePolicy(), 1);  // explicit: kept
+  EXPECT_EQ(encoder->audioGapPolicy(), 0);   // unset: the source's default
+  EXPECT_EQ(encoder->typeName(), "norvale-av");
+  EXPECT_EQ(encoder->totalBitrate(), 132000);
+}
+
+TEST_F(NorvaleAvEncoderTest, FactoryOutputsAndEncodersShareItsContext) {
+  aeEngineFactory factory;
+  EXPECT_EQ(factory.context()->runMode, 0);
+  EXPECT_EQ(factory.context()->outputName, "");
+  std::unique_ptr<HFrameOutput> output = factory.createHFrameFileOutput(m_dir.file("video.fwf"));
+  EXPECT_TRUE(output->isOpen());
+  EXPECT_EQ(factory.context()->outputName, "/video.fwf");
+  EXPECT_TRUE(FileExists(m_dir.file("video.fwf")));
+  EXPECT_TRUE(ReadFileBytes(m_dir.file("video.fwf")).empty());
+}
+
+TEST_F(NorvaleAvEncoderTest, EncodesAProfileEndToEndWithReadableProgress) {
+  SyntheticAVSource::Shape shape;
+  shape.width = 320;
+  shape.height = 240;
+  shape.frames = 75;
+  shape.seconds = 3.0;
+  SyntheticAVSource source(shape);
+  source.setClip(0, 3.0);
+  aeEngineFactory factory;
+  std::unique_ptr<NorvaleAvEncoder> web = MakeProfile(factory, "Web", 320, 240, 25, 300000, 64000);
+  std::unique_ptr<NorvaleAvEncoder> small = MakeProfile(factory, "Small", 160, 120, 12.5, 100000, 32000);
+  web->setSource(&source);
+  small->setSource(&source);
+  {
+    std::unique_ptr<HFrameOutput> output = factory.createHFrameFileOutput(m_dir.file("job.fwf"));
+    output->addMetadata("vendor", "Maker");
+    output->addContent(web.get(), m_dir.path());
+    output->addContent(small.get(), m_dir.path());
+    source.run();
+    output->start();
+    std::int32_t last = 0;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kJobLimitMs);
+    while (!output->outputFinishedEvent().waitFor(20) && std::chrono::steady_clock::now() < deadline) {
+      std::int32_t now = web->progressPercent();
+      EXPECT_GE(now, last);
+      last = now;
+    }
+    ASSERT_TRUE(output->outputFinishedEvent().waitFor(0)) << "the job did not finish";
+    ASSERT_TRUE(output->result().ok()) << output->result().message();
+    EXPECT_EQ(web->progressPercent(), 100);
+  }
+
+  HFrameTestFile file;
+  ASSERT_EQ(ReadHFrameFile(m_dir.file("job.fwf"), &file), "");
+  struct Expect { int id; int width, height; std::int64_t frames; const char* fpsNum; };
+  // The 12.5 fps profile keeps frames 1, 2, 4, ... 74 and always the last: 39 of 75.
+  for (const Expect& e : {Expect{0, 320, 240, 75, "25000"}, Expect{1, 160, 128, 39, "12500"}}) {
+    const HFrameTestContent* av = file.byId(e.id);
+    ASSERT_NE(av, nullptr);
+    EXPECT_EQ(av->value("video-width"), std::to_string(e.width));
+    EXPECT_EQ(av->value("video-height"), std::to_string(e.height));
+    EXPECT_EQ(av->value("video-fps-num"), e.fpsNum);
+    EXPECT_EQ(av->value("audio-sample-rate"), "44100");
+    EXPECT_EQ(av->value("audio-channels"), "2");
+    EXPECT_EQ(av->value("content-duration"), "3000");
+    const std::string ogg = m_dir.file("profile" + std::to_string(e.id) + ".ogg");
+    WriteFileBytes(ogg, DecryptCrx(file.data(*av), av->value("encryption-key")));
+    std::vector<ProbedStream> streams;
+    ASSERT_EQ(DecodeStreams(ogg, &streams), "");
+    ASSERT_EQ(streams.size(), 2u);
+    EXPECT_EQ(streams[0].codec, "vorbis");
+    EXPECT_NEAR(static_cast<double>(streams[0].frames), 3.0 * 44100, 2048);
+    EXPECT_EQ(streams[1].codec, "theora");
+    EXPECT_EQ(streams[1].frames, e.frames);
+  }
+  // No temporary file is left behind.
+  EXPECT_EQ(m_dir.entries(), (std::vector<std::string>{"job.fwf", "profile0.ogg", "profile1.ogg"}));
+}
+
+TEST_F(NorvaleAvEncoderTest, CancelledJobEndsAndCleansUpWhileTheSourceStillDelivers) {
+  SyntheticAVSource::Shape shape;
+  shape.frames = 100000;  // far longer than the test waits
+  shape.seconds = 4000;
+  SyntheticAVSource source(shape);
+  aeEngineFactory factory;
+  std::unique_ptr<NorvaleAvEncoder> encoder = MakeProfile(factory, "Web", 320, 240, 25, 300000, 64000);
+  encoder->setSource(&source);
+  std::unique_ptr<HFrameOutput> output = factory.createHFrameFileOutput(m_dir.file("cancel.fwf"));
+  output->addContent(encoder.get(), m_dir.path());
+  source.run();
+  output->start();
+  while (source.videoFramesDelivered() < 20) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  // The order of a cancel: the source stops, the output is told.
+  source.stop();
+  output->setCancelled(true);
+  ASSERT_TRUE(output->outputFinishedEvent().waitFor(kJobLimitMs));
+  EXPECT_TRUE(output->result().cancelled());
+  ASSERT_TRUE(source.waitForCompletionFor(kJobLimitMs));
+  output.reset();
+  encoder.reset();
+  EXPECT_EQ(m_dir.entries(), std::vector<std::string>{"cancel.fwf"});
+}
+
+TEST_F(NorvaleAvEncoderTest, AProfileItsEncoderRefusesFailsTheJobInsteadOfFinishingWithoutVideo) {
+  SyntheticAVSource::Shape shape;
+  shape.frames = 10;
+  shape.seconds = 0.4;
+  SyntheticAVSource source(shape);
+  aeEngineFactory factory;
+  std::unique_ptr<NorvaleAvEncoder> encoder = MakeProfile(factory, "Huge", 1 << 20, 240, 25, 300000, 64000);
+  encoder->setSource(&source);
+  std::unique_ptr<HFrameOutput> output = factory.createHFrameFileOutput(m_dir.file("refused.fwf"));
+  output->addContent(encoder.get(), m_dir.path());
+  source.run();
+  output->start();
+  ASSERT_TRUE(output->outputFinishedEvent().waitFor(kJobLimitMs));
+  EXPECT_TRUE(output->failed());
+  EXPECT_NE(output->result().message().find("cannot be encoded"), std::string::npos) << output->result().message();
+  output.reset();
+  EXPECT_EQ(m_dir.entries(), std::vector<std::string>{"refused.fwf"});
+}

@@ -1,0 +1,316 @@
+#include <gtest/gtest.h>
+#include <libxml/globals.h>
+#include <libxml/tree.h>
+#include <sys/resource.h>
+#include <wx/mstream.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "tests/support/TestFiles.h"
+#include "tests/xml/FailingOutputStream.h"
+#include "tests/xml/LibxmlHeapProbe.h"
+#include "tests/xml/RecordingLog.h"
+#include "xml/XmlHelpers.h"
+#include "xml/XmlTreeDocument.h"
+#include "xml/XmlTreeNamespace.h"
+#include "xml/XmlTreeNode.h"
+#include "xml/XmlTreeProperty.h"
+
+namespace {
+
+std::vector<std::uint8_t> Bytes(const std::string& text) { return std::vector<std::uint8_t>(text.begin(), text.end()); }
+std::string Text(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+std::string SavedBytes(const XmlTreeDocument& doc, int flags = 3, int indent = 4) {
+  wxMemoryOutputStream out;
+  EXPECT_GE(doc.SaveStream(out, "UTF-8", flags, indent), 0);
+  std::string bytes(out.GetLength(), '\0');
+  out.CopyTo(&bytes[0], bytes.size());
+  return bytes;
+}
+
+class XmlTreeDocumentTest : public ::testing::Test {
+ protected:
+  void SetUp() override { m_serious = RecordingLog::Instance().Serious(); }
+  void TearDown() override { EXPECT_EQ(m_serious, RecordingLog::Instance().Serious()) << "the layer logged"; }
+
+  // A settings-like document as the application builds it.
+  static XmlTreeDocument Settings() {
+    XmlTreeDocument doc;
+    doc.Create("1.0");
+    XmlTreeNode root;
+    root.CreateRootElement(doc, "video_setting", XmlTreeEmptyNamespace, XmlTreeEmptyProperty);
+    XmlTreeNode video;
+    video.CreateChild(1, root, "VIDEO", "", XmlTreeEmptyNamespace, XmlTreeEmptyProperty, XmlTreeEmptyNode);
+    XmlHelpers::addTextElement(video, "input", "a & b < c");
+    XmlHelpers::addTextElement(video, "name", " ");
+    XmlHelpers::addTextElement(video, "encode", "");
+    XmlTreeNode streams;
+    streams.CreateChild(1, root, "STREAMS", "", XmlTreeEmptyNamespace, XmlTreeEmptyProperty, XmlTreeEmptyNode);
+    doc.SetRoot(root);
+    return doc;
+  }
+
+  TestTempDir m_dir;
+
+ private:
+  int m_serious = 0;
+};
+
+const char kGolden[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<video_setting>\n"
+    "    <VIDEO>\n"
+    "        <input>a &amp; b &lt; c</input>\n"
+    "        <name> </name>\n"
+    "        <encode/>\n"
+    "    </VIDEO>\n"
+    "    <STREAMS/>\n"
+    "</video_setting>\n";
+
+TEST_F(XmlTreeDocumentTest, LoadReportsEachKindOfInputAsSpecified) {
+  enum Errors { kUntouched, kEmpty, kNonEmpty };
+  struct Row {
+    const char* label;
+    std::string content;  // what the file holds; "<missing>" and "<dir>" are no file
+    bool loads;
+    Errors errors;
+    const char* mentions;
+  };
+  const std::string laughs =
+      "<?xml version=\"1.0\"?><!DOCTYPE l [<!ENTITY a \"aaaaaaaaaa\">"
+      "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\"><!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">"
+      "<!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\"><!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\">"
+      "<!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\"><!ENTITY g \"&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;\">"
+      "<!ENTITY h \"&g;&g;&g;&g;&g;&g;&g;&g;&g;&g;\">]><l>&h;&h;&h;&h;&h;&h;&h;&h;&h;&h;</l>";
+  const Row rows[] = {
+      {"missing", "<missing>", false, kUntouched, ""},
+      {"directory", "<dir>", false, kUntouched, ""},
+      {"empty file", "", false, kNonEmpty, "Invalid size"},
+      {"declaration only", "<?xml version=\"1.0\"?>\n<!-- nothing -->\n", false, kNonEmpty, ""},
+      {"stray ampersand", "<r><a>x & y</a></r>", true, kNonEmpty, "xmlParseEntityRef"},
+      {"well-formed", "<r><a>x</a></r>", true, kEmpty, ""},
+      {"entity expansion", laughs, true, kNonEmpty, ""},
+      {"CR LF", "<r>\r\n    <a>x</a>\r\n</r>\r\n", true, kEmpty, ""},
+      {"not UTF-8", "<r>caf\xE9</r>", true, kNonEmpty, "Input is not proper UTF-8"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    std::string path = m_dir.file("in.xml");
+    if (row.content == "<missing>") {
+      path = m_dir.file("absent.xml");
+    } else if (row.content == "<dir>") {
+      path = m_dir.path();
+    } else {
+      WriteFileBytes(path, Bytes(row.content));
+    }
+    XmlTreeDocument doc;
+    wxString errors = "sentinel";
+    EXPECT_EQ(row.loads, doc.LoadFile(path, &errors));
+    if (row.errors == kUntouched) {
+      EXPECT_EQ("sentinel", errors);
+    } else if (row.errors == kEmpty) {
+      EXPECT_EQ("", errors);
+    } else {
+      EXPECT_FALSE(errors.empty());
+    }
+    EXPECT_NE(wxString::npos, errors.find(row.mentions)) << errors;
+  }
+}
+
+TEST_F(XmlTreeDocumentTest, FailedOpenKeepsTheDocumentHeld) {
+  XmlTreeDocument doc = Settings();
+  EXPECT_FALSE(doc.LoadFile(m_dir.file("absent.xml"), nullptr));
+  WriteFileBytes(m_dir.file("empty.xml"), {});
+  EXPECT_FALSE(doc.LoadFile(m_dir.file("empty.xml"), nullptr));
+  EXPECT_EQ("video_setting", doc.GetRoot().GetName());
+}
+
+TEST_F(XmlTreeDocumentTest, WindowsLineEndsLoadAsTheSameTree) {
+  WriteFileBytes(m_dir.file("lf.xml"), Bytes("<r>\n    <a>x</a>\n</r>\n"));
+  WriteFileBytes(m_dir.file("crlf.xml"), Bytes("<r>\r\n    <a>x</a>\r\n</r>\r\n"));
+  XmlTreeDocument lf, crlf;
+  ASSERT_TRUE(lf.LoadFile(m_dir.file("lf.xml"), nullptr));
+  ASSERT_TRUE(crlf.LoadFile(m_dir.file("crlf.xml"), nullptr));
+  EXPECT_EQ(SavedBytes(lf), SavedBytes(crlf));
+}
+
+TEST_F(XmlTreeDocumentTest, SavesTheSystemsFileFormatExactlyAndLoadsItBack) {
+  const std::string path = m_dir.file("settings.xml");
+  ASSERT_TRUE(Settings().SaveFile(path, "UTF-8", 3, 4));
+  EXPECT_EQ(std::string(kGolden), Text(ReadFileBytes(path)));
+
+  XmlTreeDocument loaded;
+  wxString errors = "sentinel";
+  ASSERT_TRUE(loaded.LoadFile(path, &errors));
+  EXPECT_EQ("", errors);
+  std::vector<int> types;
+  for (xmlNode* n = loaded.GetRoot().GetNodePtr()->children; n != nullptr; n = n->next) types.push_back(n->type);
+  EXPECT_EQ((std::vector<int>{3, 1, 3, 1, 3}), types);  // whitespace kept
+  EXPECT_EQ(" ", XmlHelpers::getElementText(loaded.GetRoot().FindChild("name", "", 0, true, true)));
+  EXPECT_EQ("a & b < c", XmlHelpers::getElementText(loaded.GetRoot().FindChild("INPUT", "", 0, true, true)));
+  // Parsed without a name dictionary: nodes may move between documents.
+  EXPECT_EQ(nullptr, loaded.GetDocPtr()->dict);
+}
+
+TEST_F(XmlTreeDocumentTest, EachSaveSetsItsOwnFormattingAndPutsLibxmlsBack) {
+  struct Row {
+    int flags;
+    int indent;
+    const char* line;  // how the VIDEO line starts
+  };
+  const Row rows[] = {{3, 4, "    <VIDEO>"}, {2, 32, "  <VIDEO>"}, {2, 0, "  <VIDEO>"},
+                      {2, 4, "    <VIDEO>"}, {1, 4, "  <VIDEO>"}};
+  const char* const original = xmlTreeIndentString;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(::testing::Message() << row.flags << "," << row.indent);
+    const std::string saved = SavedBytes(Settings(), row.flags, row.indent);
+    EXPECT_NE(std::string::npos, saved.find(std::string("\n") + row.line)) << saved;
+    EXPECT_EQ(original, xmlTreeIndentString);
+    EXPECT_EQ(1, xmlKeepBlanksDefaultValue);
+    WriteFileBytes(m_dir.file("r.xml"), Bytes(saved));
+    XmlTreeDocument reloaded;
+    ASSERT_TRUE(reloaded.LoadFile(m_dir.file("r.xml"), nullptr));
+    EXPECT_EQ(XML_TEXT_NODE, reloaded.GetRoot().GetNodePtr()->children->type);
+  }
+}
+
+TEST_F(XmlTreeDocumentTest, ShortWritesFailTheSave) {
+  const size_t whole = std::string(kGolden).size();
+  for (size_t capacity : {size_t{0}, size_t{1}, whole / 2, whole - 1}) {
+    SCOPED_TRACE(capacity);
+    FailingOutputStream out(capacity);
+    EXPECT_EQ(-1, Settings().SaveStream(out, "UTF-8", 3, 4));
+  }
+  FailingOutputStream roomy(whole);
+  EXPECT_EQ(static_cast<int>(whole), Settings().SaveStream(roomy, "UTF-8", 3, 4));
+  EXPECT_EQ(std::string(kGolden), roomy.Bytes());
+}
+
+TEST_F(XmlTreeDocumentTest, FailedSaveLeavesThePreviousFileAsItWas) {
+  const std::string path = m_dir.file("settings.xml");
+  const std::vector<std::uint8_t> previous = Bytes("<previous/>\n");
+  WriteFileBytes(path, previous);
+
+  // A file-size limit makes writes fail as a full disk does, even for root.
+  struct rlimit kept;
+  ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &kept));
+  void (*keptHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = kept;
+  small.rlim_cur = 40;
+  ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
+  const bool saved = Settings().SaveFile(path, "UTF-8", 3, 4);
+  setrlimit(RLIMIT_FSIZE, &kept);
+  std::signal(SIGXFSZ, keptHandler);
+
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(previous, ReadFileBytes(path));
+  EXPECT_FALSE(Settings().SaveFile(path, "no-such-encoding", 3, 4));
+  EXPECT_EQ(previous, ReadFileBytes(path));
+  EXPECT_FALSE(Settings().SaveFile(m_dir.path(), "UTF-8", 3, 4));
+  EXPECT_EQ(std::vector<std::string>{"settings.xml"}, m_dir.entries());  // no temporary file left
+}
+
+TEST_F(XmlTreeDocumentTest, ParserMessagesKeepTheirNonAsciiText) {
+  WriteFileBytes(m_dir.file("bad.xml"), Bytes("<caf\xC3\xA9><x></caf\xC3\xA9>"));
+  XmlTreeDocument doc;
+  wxString errors;
+  doc.LoadFile(m_dir.file("bad.xml"), &errors);
+  EXPECT_NE(wxString::npos, errors.find(wxString::FromUTF8("caf\xC3\xA9"))) << errors;
+}
+
+TEST_F(XmlTreeDocumentTest, LoadingIntoAWrapperFreesTheDocumentItHeld) {
+  WriteFileBytes(m_dir.file("small.xml"), Bytes("<r/>"));
+  XmlTreeDocument warmUp;
+  warmUp.LoadFile(m_dir.file("small.xml"), nullptr);
+  warmUp.DestroyIfUnlinked();
+  const size_t baseline = LibxmlHeapProbe::Live();
+  XmlTreeDocument doc = Settings();
+  ASSERT_TRUE(doc.LoadFile(m_dir.file("small.xml"), nullptr));
+  const size_t withSmall = LibxmlHeapProbe::Live();
+  doc.DestroyIfUnlinked();
+  EXPECT_EQ(baseline, LibxmlHeapProbe::Live());
+  EXPECT_GT(withSmall, baseline);
+  XmlTreeDocument fresh;
+  fresh.LoadFile(m_dir.file("small.xml"), nullptr);
+  EXPECT_EQ(withSmall, LibxmlHeapProbe::Live());  // nothing of the settings document left
+}
+
+TEST_F(XmlTreeDocumentTest, RootCanBeSetReplacedAndReadBack) {
+  XmlTreeDocument doc;
+  EXPECT_FALSE(doc.Create("1.0"));
+  EXPECT_FALSE(doc.IsOk());
+  EXPECT_TRUE(doc.GetRoot().IsSame(XmlTreeEmptyNode));
+  XmlTreeNode first;
+  first.CreateUnlinked(1, doc, "first", "", XmlTreeEmptyNamespace, XmlTreeEmptyProperty);
+  ASSERT_TRUE(doc.SetRoot(first));
+  EXPECT_TRUE(doc.GetRoot().IsSame(first));
+  first.DestroyIfUnlinked();  // the root is now held by no wrapper
+  const size_t withFirst = LibxmlHeapProbe::Live();
+  XmlTreeNode second;
+  second.CreateUnlinked(1, doc, "second", "", XmlTreeEmptyNamespace, XmlTreeEmptyProperty);
+  ASSERT_TRUE(doc.SetRoot(second));
+  EXPECT_EQ("second", doc.GetRoot().GetName());
+  EXPECT_LE(LibxmlHeapProbe::Live(), withFirst);  // the old root went, the new one came
+  EXPECT_EQ(withFirst, LibxmlHeapProbe::Live());
+  EXPECT_TRUE(doc.IsOk());
+  XmlTreeDocument alias(doc);
+  EXPECT_TRUE(alias.IsSame(doc));
+  EXPECT_FALSE(alias.IsSame(Settings()));
+}
+
+// The batch file is split into one document per row. Moving rows out of a loaded
+// document that declares a namespace used inside them must leave nothing pointing
+// into the loaded document once it is gone.
+TEST_F(XmlTreeDocumentTest, RowsTakenOutOfALoadedBatchOutliveIt) {
+  WriteFileBytes(m_dir.file("batch.xml"),
+                 Bytes("<batch_videos_settings xmlns:p=\"urn:p\">"
+                       "<video_setting><VIDEO><p:input>one</p:input><input>a</input></VIDEO></video_setting>"
+                       "<video_setting><VIDEO><input>b</input></VIDEO></video_setting>"
+                       "<video_setting><VIDEO><input>c</input></VIDEO></video_setting>"
+                       "</batch_videos_settings>"));
+  std::vector<XmlTreeDocument> moved, copied;
+  {
+    XmlTreeDocument loaded;
+    ASSERT_TRUE(loaded.LoadFile(m_dir.file("batch.xml"), nullptr));
+    XmlTreeNode row = loaded.GetRoot().FindChild("video_setting", "", 0, true, true);
+    int rows = 0;
+    while (!row.IsSame(XmlTreeEmptyNode)) {
+      XmlTreeDocument copy;
+      copy.Create("1.0");
+      copy.SetRoot(row.DeepCopy(copy));
+      copied.push_back(copy);
+      XmlTreeDocument own;
+      own.Create("1.0");
+      ASSERT_TRUE(own.SetRoot(row));  // moves the row out of the loaded document
+      moved.push_back(own);
+      row = loaded.GetRoot().FindChild("video_setting", "", 0, true, true);
+      ++rows;
+    }
+    EXPECT_EQ(3, rows);
+  }
+  const char* const inputs[] = {"a", "b", "c"};
+  for (auto* set : {&moved, &copied}) {
+    XmlTreeDocument batch;
+    batch.Create("1.0");
+    XmlTreeNode root;
+    root.CreateRootElement(batch, "batch_videos_settings", XmlTreeEmptyNamespace, XmlTreeEmptyProperty);
+    for (size_t i = 0; i < set->size(); ++i) {
+      const XmlTreeNode rowRoot = (*set)[i].GetRoot();
+      EXPECT_EQ(inputs[i], XmlHelpers::getElementText(rowRoot.FindChild("input", "", 0, true, true)));
+      root.AddChild(rowRoot.DeepCopy(batch));
+    }
+    ASSERT_TRUE(batch.SaveFile(m_dir.file("out.xml"), "UTF-8", 3, 4));
+    XmlTreeDocument reloaded;
+    wxString errors = "sentinel";
+    ASSERT_TRUE(reloaded.LoadFile(m_dir.file("out.xml"), &errors));
+    EXPECT_EQ("", errors);
+    const XmlTreeNode prefixed = reloaded.GetRoot().FindChild("input", "", 0, false, true);
+    EXPECT_EQ("urn:p", prefixed.GetNamespace().GetURI());
+    EXPECT_EQ("one", XmlHelpers::getElementText(prefixed));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,275 @@
+#include "xml/XmlTreeDocument.h"
+
+#include <libxml/SAX2.h>
+#include <libxml/encoding.h>
+#include <libxml/globals.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xmlIO.h>
+#include <libxml/xmlsave.h>
+#include <wx/file.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/stream.h>
+#include <wx/wfstream.h>
+
+#include <climits>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "xml/XmlTreeLifetime.h"
+#include "xml/XmlTreeLinker.h"
+#include "xml/XmlTreeNode.h"
+#include "xml/XmlTreeText.h"
+#include "xml/wxNativeNewlinesFilterStream.h"
+
+wxIMPLEMENT_DYNAMIC_CLASS(XmlTreeDocument, XmlTreeWrapper);
+
+namespace {
+
+// The warning, error and fatal-error callback of a parse. Formats with the C
+// library: the toolkit's formatting of a narrow va_list gives an empty text.
+void collectParserMessage(void* context, const char* format, ...) {
+  auto* parser = static_cast<xmlParserCtxt*>(context);
+  if (parser == nullptr || parser->_private == nullptr || format == nullptr) return;
+  va_list args;
+  va_start(args, format);
+  va_list sizing;
+  va_copy(sizing, args);
+  const int length = std::vsnprintf(nullptr, 0, format, sizing);
+  va_end(sizing);
+  if (length > 0) {
+    std::vector<char> text(static_cast<size_t>(length) + 1);
+    std::vsnprintf(text.data(), text.size(), format, args);
+    *static_cast<wxString*>(parser->_private) += XmlTreeText::FromXml(text.data(), static_cast<size_t>(length));
+  }
+  va_end(args);
+}
+
+// The write callback of an output buffer. Anything short of the whole chunk is a
+// failure: libxml2 counts any return of 0 or more as success.
+int writeToOutputStream(void* context, const char* buffer, int length) {
+  if (length <= 0) return 0;
+  auto* stream = static_cast<wxOutputStream*>(context);
+  stream->Write(buffer, static_cast<size_t>(length));
+  if (stream->LastWrite() != static_cast<size_t>(length) || !stream->IsOk()) return -1;
+  return length;
+}
+
+void discardSaveMessage(void*, const char*, ...) {}
+
+// libxml2's keep-blanks default and tree indent string for the length of one save;
+// put back however the save ends. libxml2's own report of a failed write would go
+// to stderr; the save's result says it already.
+class SaveFormatting {
+ public:
+  SaveFormatting(bool indentFlag, int width) { setSaveFormatting(indentFlag, width); }
+  ~SaveFormatting() { restoreSaveFormatting(); }
+  SaveFormatting(const SaveFormatting&) = delete;
+  SaveFormatting& operator=(const SaveFormatting&) = delete;
+
+ private:
+  void setSaveFormatting(bool indentFlag, int width) {
+    m_keptErrorHandler = xmlGenericError;
+    m_keptErrorContext = xmlGenericErrorContext;
+    xmlSetGenericErrorFunc(nullptr, discardSaveMessage);
+    m_keptBlanks = xmlKeepBlanksDefault(indentFlag ? 0 : 1);
+    if (indentFlag && width > 0 && width < 32) {
+      static char indent[32];
+      std::memset(indent, ' ', static_cast<size_t>(width));
+      indent[width] = '\0';
+      m_keptIndent = xmlTreeIndentString;
+      xmlTreeIndentString = indent;
+      m_replacedIndent = true;
+    }
+  }
+  void restoreSaveFormatting() {
+    xmlKeepBlanksDefault(m_keptBlanks);
+    if (m_replacedIndent) xmlTreeIndentString = m_keptIndent;
+    xmlSetGenericErrorFunc(m_keptErrorContext, m_keptErrorHandler);
+  }
+
+  int m_keptBlanks = 1;
+  const char* m_keptIndent = nullptr;
+  bool m_replacedIndent = false;
+  xmlGenericErrorFunc m_keptErrorHandler = nullptr;
+  void* m_keptErrorContext = nullptr;
+};
+
+// Writes into a temporary file beside the target; nothing reaches the target
+// until Commit.
+class TempFileStream : public wxOutputStream {
+ public:
+  explicit TempFileStream(wxTempFile& file) : m_file(file) {}
+
+ protected:
+  size_t OnSysWrite(const void* buffer, size_t size) override {
+    if (m_file.Write(buffer, size)) return size;
+    m_lasterror = wxSTREAM_WRITE_ERROR;
+    return 0;
+  }
+
+ private:
+  wxTempFile& m_file;
+};
+
+}  // namespace
+
+XmlTreeDocument::XmlTreeDocument(xmlDoc* doc) : m_doc(doc) { AddCount(GetWrapperCountPtr()); }
+
+XmlTreeDocument::XmlTreeDocument(const XmlTreeDocument& other) : XmlTreeWrapper(other), m_doc(other.m_doc) {
+  AddCount(GetWrapperCountPtr());
+}
+
+XmlTreeDocument& XmlTreeDocument::operator=(const XmlTreeDocument& other) {
+  Copy(other);
+  return *this;
+}
+
+XmlTreeDocument::~XmlTreeDocument() { DestroyIfUnlinked(); }
+
+void XmlTreeDocument::Copy(const XmlTreeDocument& other) { Refer(other.m_doc); }
+
+void XmlTreeDocument::Refer(xmlDoc* doc) {
+  if (doc != nullptr) AddCount(&doc->_private);
+  DestroyIfUnlinked();
+  m_doc = doc;
+}
+
+void XmlTreeDocument::AddWrapperRef() { AddCount(GetWrapperCountPtr()); }
+
+bool XmlTreeDocument::Create(const wxString& version) {
+  DestroyIfUnlinked();
+  const std::string v = XmlTreeText::ToXml(version);
+  xmlDoc* doc = xmlNewDoc(reinterpret_cast<const xmlChar*>(v.c_str()));
+  if (doc == nullptr) return false;
+  Refer(doc);
+  return IsOk();
+}
+
+bool XmlTreeDocument::IsOk() const { return m_doc != nullptr && xmlDocGetRootElement(m_doc) != nullptr; }
+
+bool XmlTreeDocument::LoadFile(const wxString& path, wxString* errors) {
+  wxLogNull quiet;  // a failed open must not turn into a message box
+  if (!wxFileName::FileExists(path)) return false;
+  wxFileInputStream stream(path);
+  if (!stream.IsOk()) return false;
+  return LoadStream(stream, errors);
+}
+
+bool XmlTreeDocument::LoadStream(wxInputStream& stream, wxString* errors) {
+  wxLogNull quiet;
+  const size_t size = stream.GetSize();
+  if (size < 1 || size > static_cast<size_t>(INT_MAX)) {
+    if (errors != nullptr) *errors = "Invalid size";
+    return false;
+  }
+  // Only what the read delivers is parsed: the file may have changed since.
+  std::vector<char> buffer;
+  try {
+    buffer.reserve(size);
+    char chunk[65536];
+    for (;;) {
+      stream.Read(chunk, sizeof chunk);
+      const size_t got = stream.LastRead();
+      if (got == 0) break;
+      if (buffer.size() + got > static_cast<size_t>(INT_MAX)) break;
+      buffer.insert(buffer.end(), chunk, chunk + got);
+    }
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  if (buffer.empty()) {
+    if (errors != nullptr) *errors = "Invalid size";
+    return false;
+  }
+
+  xmlSAXHandler handler;
+  std::memset(&handler, 0, sizeof handler);
+  xmlSAX2InitDefaultSAXHandler(&handler, 0);
+  handler.warning = collectParserMessage;
+  handler.error = collectParserMessage;
+  handler.fatalError = collectParserMessage;
+
+  DestroyIfUnlinked();
+  // This call builds the tree without a name dictionary, so nodes can move
+  // between documents, and keeps whitespace text, which the list reader needs.
+  wxString messages;
+  xmlDoc* doc = xmlSAXParseMemoryWithData(&handler, buffer.data(), static_cast<int>(buffer.size()), 1, &messages);
+  if (doc != nullptr) Refer(doc);
+  if (errors != nullptr) *errors = messages;
+  return IsOk();
+}
+
+bool XmlTreeDocument::SaveFile(const wxString& path, const wxString& encoding, int flags, int indent) const {
+  if (m_doc == nullptr || path.empty()) return false;
+  wxLogNull quiet;
+  if (wxFileName::DirExists(path)) return false;
+  if (wxFileName::FileExists(path) && !wxFileName::IsFileWritable(path)) return false;
+  wxTempFile file;
+  if (!file.Open(path)) return false;
+  TempFileStream stream(file);
+  if (SaveStream(stream, encoding, flags, indent) < 0 || !file.Flush()) {
+    file.Discard();
+    return false;
+  }
+  return file.Commit();
+}
+
+int XmlTreeDocument::SaveStream(wxOutputStream& stream, const wxString& encoding, int flags, int indent) const {
+  if (m_doc == nullptr) return -1;
+  wxLogNull quiet;
+  const std::string encodingName = XmlTreeText::ToXml(encoding);
+  xmlCharEncodingHandler* encoder = nullptr;
+  if (!encodingName.empty()) {
+    // An unknown name would be declared in the file over UTF-8 bytes.
+    encoder = xmlFindCharEncodingHandler(encodingName.c_str());
+    if (encoder == nullptr) return -1;
+  }
+  std::unique_ptr<wxNativeNewlinesFilterStream> filter;
+  wxOutputStream* target = &stream;
+  if ((flags & kNativeLineEnds) != 0) {
+    filter = std::make_unique<wxNativeNewlinesFilterStream>(stream);
+    target = filter.get();
+  }
+  xmlOutputBuffer* buffer = xmlOutputBufferCreateIO(writeToOutputStream, nullptr, target, encoder);
+  if (buffer == nullptr) {
+    xmlCharEncCloseFunc(encoder);
+    return -1;
+  }
+  const SaveFormatting formatting((flags & kIndent) != 0, indent);
+  xmlSubstituteEntitiesDefault(0);
+  return xmlSaveFormatFileTo(buffer, m_doc, encodingName.empty() ? nullptr : encodingName.c_str(), 1);
+}
+
+XmlTreeNode XmlTreeDocument::GetRoot() const {
+  if (m_doc == nullptr) return XmlTreeEmptyNode;
+  return XmlTreeNode(xmlDocGetRootElement(m_doc));
+}
+
+bool XmlTreeDocument::SetRoot(const XmlTreeNode& node) {
+  const XmlTreeNode held(node);
+  if (m_doc == nullptr || !held.IsNonEmpty()) return false;
+  return XmlTreeLinker::SetRoot(m_doc, held.GetNodePtr());
+}
+
+bool XmlTreeDocument::IsSame(const XmlTreeDocument& other) const { return m_doc == other.m_doc; }
+
+void** XmlTreeDocument::GetWrapperCountPtr() const { return m_doc == nullptr ? nullptr : &m_doc->_private; }
+
+bool XmlTreeDocument::IsUnlinked() const { return true; }
+
+bool XmlTreeDocument::IsNonEmpty() const { return m_doc != nullptr; }
+
+bool XmlTreeDocument::FreeObject() {
+  xmlDoc* doc = m_doc;
+  SetEmpty();
+  return XmlTreeLifetime::ReleasedDocument(doc);
+}
+
+void XmlTreeDocument::SetEmpty() { m_doc = nullptr; }

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <wx/string.h>
+
+#include "xml/XmlTreeWrapper.h"
+
+struct _xmlDoc;
+class wxInputStream;
+class wxOutputStream;
+class XmlTreeNode;
+
+// Counted wrapper of one XML document: create, load (recovery mode, parser messages
+// collected as text), save, root element. The document is freed when its last
+// wrapper, and the last wrapper of anything inside it, lets go.
+//
+// Saving: flags bit 0 writes the platform's line ends, bit 1 indents by `indent`
+// spaces (1 to 31; otherwise libxml2's own indent). SaveFile writes a temporary
+// file beside the target and renames it over the target only when every byte was
+// written, so a failed save leaves the old file as it was. The layer says nothing:
+// results are booleans (or -1), no log messages or dialogs.
+//
+// GUI thread only: saves change libxml2's per-thread formatting defaults for their
+// duration.
+class XmlTreeDocument : public XmlTreeWrapper {
+ public:
+  enum { kNativeLineEnds = 1, kIndent = 2 };
+
+  XmlTreeDocument() = default;
+  explicit XmlTreeDocument(_xmlDoc* doc);
+  XmlTreeDocument(const XmlTreeDocument& other);
+  XmlTreeDocument& operator=(const XmlTreeDocument& other);
+  ~XmlTreeDocument() override;
+
+  void Copy(const XmlTreeDocument& other);
+  void AddWrapperRef();
+
+  // Lets go of the document held and makes a new one; true only once it has a root,
+  // so a fresh document gives false.
+  bool Create(const wxString& version);
+  bool IsOk() const;
+  // False, *errors untouched and the document kept, when path is not an existing
+  // file or cannot be opened.
+  bool LoadFile(const wxString& path, wxString* errors);
+  // *errors is replaced by the parser's messages ("" when it had none; "Invalid size"
+  // for an empty stream). True when the parsed document has a root element.
+  bool LoadStream(wxInputStream& stream, wxString* errors);
+  bool SaveFile(const wxString& path, const wxString& encoding, int flags, int indent) const;
+  // Bytes written, or -1 when the document is empty, the encoding unknown, or any
+  // write fell short.
+  int SaveStream(wxOutputStream& stream, const wxString& encoding, int flags, int indent) const;
+  XmlTreeNode GetRoot() const;
+  // Makes the element the root, taking it out of wherever it was (another document
+  // included). The old root is freed unless something still refers into it.
+  bool SetRoot(const XmlTreeNode& node);
+  bool IsSame(const XmlTreeDocument& other) const;
+
+  void** GetWrapperCountPtr() const override;
+  bool IsUnlinked() const override;
+  bool IsNonEmpty() const override;
+
+  _xmlDoc* GetDocPtr() const { return m_doc; }
+
+ protected:
+  bool FreeObject() override;
+  void SetEmpty() override;
+
+ private:
+  void Refer(_xmlDoc* doc);
+
+  _xmlDoc* m_doc = nullptr;
+
+  wxDECLARE_DYNAMIC_CLASS(XmlTreeDocument);
+};
+
+extern const XmlTreeDocument XmlTreeEmptyDocument;

@@ -1,0 +1,15 @@
+// The process-wide empty wrappers, all in this one file so that they are built in
+// this order (document, node, property, namespace, base node) and destroyed in
+// reverse. Being empty, their destruction at exit touches neither libxml2 nor
+// the log. No other static initialiser may use them.
+#include "xml/XmlTreeBaseNode.h"
+#include "xml/XmlTreeDocument.h"
+#include "xml/XmlTreeNamespace.h"
+#include "xml/XmlTreeNode.h"
+#include "xml/XmlTreeProperty.h"
+
+const XmlTreeDocument XmlTreeEmptyDocument;
+const XmlTreeNode XmlTreeEmptyNode;
+const XmlTreeProperty XmlTreeEmptyProperty;
+const XmlTreeNamespace XmlTreeEmptyNamespace;
+const XmlTreeBaseNode XmlTreeEmptyBaseNode;

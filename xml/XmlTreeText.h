@@ -1,0 +1,23 @@
+#pragma once
+
+#include <wx/string.h>
+
+#include <string>
+
+// Text crossing between the toolkit's strings and libxml2's UTF-8 (internal to the
+// layer). Everything the layer writes into a tree goes through ToXml, which drops the
+// characters XML 1.0 forbids: libxml2 would write them raw, and a file holding one
+// loads with errors and loses later character references.
+class XmlTreeText {
+ public:
+  // Whether the code point may appear in an XML 1.0 document.
+  static bool IsXmlChar(wxUint32 codePoint);
+  // UTF-8 of the text without the forbidden characters.
+  static std::string ToXml(const wxString& text);
+  // UTF-8 of a name; false when it is not an XML name.
+  static bool ToXmlName(const wxString& name, std::string* out);
+  // Text of libxml2 UTF-8; null gives "". Bytes that are not UTF-8 are read as
+  // Latin-1, so a parser message about a bad byte is never lost.
+  static wxString FromXml(const unsigned char* utf8);
+  static wxString FromXml(const char* utf8, size_t length);
+};
