@@ -51,6 +51,7 @@ void HFrameOutput::run() {
     // deleted anyway.
     if (status.ok() && m_writer->isCancelled()) status = Status::Cancelled();
     if (status.ok()) status = m_writer->writeContents();
+    if (status.ok() && m_writer->isCancelled()) status = Status::Cancelled();
   } catch (const std::exception& e) {
     status = Status::Error(std::string("Writing the media file failed: ") + e.what());
   }

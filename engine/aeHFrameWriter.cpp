@@ -120,6 +120,8 @@ Status aeHFrameWriter::writeHeader() {
 Status aeHFrameWriter::writeContents() {
   std::int64_t expected = m_out->bytesWritten();
   for (auto& content : m_contents) {
+    // The file of a cancelled job is deleted: copying the rest is wasted time.
+    if (isCancelled()) return Status::Cancelled();
     expected += content->dataSize();
     FW_RETURN_IF_ERROR(content->copyData(*m_out));
     if (m_out->bytesWritten() != expected)

@@ -37,7 +37,8 @@ class aeHFrameWriter : public HFrameWriterBase {
   // Ok once written; Cancelled when skipped; an error when a content's data or
   // the output failed (nothing usable is written then).
   Status writeHeader();
-  // Copies every content and pads the file; then closes the stream.
+  // Copies every content and pads the file; then closes the stream. Stops with
+  // Cancelled between contents once cancelled.
   Status writeContents();
   // After a cancel or a failure: ends every content's producers and removes
   // their temporary data.
