@@ -3,7 +3,9 @@
 # ThreadSanitizer first; the XML suite under valgrind (in a build without
 # sanitizers: the system libxml2 is not instrumented, so only valgrind sees bad
 # reads inside it); then the whole suite under AddressSanitizer and
-# UndefinedBehaviorSanitizer, whose CTest summary is the last thing printed.
+# UndefinedBehaviorSanitizer, whose CTest summary is the last thing printed. The window
+# tests start their own X display (xvfb-run) and leave pictures of the main window and
+# the About box in build/asan/screenshots.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh

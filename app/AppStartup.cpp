@@ -1,0 +1,40 @@
+#include "app/AppStartup.h"
+
+#include "app/AppIdentity.h"
+#include "app/mainFrame.h"
+
+#include <wx/app.h>
+#include <wx/image.h>
+#include <wx/intl.h>
+
+mainFrame* AppStartup::Run(AppServices& services) {
+  // These two fix where the configuration lives; nothing may read it before.
+  wxTheApp->SetVendorName(AppIdentity::kVendorName);
+  wxTheApp->SetAppName(AppIdentity::kAppName);
+  registerImageHandlers();
+
+  auto* frame =
+      new mainFrame(services, nullptr, mainFrame::kIdFrame, _("."), wxDefaultPosition, wxSize(904, 710), mainFrame::kStyle);
+  checkForUpdatesDaily(*frame, services);
+  frame->Show(true);
+  frame->Iconize(false);
+  return frame;
+}
+
+void AppStartup::registerImageHandlers() {
+  // The toolkit keeps one handler per format, so a second start-up in one process (the
+  // window tests) adds nothing.
+  auto add = [](wxImageHandler* handler) {
+    if (wxImage::FindHandler(handler->GetName())) {
+      delete handler;
+    } else {
+      wxImage::AddHandler(handler);
+    }
+  };
+  add(new wxXPMHandler);
+  add(new wxPNGHandler);
+  add(new wxJPEGHandler);
+  add(new wxGIFHandler);
+}
+
+void AppStartup::checkForUpdatesDaily(mainFrame& /*frame*/, AppServices& /*services*/) {}

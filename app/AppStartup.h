@@ -1,0 +1,21 @@
+#pragma once
+
+#include "app/AppServices.h"
+
+class mainFrame;
+
+// The program's start-up after the single-instance checker: the configuration identity,
+// the image handlers, the main window (which runs its own start-up steps), the daily
+// update question and Show. The initialisation hook calls it with the program's services,
+// the window tests with theirs, so both run the same sequence.
+// GUI thread only; any step may show a modal box before the window appears.
+class AppStartup {
+ public:
+  // The main window, shown and not minimised. The toolkit owns it.
+  static mainFrame* Run(AppServices& services);
+
+ private:
+  static void registerImageHandlers();
+  // Asks at most once a day whether to look for an update. Not built yet: asks nothing.
+  static void checkForUpdatesDaily(mainFrame& frame, AppServices& services);
+};

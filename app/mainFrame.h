@@ -1,0 +1,332 @@
+#pragma once
+
+#include "app/MediaPreview.h"
+#include "app/abstractMainFrame.h"
+
+#include <wx/frame.h>
+
+class wxBookCtrlEvent;
+class wxButton;
+class wxCheckBox;
+class wxDateEvent;
+class wxDatePickerCtrl;
+class wxGauge;
+class wxGrid;
+class wxGridEvent;
+class wxGridRangeSelectEvent;
+class wxMediaEvent;
+class wxMenu;
+class wxNotebook;
+class wxPanel;
+class wxSizer;
+class wxSlider;
+class wxStaticText;
+class wxStatusBar;
+class wxTextCtrl;
+
+// The program's only main window and, through abstractMainFrame, its job controller: a
+// fixed-size frame with menus, toolbar and status bar around a notebook with the pages
+// "Batch" and "Video". Every control has the identifier, label, tool tip and initial state
+// the window is designed with; the static event table binds each of them to a handler.
+//
+// Creating the window runs the start-up steps that belong to it, in order: engine support
+// (before any window exists), the controls, the "Video" page, the recent-file menu and the
+// temporary-files step. Any of them may talk to the user through the prompts seam before
+// the window is shown.
+//
+// Handlers whose work is not built yet exist in the table and do nothing; the ones that
+// only let the event go on still skip it, so the chaining of entries holds (a streams-grid
+// cell change runs its own entry and then the one for any grid).
+// GUI thread only. The toolkit owns every control and destroys them with the frame.
+class mainFrame : public wxFrame, public abstractMainFrame {
+ public:
+  enum : int {
+    kIdFrame = 10000,
+    kIdToolbar = 10001,
+    kIdStartTime = 10002,
+    kIdNotebook = 10003,
+    kIdBatchPage = 10004,
+    kIdVideoPage = 10005,
+    kIdInput = 10006,
+    kIdSetStart = 10007,
+    kIdEndTime = 10008,
+    kIdSetEnd = 10009,
+    kIdCropTop = 10010,
+    kIdCropRight = 10011,
+    kIdCropLeft = 10012,
+    kIdCropBottom = 10013,
+    kIdAudioGain = 10014,
+    kIdLoadSettings = 10015,
+    kIdStatusBar = 10016,
+    kIdExit = 10017,
+    kIdSaveSettings = 10018,
+    kIdVideoSourcePreview = 10019,
+    kIdAbout = 10020,
+    kIdVisitWebSite = 10021,
+    kIdEnableExpireDate = 10022,
+    kIdOnlineHelp = 10023,
+    kIdExpireDate = 10025,
+    kIdSecretPhrase = 10026,
+    kIdToolOpen = 10027,
+    kIdToolSave = 10028,
+    kIdSecurityFileManager = 10029,
+    kIdStreamsGrid = 10030,
+    kIdClearStreams = 10031,
+    kIdToolHelp = 10032,
+    kIdSaveSettingsAs = 10033,
+    kIdCheckForUpdates = 10034,
+    kIdEncodeTool = 10035,
+    kIdDefaultStreams = 10036,
+    kIdMaintainAspectRatio = 10037,
+    kIdMaintainSourceDimension = 10038,
+    kIdBrowseInput = 10039,
+    kIdOutput = 10040,
+    kIdBrowseOutput = 10041,
+    kIdDeinterlace = 10042,
+    kIdGenerateHtml = 10043,
+    kIdMainPanel = 10044,
+    kIdShowVideo = 10045,
+    kIdSecureVideo = 10046,
+    kIdEncodingStatus = 10047,
+    kIdSourceWidth = 10048,
+    kIdSourceHeight = 10049,
+    kIdSourceDuration = 10050,
+    kIdEncodingGauge = 10051,
+    kIdElapsedLabel = 10052,
+    kIdElapsed = 10053,
+    kIdRemainingLabel = 10054,
+    kIdRemaining = 10055,
+    kIdTotalLabel = 10056,
+    kIdTotal = 10057,
+    kIdEncodeButton = 10058,
+    kIdEncodingFlag = 10059,
+    kIdBatchGrid = 10060,
+    kIdBatchProgress = 10061,
+    kIdAddVideo = 10062,
+    kIdBatchGauge = 10063,
+    kIdRemoveVideo = 10064,
+    kIdToolCheckForUpdates = 10065,
+    kIdGraphicToolbar = 10066,
+    kIdSaveDefaultStreams = 10067,
+    kIdBatchTotalLabel = 10068,
+    kIdBatchTotal = 10069,
+    kIdEncodeAudioOnly = 10070,
+    kIdEncodeBatchButton = 10071,
+    kIdBatchEncodingFlag = 10072,
+    kIdSourceFps = 10073,
+    kIdSourceChannels = 10074,
+    kIdSourceSampleRate = 10075,
+    kIdSaveBatchSettings = 10076,
+    kIdLoadBatchSettings = 10077,
+    kIdSaveBatchSettingsAs = 10078,
+    kIdMenuEncode = 10079,
+    kIdToolSecurityFileManager = 10081,
+    kIdToolSecretPhrase = 10082,
+    kIdResetStreams = 10083,
+    kIdManageIIS = 10087,
+    kIdSelectTempPath = 10088,
+    kIdMediaPreview = 12002,
+    kIdRecentSettingsFirst = 13001,
+    kIdRecentBatchFirst = 14001,
+  };
+
+  // Top-level menus by position; the page change enables 1 and 2 by position.
+  enum : int { kMenuFile, kMenuEncodeBatch, kMenuEncode, kMenuSecurity, kMenuOptions, kMenuHelp };
+
+  // Caption, system menu, minimise and close boxes, sunken border, tab traversal: no
+  // resize border and no maximise box.
+  static const long kStyle;
+
+  explicit mainFrame(AppServices& services);
+  mainFrame(AppServices& services, wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
+            const wxSize& size, long style);
+  ~mainFrame() override;
+
+  bool Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos, const wxSize& size,
+              long style);
+  void buildControls();
+
+  static bool showsToolTips() { return true; }
+  // The compiled-in image of one of the seven toolbar image names; an empty bitmap for any
+  // other name.
+  static wxBitmap bitmapByName(const wxString& name);
+
+  // Enables the top-level "Encode Batch" menu and disables "Encode" for the "Batch" page,
+  // the reverse for the "Video" page; does nothing while an encoding runs.
+  void enableMenusForPage(bool batchPage);
+  // The hidden encoding-running flag 10059 is ticked.
+  bool isEncodingRunning() const;
+
+  const wxString& audioOnlyDataPath() const { return m_audioOnlyDataPath; }
+  const MediaPreview& mediaPreview() const { return m_mediaPreview; }
+
+ private:
+  void buildMenus();
+  void buildToolbar();
+  void buildStatusBar();
+  wxPanel* buildBatchPage();
+  wxPanel* buildVideoPage();
+  wxSizer* buildFileInformation(wxWindow* page);
+  wxSizer* buildVideoInformation(wxWindow* page);
+  wxSizer* buildPreviewColumn(wxWindow* page);
+  wxSizer* buildStreamsColumn(wxWindow* page);
+  void finishBatchGrid();
+  void fixFrameSize();
+
+  // Start-up steps of the streams table, the recent-file lists and the audio-only data
+  // check. Not built yet: they leave the grid empty, the recent lists unbuilt and
+  // "Encode audio only" as created.
+  void setupStreamsGrid();
+  void loadDefaultStreams();
+  void loadRecentFiles(bool firstBuild);
+  void applyAspectRatioState();
+  void checkAudioOnlySupport();
+
+  void tip(wxWindow* window, const char* text);
+
+  // Entries of the static event table, in its order.
+  void OnClose(wxCloseEvent& event);
+  void OnToolOpen(wxCommandEvent& event);
+  void OnToolSave(wxCommandEvent& event);
+  void OnToolEncode(wxCommandEvent& event);
+  void OnToolSecretPhrase(wxCommandEvent& event);
+  void OnToolSecurityFileManager(wxCommandEvent& event);
+  void OnToolCheckForUpdates(wxCommandEvent& event);
+  void OnToolHelp(wxCommandEvent& event);
+  void OnExit(wxCommandEvent& event);
+  void OnLoadBatchSettings(wxCommandEvent& event);
+  void OnSaveBatchSettings(wxCommandEvent& event);
+  void OnSaveBatchSettingsAs(wxCommandEvent& event);
+  void OnMenuEncodeBatch(wxCommandEvent& event);
+  void OnLoadSettings(wxCommandEvent& event);
+  void OnSaveSettings(wxCommandEvent& event);
+  void OnSaveSettingsAs(wxCommandEvent& event);
+  void OnMenuEncode(wxCommandEvent& event);
+  void OnSecretPhrase(wxCommandEvent& event);
+  void OnSecurityFileManager(wxCommandEvent& event);
+  void OnVideoSourcePreview(wxCommandEvent& event);
+  void OnSelectTempPath(wxCommandEvent& event);
+  void OnOnlineHelp(wxCommandEvent& event);
+  void OnCheckForUpdates(wxCommandEvent& event);
+  void OnVisitWebSite(wxCommandEvent& event);
+  void OnAbout(wxCommandEvent& event);
+  void OnPageChanged(wxBookCtrlEvent& event);
+  void OnPageChanging(wxBookCtrlEvent& event);
+  void OnBatchCellChanged(wxGridEvent& event);
+  void OnBatchRowSelected(wxGridRangeSelectEvent& event);
+  void OnAddVideo(wxCommandEvent& event);
+  void OnRemoveVideo(wxCommandEvent& event);
+  void OnEncodeBatchButton(wxCommandEvent& event);
+  void OnInputChanged(wxCommandEvent& event);
+  void OnBrowseInput(wxCommandEvent& event);
+  void OnOutputChanged(wxCommandEvent& event);
+  void OnBrowseOutput(wxCommandEvent& event);
+  void OnStartTimeChanged(wxCommandEvent& event);
+  void OnSetStartTime(wxCommandEvent& event);
+  void OnEndTimeChanged(wxCommandEvent& event);
+  void OnSetEndTime(wxCommandEvent& event);
+  void OnCropTopChanged(wxCommandEvent& event);
+  void OnCropRightChanged(wxCommandEvent& event);
+  void OnCropLeftChanged(wxCommandEvent& event);
+  void OnCropBottomChanged(wxCommandEvent& event);
+  void OnAudioGainChanged(wxCommandEvent& event);
+  void OnSecureVideo(wxCommandEvent& event);
+  void OnEnableExpireDate(wxCommandEvent& event);
+  void OnExpireDateChanged(wxDateEvent& event);
+  void OnStreamsCellChanged(wxGridEvent& event);
+  void OnClearStreamRows(wxCommandEvent& event);
+  void OnSaveDefaultStreams(wxCommandEvent& event);
+  void OnLoadDefaultStreams(wxCommandEvent& event);
+  void OnResetFactoryStreams(wxCommandEvent& event);
+  void OnMaintainAspectRatio(wxCommandEvent& event);
+  void OnMaintainSourceDimension(wxCommandEvent& event);
+  void OnEncodeAudioOnly(wxCommandEvent& event);
+  void OnGenerateHtmlPage(wxCommandEvent& event);
+  void OnShowVideo(wxCommandEvent& event);
+  void OnGraphicToolbar(wxCommandEvent& event);
+  void OnManageIIS(wxCommandEvent& event);
+  void OnEncodeButton(wxCommandEvent& event);
+  void OnRecentSettingsFile(wxCommandEvent& event);
+  void OnRecentBatchFile(wxCommandEvent& event);
+  void OnGridCellChanged(wxGridEvent& event);
+  void OnMediaEvent(wxMediaEvent& event);
+
+  // Menus (the "File" menu is not kept).
+  wxMenu* m_encodeBatchMenu = nullptr;
+  wxMenu* m_encodeMenu = nullptr;
+  wxMenu* m_securityMenu = nullptr;
+  wxMenu* m_optionsMenu = nullptr;
+  wxMenu* m_helpMenu = nullptr;
+  wxStatusBar* m_statusBar = nullptr;
+  wxPanel* m_mainPanel = nullptr;
+  wxNotebook* m_notebook = nullptr;
+
+  // Page "Batch".
+  wxPanel* m_batchPage = nullptr;
+  wxGrid* m_batchGrid = nullptr;
+  wxButton* m_addVideoButton = nullptr;
+  wxButton* m_removeVideoButton = nullptr;
+  wxStaticText* m_batchProgressText = nullptr;
+  wxGauge* m_batchGauge = nullptr;
+  wxStaticText* m_batchTotalTime = nullptr;
+  wxButton* m_encodeBatchButton = nullptr;
+  wxCheckBox* m_batchEncodingFlag = nullptr;
+
+  // Page "Video".
+  wxPanel* m_videoPage = nullptr;
+  wxTextCtrl* m_inputText = nullptr;
+  wxButton* m_browseInputButton = nullptr;
+  wxTextCtrl* m_outputText = nullptr;
+  wxButton* m_browseOutputButton = nullptr;
+  wxTextCtrl* m_sourceWidth = nullptr;
+  wxTextCtrl* m_sourceHeight = nullptr;
+  wxTextCtrl* m_sourceDuration = nullptr;
+  wxTextCtrl* m_sourceFps = nullptr;
+  wxTextCtrl* m_sourceChannels = nullptr;
+  wxTextCtrl* m_sourceSampleRate = nullptr;
+  wxSizer* m_previewSizer = nullptr;
+  wxTextCtrl* m_startTime = nullptr;
+  wxButton* m_setStartButton = nullptr;
+  wxTextCtrl* m_endTime = nullptr;
+  wxButton* m_setEndButton = nullptr;
+  wxTextCtrl* m_cropTop = nullptr;
+  wxTextCtrl* m_cropRight = nullptr;
+  wxTextCtrl* m_cropLeft = nullptr;
+  wxTextCtrl* m_cropBottom = nullptr;
+  wxSizer* m_audioGainSizer = nullptr;
+  wxSlider* m_audioGain = nullptr;
+  wxSizer* m_secureOptionsSizer = nullptr;
+  wxCheckBox* m_secureVideo = nullptr;
+  wxCheckBox* m_enableExpireDate = nullptr;
+  wxDatePickerCtrl* m_expireDate = nullptr;
+  wxSizer* m_streamsGridSizer = nullptr;
+  wxGrid* m_streamsGrid = nullptr;
+  wxSizer* m_streamsButtonsSizer = nullptr;
+  wxButton* m_clearStreamsButton = nullptr;
+  wxButton* m_saveStreamsButton = nullptr;
+  wxButton* m_defaultStreamsButton = nullptr;
+  wxButton* m_resetStreamsButton = nullptr;
+  wxCheckBox* m_maintainAspectRatio = nullptr;
+  wxCheckBox* m_maintainSourceDimension = nullptr;
+  wxCheckBox* m_deinterlace = nullptr;
+  wxCheckBox* m_encodeAudioOnly = nullptr;
+  wxCheckBox* m_generateHtml = nullptr;
+  wxCheckBox* m_showVideo = nullptr;
+  wxCheckBox* m_graphicToolbar = nullptr;
+  wxCheckBox* m_manageIIS = nullptr;
+  wxStaticText* m_encodingStatus = nullptr;
+  wxGauge* m_encodingGauge = nullptr;
+  wxStaticText* m_elapsedTime = nullptr;
+  wxStaticText* m_remainingTime = nullptr;
+  wxStaticText* m_totalTime = nullptr;
+  wxButton* m_encodeButton = nullptr;
+  wxCheckBox* m_encodingFlag = nullptr;
+
+  // The full path of "sync.bvs" beside the program once the audio-only data check found
+  // it; empty otherwise.
+  wxString m_audioOnlyDataPath;
+  MediaPreview m_mediaPreview;
+
+  wxDECLARE_CLASS(mainFrame);
+  wxDECLARE_EVENT_TABLE();
+};

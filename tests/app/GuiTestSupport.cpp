@@ -1,0 +1,172 @@
+#include "tests/app/GuiTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/dialog.h>
+#include <wx/filefn.h>
+#include <wx/image.h>
+#include <wx/log.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/stopwatch.h>
+#include <wx/toplevel.h>
+#include <wx/utils.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+namespace fs = std::filesystem;
+
+IsolatedUserFolders::IsolatedUserFolders() {
+  wxGetEnv("HOME", &m_oldHome);
+  m_hadConfigHome = wxGetEnv("XDG_CONFIG_HOME", &m_oldConfigHome);
+  m_oldCwd = wxGetCwd();
+  wxSetEnv("HOME", home());
+  wxSetEnv("XDG_CONFIG_HOME", home() + "/.config");
+}
+
+IsolatedUserFolders::~IsolatedUserFolders() {
+  wxSetWorkingDirectory(m_oldCwd);
+  wxSetEnv("HOME", m_oldHome);
+  if (m_hadConfigHome) {
+    wxSetEnv("XDG_CONFIG_HOME", m_oldConfigHome);
+  } else {
+    wxUnsetEnv("XDG_CONFIG_HOME");
+  }
+}
+
+void SpyEngineSupport::RegisterFilterModules() {
+  ++registered;
+  windowsAtRegistration = static_cast<int>(wxTopLevelWindows.GetCount());
+}
+
+void SpyEngineSupport::UnregisterFilterModule() { ++unregistered; }
+
+void FlushPendingDeletions() {
+  wxTheApp->ProcessPendingEvents();
+  wxTheApp->ProcessIdle();
+}
+
+void YieldUntil(const std::function<bool()>& done) {
+  wxStopWatch watch;
+  while (!done() && watch.Time() < 2000) {
+    wxYield();
+    wxMilliSleep(10);
+  }
+}
+
+std::string SaveScreenshot(wxWindow* window, const std::string& name) {
+  const char* folder = std::getenv("FW_SCREENSHOT_DIR");
+  if (!folder || !*folder) return std::string();
+  fs::create_directories(folder);
+  window->Raise();
+  // Without a window manager nothing else repaints the screen: ask for a full paint and
+  // give the display a moment to finish it.
+  window->Refresh();
+  window->Update();
+  for (int i = 0; i < 30; ++i) {
+    wxYield();
+    wxMilliSleep(10);
+  }
+  // Read the screen from the X server itself. (The toolkit's screen DC keeps a cached
+  // copy of areas it read before, so a second picture of the same place would show what
+  // was there the first time.)
+  const wxRect area = window->GetScreenRect();
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return std::string();
+  XImage* pixels = XGetImage(display, DefaultRootWindow(display), area.x, area.y, area.width, area.height, AllPlanes,
+                             ZPixmap);
+  std::string path;
+  if (pixels) {
+    wxImage picture(area.width, area.height);
+    const auto channel = [](unsigned long pixel, unsigned long mask) {
+      int shift = 0;
+      while (mask && !(mask & 1)) {
+        mask >>= 1;
+        ++shift;
+      }
+      return static_cast<unsigned char>(mask ? ((pixel >> shift) & mask) * 255 / mask : 0);
+    };
+    for (int y = 0; y < area.height; ++y) {
+      for (int x = 0; x < area.width; ++x) {
+        const unsigned long pixel = XGetPixel(pixels, x, y);
+        picture.SetRGB(x, y, channel(pixel, pixels->red_mask), channel(pixel, pixels->green_mask),
+                       channel(pixel, pixels->blue_mask));
+      }
+    }
+    XDestroyImage(pixels);
+    path = (fs::path(folder) / (name + ".png")).string();
+    if (!picture.SaveFile(path, wxBITMAP_TYPE_PNG)) path.clear();
+  }
+  XCloseDisplay(display);
+  return path;
+}
+
+namespace {
+
+std::function<bool(wxDialog*)> g_allowModal;
+
+wxString Describe(wxDialog* dialog) {
+  if (auto* box = dynamic_cast<wxMessageDialog*>(dialog)) {
+    return wxString::Format("message box \"%s\" (caption \"%s\")", box->GetMessage(), box->GetCaption());
+  }
+  return wxString::Format("%s \"%s\"", dialog->GetClassInfo()->GetClassName(), dialog->GetTitle());
+}
+
+// The last net under every test: a modal dialog that no test expected would block the
+// run; it fails the test and is answered with Cancel instead. Expectations registered
+// later by a test (wxTEST_DIALOG) run before this hook.
+class UnexpectedModalGuard : public wxModalDialogHook {
+ protected:
+  int Enter(wxDialog* dialog) override {
+    if (g_allowModal && g_allowModal(dialog)) return wxID_NONE;
+    ADD_FAILURE() << "unexpected modal " << Describe(dialog).utf8_string();
+    return wxID_CANCEL;
+  }
+  void Exit(wxDialog*) override {}
+};
+
+// Logged errors fail the test; everything else goes to the standard error stream.
+class FailOnLoggedErrors : public wxLog {
+ protected:
+  void DoLogRecord(wxLogLevel level, const wxString& message, const wxLogRecordInfo& info) override {
+    if (level <= wxLOG_Error) {
+      ADD_FAILURE() << "logged error: " << message.utf8_string();
+    } else {
+      wxLog::DoLogRecord(level, message, info);
+    }
+  }
+  void DoLogTextAtLevel(wxLogLevel, const wxString& message) override {
+    fprintf(stderr, "%s\n", static_cast<const char*>(message.utf8_str()));
+  }
+};
+
+void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg) {
+  ADD_FAILURE() << "wx assertion failed at " << file.utf8_string() << ":" << line << " in " << func.utf8_string()
+                << ": " << cond.utf8_string() << " " << msg.utf8_string();
+}
+
+std::unique_ptr<UnexpectedModalGuard> g_guard;
+
+}  // namespace
+
+AllowModalLoop::AllowModalLoop(std::function<bool(wxDialog*)> allow) { g_allowModal = std::move(allow); }
+
+AllowModalLoop::~AllowModalLoop() { g_allowModal = nullptr; }
+
+void InstallGuiTestGuards() {
+  wxSetAssertHandler(FailOnAssert);
+  delete wxLog::SetActiveTarget(new FailOnLoggedErrors);
+  g_guard = std::make_unique<UnexpectedModalGuard>();
+  g_guard->Register();
+}
+
+void RemoveGuiTestGuards() {
+  if (g_guard) g_guard->Unregister();
+  g_guard.reset();
+  delete wxLog::SetActiveTarget(nullptr);
+}

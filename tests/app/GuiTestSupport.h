@@ -1,0 +1,86 @@
+#pragma once
+
+#include "app/AppServices.h"
+#include "app/ConfigStore.h"
+#include "app/EngineSupport.h"
+#include "tests/app/ScriptedPrompts.h"
+#include "tests/support/TestFiles.h"
+
+#include <wx/string.h>
+
+#include <functional>
+#include <string>
+
+class wxDialog;
+class wxWindow;
+
+// Support for the window tests, which run in one process on a real X display (Xvfb).
+
+// Points HOME and XDG_CONFIG_HOME at a fresh temporary folder and remembers the current
+// directory, for the time of one test; puts all three back afterwards.
+class IsolatedUserFolders {
+ public:
+  IsolatedUserFolders();
+  ~IsolatedUserFolders();
+  IsolatedUserFolders(const IsolatedUserFolders&) = delete;
+  IsolatedUserFolders& operator=(const IsolatedUserFolders&) = delete;
+
+  const std::string& home() const { return m_home.path(); }
+
+ private:
+  TestTempDir m_home;  // removed after the variables are back
+  wxString m_oldHome;
+  wxString m_oldConfigHome;
+  bool m_hadConfigHome = false;
+  wxString m_oldCwd;
+};
+
+// Counts the source-filter module calls, and how many top-level windows existed when the
+// modules were registered; calls nothing in the engine.
+class SpyEngineSupport : public EngineSupport {
+ public:
+  void RegisterFilterModules() override;
+  void UnregisterFilterModule() override;
+
+  int registered = 0;
+  int unregistered = 0;
+  int windowsAtRegistration = -1;
+};
+
+// What a window test gives the main window: user folders of its own, strict scripted
+// prompts (a box the test did not expect fails it), the configuration in those folders,
+// spied engine services and no media back end.
+struct WindowTestServices {
+  IsolatedUserFolders folders;
+  ScriptedPrompts prompts;
+  SpyEngineSupport engine;
+  ConfigStore config{ConfigStore::UserFilePath("Brightmoor Works", "Framewell Professional3"), ""};
+  AppServices services{prompts, config, engine, false};
+};
+
+// Lets the pending deletions of destroyed windows happen, as the event loop would.
+void FlushPendingDeletions();
+
+// Lets the display catch up: yields until `done` holds or about two seconds passed.
+void YieldUntil(const std::function<bool()>& done);
+
+// Writes what the window shows on the screen as a PNG into the folder named by
+// FW_SCREENSHOT_DIR (the build folder's "screenshots"); returns the file path, empty when
+// the picture could not be taken.
+std::string SaveScreenshot(wxWindow* window, const std::string& name);
+
+// While one exists, a modal dialog for which `allow` answers true runs its real modal
+// loop instead of being refused by the process-wide guard. One at a time.
+class AllowModalLoop {
+ public:
+  explicit AllowModalLoop(std::function<bool(wxDialog*)> allow);
+  ~AllowModalLoop();
+  AllowModalLoop(const AllowModalLoop&) = delete;
+  AllowModalLoop& operator=(const AllowModalLoop&) = delete;
+};
+
+// Installs the process-wide guards: wx assertions and logged errors become test failures,
+// and every modal dialog no expectation took fails the test and is dismissed. Call once,
+// after the toolkit started.
+void InstallGuiTestGuards();
+void RemoveGuiTestGuards();

@@ -1,0 +1,53 @@
+#include "tests/app/ScriptedPrompts.h"
+
+#include "tests/app/PrintWxString.h"
+
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+TEST(ScriptedPromptsTest, AnswersTheExpectedBoxesInOrder) {
+  ScriptedPrompts prompts;
+  prompts.Expect(UserPrompts::Kind::kQuestion, "Framewell", "Start Batch encoding ?").Answer(true);
+  prompts.Expect(UserPrompts::Kind::kPlain, "Message", "No videos selected.");
+  prompts.Expect(UserPrompts::Kind::kChooseFile, "", "Choose your source file name ").Choose("/v/clip.avi");
+  EXPECT_TRUE(prompts.AskYesNo("Start Batch encoding ?", "Framewell", true, nullptr));
+  prompts.ShowPlain("No videos selected.", nullptr);
+  UserPrompts::FileChoice choice;
+  choice.message = "Choose your source file name ";
+  EXPECT_EQ(prompts.ChooseFile(choice, nullptr), "/v/clip.avi");
+}
+
+TEST(ScriptedPromptsTest, AnyDifferenceFromTheScriptFailsTheTest) {
+  // A trailing blank is a different text.
+  EXPECT_NONFATAL_FAILURE(
+      {
+        ScriptedPrompts prompts;
+        prompts.Expect(UserPrompts::Kind::kChooseFile, "", "Choose your source file name ");
+        UserPrompts::FileChoice choice;
+        choice.message = "Choose your source file name";
+        prompts.ChooseFile(choice, nullptr);
+      },
+      "expected file chooser box");
+  // Another kind with the same texts.
+  EXPECT_NONFATAL_FAILURE(
+      {
+        ScriptedPrompts prompts;
+        prompts.Expect(UserPrompts::Kind::kError, "Error", "x");
+        prompts.ShowInfo("x", "Error", nullptr);
+      },
+      "but got information box");
+  // A box nobody expected gets the safe answer.
+  EXPECT_NONFATAL_FAILURE(
+      {
+        ScriptedPrompts prompts;
+        EXPECT_FALSE(prompts.AskYesNo("Cancel encoding ?", "Framewell Professional Edition v.3", true, nullptr));
+      },
+      "unexpected question box");
+  // An expected box that never came.
+  EXPECT_NONFATAL_FAILURE(
+      {
+        ScriptedPrompts prompts;
+        prompts.Expect(UserPrompts::Kind::kPlain, "Message", "temporary files directory saved");
+      },
+      "was not shown");
+}

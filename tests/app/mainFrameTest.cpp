@@ -1,0 +1,569 @@
+#include "app/mainFrame.h"
+
+#include "engine/aeEvent.h"
+#include "tests/app/GuiTestSupport.h"
+
+#include "tests/app/PrintWxString.h"
+
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/datectrl.h>
+#include <wx/dateevt.h>
+#include <wx/gauge.h>
+#include <wx/grid.h>
+#include <wx/image.h>
+#include <wx/mediactrl.h>
+#include <wx/menu.h>
+#include <wx/notebook.h>
+#include <wx/slider.h>
+#include <wx/stattext.h>
+#include <wx/statusbr.h>
+#include <wx/textctrl.h>
+#include <wx/toolbar.h>
+#include <wx/weakref.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Reads the frame class's static event table, which the class keeps protected.
+struct EventTableOf : mainFrame {
+  static const wxEventTable& Table() { return sm_eventTable; }
+};
+
+class mainFrameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_frame = new mainFrame(m_test.services, nullptr, mainFrame::kIdFrame, ".", wxDefaultPosition, wxSize(904, 710),
+                            mainFrame::kStyle);
+  }
+
+  void TearDown() override {
+    if (m_frame) m_frame->Destroy();
+    FlushPendingDeletions();
+    EXPECT_EQ(wxTopLevelWindows.GetCount(), 0u) << "a window outlived its test";
+    m_test.prompts.VerifyAllShown();
+  }
+
+  mainFrame* frame() { return static_cast<mainFrame*>(m_frame.get()); }
+
+  template <class T>
+  T* Find(int id) {
+    wxWindow* window = wxWindow::FindWindowById(id, m_frame);
+    T* typed = dynamic_cast<T*>(window);
+    EXPECT_TRUE(typed) << "no control of the expected type with identifier " << id;
+    return typed;
+  }
+
+  wxNotebook* notebook() { return Find<wxNotebook>(mainFrame::kIdNotebook); }
+
+  void SendMenu(int id) {
+    wxCommandEvent event(wxEVT_MENU, id);
+    event.SetEventObject(m_frame);
+    m_frame->ProcessWindowEvent(event);
+  }
+
+  // A command from a control, the way the control itself sends it: it travels up the
+  // parent chain to the frame's table.
+  void SendFrom(wxWindow* control, wxEventType type, int value = 0) {
+    wxCommandEvent event(type, control->GetId());
+    event.SetEventObject(control);
+    event.SetInt(value);
+    control->ProcessWindowEvent(event);
+  }
+
+  WindowTestServices m_test;
+  wxWeakRef<wxWindow> m_frame;
+};
+
+// ---- The frame ------------------------------------------------------------------------
+
+TEST_F(mainFrameTest, WindowHasAFixedSizeOfAtLeast904By710WithoutResizeOrMaximise) {
+  EXPECT_FALSE(frame()->HasFlag(wxRESIZE_BORDER));
+  EXPECT_FALSE(frame()->HasFlag(wxMAXIMIZE_BOX));
+  EXPECT_TRUE(frame()->HasFlag(wxMINIMIZE_BOX));
+  EXPECT_TRUE(frame()->HasFlag(wxCLOSE_BOX));
+  const wxSize size = frame()->GetSize();
+  EXPECT_GE(size.x, 904);
+  EXPECT_GE(size.y, 710);
+  EXPECT_EQ(frame()->GetMinSize(), size);
+  EXPECT_EQ(frame()->GetMaxSize(), size);
+  EXPECT_EQ(frame()->GetId(), 10000);
+  EXPECT_EQ(frame()->GetName(), "frame");
+  EXPECT_EQ(frame()->GetTitle(), ".");
+  EXPECT_EQ(frame()->GetToolTipText(), "Framewell, a Brightmoor Works solution");
+  EXPECT_TRUE(frame()->GetIcon().IsOk());
+  EXPECT_EQ(frame()->GetFont().GetPointSize(), 8);
+}
+
+TEST_F(mainFrameTest, EngineSupportIsReadyAndNothingIsUnregisteredWhileTheWindowLives) {
+  EXPECT_EQ(m_test.engine.registered, 1);
+  EXPECT_EQ(m_test.engine.windowsAtRegistration, 0) << "the modules are registered before any window exists";
+  EXPECT_EQ(m_test.engine.unregistered, 0);
+  ASSERT_NE(frame()->finishedEvent(), nullptr);
+  EXPECT_TRUE(frame()->finishedEvent()->isSet()) << "no run is pending at start";
+}
+
+// ---- Pages and controls -----------------------------------------------------------------
+
+TEST_F(mainFrameTest, VideoPageIsCurrentAndOnlyTheEncodeMenuIsEnabled) {
+  ASSERT_EQ(notebook()->GetPageCount(), 2u);
+  EXPECT_EQ(notebook()->GetPageText(0), "Batch");
+  EXPECT_EQ(notebook()->GetPageText(1), "Video");
+  EXPECT_EQ(notebook()->GetPage(0)->GetId(), 10004);
+  EXPECT_EQ(notebook()->GetPage(1)->GetId(), 10005);
+  EXPECT_EQ(notebook()->GetSelection(), 1);
+  EXPECT_FALSE(frame()->GetMenuBar()->IsEnabledTop(mainFrame::kMenuEncodeBatch));
+  EXPECT_TRUE(frame()->GetMenuBar()->IsEnabledTop(mainFrame::kMenuEncode));
+  EXPECT_EQ(Find<wxPanel>(10044)->GetName(), "panel");
+}
+
+struct ControlState {
+  int id;
+  const char* name;      // window name
+  const char* text;      // label, or a text field's value
+  const char* toolTip;
+  bool enabled;
+  bool shown;
+  int checked;           // check boxes: 0 or 1; -1 otherwise
+};
+
+TEST_F(mainFrameTest, EveryControlStartsWithItsDesignedLabelTipAndState) {
+  const ControlState kControls[] = {
+      // Page "Batch".
+      {10062, "button", "Add Video", "Add a video to the list", true, true, -1},
+      {10064, "button", "Remove Video", "Remove the selected videos from the list", true, true, -1},
+      {10061, "staticText", "Video 0 of 0", "", true, true, -1},
+      {10068, "staticText", "Total Time:", "", true, true, -1},
+      {10069, "staticText", "00:00:00", "", true, true, -1},
+      {10071, "button", "Encode Batch", "", true, true, -1},
+      {10072, "check", "Checkbox", "", true, false, 0},
+      // Page "Video": files and source information.
+      {10006, "text", "", "Input video path", true, true, -1},
+      {10039, "button", "Browse", "Locate your source video file", true, true, -1},
+      {10040, "text", "", "Video output path", true, true, -1},
+      {10041, "button", "Browse", "Locate the target for you video file", true, true, -1},
+      {10048, "text", "0", "", false, true, -1},
+      {10049, "text", "0", "", false, true, -1},
+      {10050, "text", "00:00:00", "", false, true, -1},
+      {10073, "text", "00.00", "", false, true, -1},
+      {10074, "text", "Stereo", "", false, true, -1},
+      {10075, "text", "0", "", false, true, -1},
+      // Time range and crop.
+      {10002, "text", "0", "Start encoding at (n) seconds", true, true, -1},
+      {10007, "button", "Set", "", true, true, -1},
+      {10008, "text", "0", "End encoding at (n) seconds; 0 means End of File", true, true, -1},
+      {10009, "button", "Set", "", true, true, -1},
+      {10010, "text", "0", "Cut Top (n) pixels ", true, true, -1},
+      {10011, "text", "0", "Cut Right (n) pixels ", true, true, -1},
+      {10012, "text", "0", "Cut Left (n) pixels ", true, true, -1},
+      {10013, "text", "0", "Cut Bottom (n) pixels ", true, true, -1},
+      // Security.
+      {10046, "check", "Secure this Video", "Video will be crypted according to security file manager", true, true, 0},
+      {10022, "check", "Enable Video expire date", "", false, true, 0},
+      // Streams.
+      {10031, "button", "Clear", "Clear the selected row/s", true, true, -1},
+      {10067, "button", "Save", "Save streams settings as default", true, true, -1},
+      {10036, "button", "Default", "Load default streams settings", true, true, -1},
+      {10083, "button", "Reset", "Reset to factory streams settings", true, true, -1},
+      // Options.
+      {10037, "check", "Maintain Aspect Ratio", "Maintain Aspect Ratio as original source video", true, true, 1},
+      {10038, "check", "Maintain Source Dimension", "Maintain dimension as original source video", true, true, 0},
+      {10042, "check", "Deinterlace", "Reduce interlacing effects (interpolation)", true, true, 0},
+      {10070, "check", "Encode audio only", "Encode audio only", true, true, 0},
+      {10043, "check", "Generate HTML page", "Generate HTML page ready for surfing", true, true, 1},
+      {10045, "check", "Show video", "Show video inside the generate HTML page", true, true, 0},
+      {10066, "check", "Graphic Toolbar", "Generate graphic Toobar using JPG image", true, true, 0},
+      {10087, "check", "Manage IIS", "Set file Extension for IIS Web Server", true, true, 0},
+      // Encoding info.
+      {10047, "staticText", "0 Stream(s) : Done 0 %", "", true, true, -1},
+      {10052, "staticText", "Elapsed Time:", "", true, true, -1},
+      {10053, "staticText", "00:00:00", "", true, true, -1},
+      {10054, "staticText", "Remaining Time:", "", true, true, -1},
+      {10055, "staticText", "00:00:00", "", true, true, -1},
+      {10056, "staticText", "Total Time:", "", true, true, -1},
+      {10057, "staticText", "00:00:00", "", true, true, -1},
+      {10058, "button", "Encode", "", true, true, -1},
+      {10059, "check", "Checkbox", "", true, false, 0},
+  };
+  for (const ControlState& c : kControls) {
+    SCOPED_TRACE(c.id);
+    wxWindow* window = wxWindow::FindWindowById(c.id, frame());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->GetName(), c.name);
+    if (auto* field = dynamic_cast<wxTextCtrl*>(window)) {
+      EXPECT_EQ(field->GetValue(), c.text);
+    } else {
+      EXPECT_EQ(window->GetLabel(), c.text);
+    }
+    EXPECT_EQ(window->GetToolTipText(), c.toolTip);
+    EXPECT_EQ(window->IsEnabled(), c.enabled);
+    EXPECT_EQ(window->IsShown(), c.shown);
+    if (c.checked >= 0) {
+      auto* box = dynamic_cast<wxCheckBox*>(window);
+      ASSERT_NE(box, nullptr);
+      EXPECT_EQ(box->GetValue(), c.checked == 1);
+    }
+  }
+}
+
+TEST_F(mainFrameTest, SourceInformationValuesAreBoldRightAlignedDisplayOnly) {
+  for (int id : {10048, 10049, 10050, 10073, 10074, 10075}) {
+    SCOPED_TRACE(id);
+    auto* field = Find<wxTextCtrl>(id);
+    ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(field->HasFlag(wxTE_RIGHT));
+    EXPECT_EQ(field->GetFont().GetWeight(), wxFONTWEIGHT_BOLD);
+    EXPECT_EQ(field->GetFont().GetPointSize(), 8);
+    EXPECT_GE(field->GetMinSize().x, 60);
+  }
+  // Ordinary labels take the window's font.
+  EXPECT_EQ(Find<wxStaticText>(10047)->GetFont().GetPointSize(), 8);
+  EXPECT_EQ(Find<wxStaticText>(10047)->GetFont().GetWeight(), wxFONTWEIGHT_NORMAL);
+}
+
+TEST_F(mainFrameTest, SliderGaugesAndDatePickerStartAsDesigned) {
+  auto* gain = Find<wxSlider>(10014);
+  ASSERT_NE(gain, nullptr);
+  EXPECT_EQ(gain->GetValue(), 0);
+  EXPECT_EQ(gain->GetMin(), -36);
+  EXPECT_EQ(gain->GetMax(), 36);
+  EXPECT_EQ(gain->GetToolTipText(), "Increase or decrease audio gain");
+  EXPECT_EQ(gain->GetName(), "slider");
+  for (int id : {10051, 10063}) {
+    auto* gauge = Find<wxGauge>(id);
+    ASSERT_NE(gauge, nullptr);
+    EXPECT_EQ(gauge->GetRange(), 100);
+    EXPECT_EQ(gauge->GetValue(), 0);
+    EXPECT_EQ(gauge->GetName(), "gauge");
+  }
+  auto* expiry = Find<wxDatePickerCtrl>(10025);
+  ASSERT_NE(expiry, nullptr);
+  EXPECT_FALSE(expiry->IsEnabled());
+  EXPECT_EQ(expiry->GetName(), "datectrl");
+  EXPECT_TRUE(expiry->GetValue().IsSameDate(wxDateTime::Today())) << "no initial date: the picker shows today";
+}
+
+TEST_F(mainFrameTest, BatchListStartsEmptyWithOneFixedColumn) {
+  auto* grid = Find<wxGrid>(10060);
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(grid->GetNumberRows(), 0);
+  ASSERT_EQ(grid->GetNumberCols(), 1);
+  EXPECT_EQ(grid->GetColLabelValue(0), "Video input file pathname");
+  EXPECT_FALSE(grid->IsEditable());
+  EXPECT_FALSE(grid->CanDragRowSize(0));
+  EXPECT_FALSE(grid->CanDragColSize(0));
+  EXPECT_FALSE(grid->CanDragGridSize());
+  EXPECT_EQ(grid->GetColSize(0), 853);
+  EXPECT_EQ(grid->GetColLabelSize(), 20);
+  EXPECT_EQ(grid->GetRowLabelSize(), 30);
+  EXPECT_EQ(grid->GetName(), "grid");
+}
+
+TEST_F(mainFrameTest, StreamsGridHasNineRowsOfSevenColumns) {
+  auto* grid = Find<wxGrid>(10030);
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(grid->GetNumberRows(), 9);
+  EXPECT_EQ(grid->GetNumberCols(), 7);
+  EXPECT_EQ(grid->GetColSize(0), 50);
+  EXPECT_EQ(grid->GetRowSize(0), 22);
+  EXPECT_EQ(grid->GetColLabelSize(), 30);
+  EXPECT_EQ(grid->GetRowLabelSize(), 15);
+  EXPECT_EQ(grid->GetName(), "grid");
+}
+
+TEST_F(mainFrameTest, PreviewWithoutMediaBackEndIsABlankAreaOfTheDesignedSize) {
+  wxWindow* preview = wxWindow::FindWindowById(12002, frame());
+  ASSERT_NE(preview, nullptr);
+  EXPECT_EQ(preview, frame()->mediaPreview().window());
+  EXPECT_EQ(frame()->mediaPreview().control(), nullptr);
+  EXPECT_EQ(preview->GetName(), "mediaCtrl");
+  EXPECT_GE(preview->GetMinSize().x, 400);
+  EXPECT_GE(preview->GetMinSize().y, 310);
+}
+
+TEST_F(mainFrameTest, NumericFieldsRefuseLettersAsTheyAreTyped) {
+  for (int id : {10002, 10008, 10010, 10011, 10012, 10013}) {
+    auto* field = Find<wxTextCtrl>(id);
+    ASSERT_NE(field, nullptr);
+    for (const wxChar typed : {wxChar('x'), wxChar('a'), wxChar('#'), wxChar('5'), wxChar('0')}) {
+      SCOPED_TRACE(testing::Message() << "field " << id << ", character " << char(typed));
+      wxKeyEvent key(wxEVT_CHAR);
+      key.m_keyCode = typed;
+      key.m_uniChar = typed;
+      key.SetEventObject(field);
+      key.SetId(id);
+      field->ProcessWindowEvent(key);
+      const bool digit = typed >= '0' && typed <= '9';
+      EXPECT_EQ(key.GetSkipped(), digit) << (digit ? "a digit must pass" : "a letter must be refused");
+    }
+  }
+}
+
+// ---- Menus, toolbar, status bar -----------------------------------------------------------
+
+struct ExpectedMenuItem {
+  int id;  // wxID_SEPARATOR for a separator
+  const char* label;
+};
+
+TEST_F(mainFrameTest, MenusHoldTheirItemsInOrder) {
+  const std::vector<std::pair<const char*, std::vector<ExpectedMenuItem>>> kMenus = {
+      {"File", {{10017, "Exit"}}},
+      {"Encode Batch",
+       {{10077, "Load Batch settings"},
+        {10076, "Save Batch settings"},
+        {10078, "Save Batch settings As"},
+        {wxID_SEPARATOR, ""},
+        {10035, "Encode Batch"},
+        {wxID_SEPARATOR, ""}}},
+      {"Encode",
+       {{10015, "Load settings"},
+        {10018, "Save settings"},
+        {10033, "Save settings As"},
+        {wxID_SEPARATOR, ""},
+        {10079, "Encode"},
+        {wxID_SEPARATOR, ""}}},
+      {"Security", {{10026, "Security Phrase"}, {10029, "Security File Manager"}}},
+      {"Options", {{10019, "Video source preview"}, {10088, "Select path for temporary files"}}},
+      {"Help",
+       {{10023, "OnLine help"},
+        {10034, "Check for Updates"},
+        {10021, "Visit Brightmoor Works WebSite"},
+        {wxID_SEPARATOR, ""},
+        {10020, "About"}}},
+  };
+  wxMenuBar* bar = frame()->GetMenuBar();
+  ASSERT_EQ(bar->GetMenuCount(), kMenus.size());
+  for (size_t m = 0; m < kMenus.size(); ++m) {
+    SCOPED_TRACE(kMenus[m].first);
+    EXPECT_EQ(bar->GetMenuLabelText(m), kMenus[m].first);
+    const wxMenuItemList& items = bar->GetMenu(m)->GetMenuItems();
+    ASSERT_EQ(items.size(), kMenus[m].second.size());
+    size_t i = 0;
+    for (const wxMenuItem* item : items) {
+      const ExpectedMenuItem& wanted = kMenus[m].second[i++];
+      if (wanted.id == wxID_SEPARATOR) {
+        EXPECT_TRUE(item->IsSeparator());
+        continue;
+      }
+      EXPECT_EQ(item->GetId(), wanted.id);
+      EXPECT_EQ(item->GetItemLabel(), wanted.label) << "no accelerator, no mnemonic";
+      EXPECT_EQ(item->GetHelp(), "");
+      EXPECT_EQ(item->IsCheckable(), wanted.id == 10019);
+    }
+  }
+  EXPECT_TRUE(bar->IsChecked(10019)) << "the preview item starts checked";
+}
+
+TEST_F(mainFrameTest, ToolbarHoldsSevenToolsWithTheirImagesAndTips) {
+  wxToolBar* toolbar = frame()->GetToolBar();
+  ASSERT_NE(toolbar, nullptr);
+  EXPECT_EQ(toolbar->GetId(), 10001);
+  EXPECT_EQ(toolbar->GetName(), "toolbar");
+  EXPECT_TRUE(toolbar->HasFlag(wxTB_FLAT));
+  EXPECT_TRUE(toolbar->HasFlag(wxTB_HORIZONTAL));
+  struct Tool {
+    int id;
+    const char* tip;
+    int height;
+  };
+  const Tool kTools[] = {{10027, "Load settings", 15},     {10028, "Save settings", 15}, {wxID_SEPARATOR, "", 0},
+                         {10035, "Encode", 16},            {wxID_SEPARATOR, "", 0},      {10082, "Security Phrase", 16},
+                         {10081, "Security File Manager", 16}, {wxID_SEPARATOR, "", 0},
+                         {10065, "Check for Updates", 15}, {10032, "OnLine Help", 15}};
+  ASSERT_EQ(toolbar->GetToolsCount(), std::size(kTools));
+  for (size_t i = 0; i < std::size(kTools); ++i) {
+    SCOPED_TRACE(i);
+    const wxToolBarToolBase* tool = toolbar->GetToolByPos(static_cast<int>(i));
+    ASSERT_NE(tool, nullptr);
+    if (kTools[i].id == wxID_SEPARATOR) {
+      EXPECT_TRUE(tool->IsSeparator());
+      continue;
+    }
+    EXPECT_EQ(tool->GetId(), kTools[i].id);
+    EXPECT_EQ(tool->GetShortHelp(), kTools[i].tip);
+    EXPECT_EQ(tool->GetLongHelp(), "");
+    EXPECT_EQ(tool->GetLabel(), "");
+    EXPECT_EQ(tool->GetKind(), wxITEM_NORMAL);
+    EXPECT_EQ(tool->GetNormalBitmap().GetWidth(), 16);
+    EXPECT_EQ(tool->GetNormalBitmap().GetHeight(), kTools[i].height);
+  }
+}
+
+TEST_F(mainFrameTest, BitmapByNameKnowsExactlyTheSevenToolbarImages) {
+  const std::pair<const char*, int> kImages[] = {
+      {"_images/open.xpm", 15},          {"_images/save.xpm", 15},           {"_images/exefile.xpm", 16},
+      {"_images/secret_phrase.xpm", 16}, {"_images/secret_file_manager.xpm", 16}, {"../frameWellCommon/find.xpm", 15},
+      {"_images/help.xpm", 15}};
+  for (const auto& [name, height] : kImages) {
+    const wxBitmap bitmap = mainFrame::bitmapByName(name);
+    ASSERT_TRUE(bitmap.IsOk()) << name;
+    EXPECT_EQ(bitmap.GetWidth(), 16) << name;
+    EXPECT_EQ(bitmap.GetHeight(), height) << name;
+  }
+  for (const char* name : {"", "open.xpm", "_images/OPEN.xpm", "_images/logo.xpm", "framewell_ico"}) {
+    EXPECT_FALSE(mainFrame::bitmapByName(name).IsOk()) << name;
+  }
+}
+
+TEST_F(mainFrameTest, StatusBarHasThreeEqualFieldsAndNoSizeGrip) {
+  wxStatusBar* bar = frame()->GetStatusBar();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->GetId(), 10016);
+  EXPECT_EQ(bar->GetName(), "statusBar");
+  ASSERT_EQ(bar->GetFieldsCount(), 3);
+  EXPECT_EQ(bar->GetStatusText(0), "Framewell Streaming Solution");
+  EXPECT_EQ(bar->GetStatusText(1), "");
+  EXPECT_EQ(bar->GetStatusText(2), "");
+  EXPECT_FALSE(bar->HasFlag(wxSTB_SIZEGRIP));
+  wxRect fields[3];
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(bar->GetFieldRect(i, fields[i]));
+  EXPECT_GT(fields[0].width, 100);
+  EXPECT_NEAR(fields[1].width, fields[0].width, 2) << "fields share the width equally";
+  EXPECT_NEAR(fields[2].width, fields[0].width, 2);
+}
+
+// ---- The event table --------------------------------------------------------------------
+
+TEST_F(mainFrameTest, EventTableBindsEveryCommandInItsOrder) {
+  struct Entry {
+    const wxEventType& type;
+    int id;
+  };
+  std::vector<Entry> expected = {
+      {wxEVT_CLOSE_WINDOW, wxID_ANY}, {wxEVT_MENU, 10027}, {wxEVT_MENU, 10028}, {wxEVT_MENU, 10035},
+      {wxEVT_MENU, 10082},            {wxEVT_MENU, 10081}, {wxEVT_MENU, 10065}, {wxEVT_MENU, 10032},
+      {wxEVT_MENU, 10017},            {wxEVT_MENU, 10077}, {wxEVT_MENU, 10076}, {wxEVT_MENU, 10078},
+      {wxEVT_MENU, 10035},            {wxEVT_MENU, 10015}, {wxEVT_MENU, 10018}, {wxEVT_MENU, 10033},
+      {wxEVT_MENU, 10079},            {wxEVT_MENU, 10026}, {wxEVT_MENU, 10029}, {wxEVT_MENU, 10019},
+      {wxEVT_MENU, 10088},            {wxEVT_MENU, 10023}, {wxEVT_MENU, 10034}, {wxEVT_MENU, 10021},
+      {wxEVT_MENU, 10020},
+      {wxEVT_NOTEBOOK_PAGE_CHANGED, 10003}, {wxEVT_NOTEBOOK_PAGE_CHANGING, 10003},
+      {wxEVT_GRID_CELL_CHANGED, 10060}, {wxEVT_GRID_RANGE_SELECTED, 10060},
+      {wxEVT_BUTTON, 10062}, {wxEVT_BUTTON, 10064}, {wxEVT_BUTTON, 10071},
+      {wxEVT_TEXT, 10006}, {wxEVT_BUTTON, 10039}, {wxEVT_TEXT, 10040}, {wxEVT_BUTTON, 10041},
+      {wxEVT_TEXT, 10002}, {wxEVT_BUTTON, 10007}, {wxEVT_TEXT, 10008}, {wxEVT_BUTTON, 10009},
+      {wxEVT_TEXT, 10010}, {wxEVT_TEXT, 10011}, {wxEVT_TEXT, 10012}, {wxEVT_TEXT, 10013},
+      {wxEVT_SLIDER, 10014}, {wxEVT_CHECKBOX, 10046}, {wxEVT_CHECKBOX, 10022}, {wxEVT_DATE_CHANGED, 10025},
+      {wxEVT_GRID_CELL_CHANGED, 10030},
+      {wxEVT_BUTTON, 10031}, {wxEVT_BUTTON, 10067}, {wxEVT_BUTTON, 10036}, {wxEVT_BUTTON, 10083},
+      {wxEVT_CHECKBOX, 10037}, {wxEVT_CHECKBOX, 10038}, {wxEVT_CHECKBOX, 10070}, {wxEVT_CHECKBOX, 10043},
+      {wxEVT_CHECKBOX, 10045}, {wxEVT_CHECKBOX, 10066}, {wxEVT_CHECKBOX, 10087}, {wxEVT_BUTTON, 10058}};
+  for (int n = 1; n <= 9; ++n) expected.push_back({wxEVT_MENU, 13000 + n});
+  for (int n = 1; n <= 9; ++n) expected.push_back({wxEVT_MENU, 14000 + n});
+  expected.push_back({wxEVT_GRID_CELL_CHANGED, wxID_ANY});
+  expected.push_back({wxEVT_MEDIA_LOADED, 12002});
+  ASSERT_EQ(expected.size(), 81u);
+
+  const wxEventTableEntry* entries = EventTableOf::Table().entries;
+  size_t count = 0;
+  while (entries[count].m_fn) ++count;
+  ASSERT_EQ(count, expected.size());
+  for (size_t i = 0; i < count; ++i) {
+    SCOPED_TRACE(testing::Message() << "entry " << i + 1);
+    EXPECT_EQ(entries[i].m_eventType, expected[i].type);
+    EXPECT_EQ(entries[i].m_id, expected[i].id);
+  }
+}
+
+TEST_F(mainFrameTest, SwitchingPagesSwitchesTheEncodeMenus) {
+  wxMenuBar* bar = frame()->GetMenuBar();
+  notebook()->SetSelection(0);
+  EXPECT_TRUE(bar->IsEnabledTop(mainFrame::kMenuEncodeBatch));
+  EXPECT_FALSE(bar->IsEnabledTop(mainFrame::kMenuEncode));
+  notebook()->SetSelection(1);
+  EXPECT_FALSE(bar->IsEnabledTop(mainFrame::kMenuEncodeBatch));
+  EXPECT_TRUE(bar->IsEnabledTop(mainFrame::kMenuEncode));
+}
+
+TEST_F(mainFrameTest, MenusStayAsTheyAreWhileAnEncodingRuns) {
+  Find<wxCheckBox>(10059)->SetValue(true);
+  wxMenuBar* bar = frame()->GetMenuBar();
+  notebook()->SetSelection(0);
+  EXPECT_FALSE(bar->IsEnabledTop(mainFrame::kMenuEncodeBatch));
+  EXPECT_TRUE(bar->IsEnabledTop(mainFrame::kMenuEncode));
+  Find<wxCheckBox>(10059)->SetValue(false);
+}
+
+TEST_F(mainFrameTest, CommandsNotBuiltYetLeaveEverythingAsItWas) {
+  // Every command the table binds whose work is not built yet: no box, no dialog, the
+  // window stays with its page and menus, nothing unregistered.
+  for (int id : {10027, 10028, 10035, 10082, 10081, 10065, 10032, 10077, 10076, 10078, 10015, 10018, 10033, 10079,
+                 10026, 10029, 10019, 10088, 10023, 10034, 10021, 13001, 13009, 14001, 14009}) {
+    SCOPED_TRACE(id);
+    SendMenu(id);
+  }
+  for (int id : {10062, 10064, 10071, 10039, 10041, 10007, 10009, 10031, 10067, 10036, 10083, 10058}) {
+    SCOPED_TRACE(id);
+    SendFrom(Find<wxButton>(id), wxEVT_BUTTON);
+  }
+  for (int id : {10046, 10022, 10037, 10038, 10070, 10043, 10045, 10066, 10087}) {
+    SCOPED_TRACE(id);
+    SendFrom(Find<wxCheckBox>(id), wxEVT_CHECKBOX, 1);
+  }
+  Find<wxTextCtrl>(10006)->SetValue("/no/such/input.avi");
+  Find<wxTextCtrl>(10040)->SetValue("/no/such/output.fwf");
+  Find<wxTextCtrl>(10010)->SetValue("16");
+
+  ASSERT_TRUE(m_frame);
+  EXPECT_FALSE(wxPendingDelete.Member(m_frame.get()));
+  EXPECT_EQ(notebook()->GetSelection(), 1);
+  EXPECT_FALSE(frame()->GetMenuBar()->IsEnabledTop(mainFrame::kMenuEncodeBatch));
+  EXPECT_TRUE(frame()->GetMenuBar()->IsEnabledTop(mainFrame::kMenuEncode));
+  EXPECT_EQ(m_test.engine.unregistered, 0);
+  EXPECT_EQ(wxTopLevelWindows.GetCount(), 1u);
+}
+
+// ---- Shutdown ---------------------------------------------------------------------------
+
+TEST_F(mainFrameTest, CloseIsRefusedWhileEncodingAndUnregistersAndDestroysOtherwise) {
+  auto* running = Find<wxCheckBox>(10059);
+  running->SetValue(true);
+  EXPECT_FALSE(frame()->Close(false)) << "a close that can be refused is refused";
+  EXPECT_TRUE(frame()->Close(true));  // processed, but ignored
+  FlushPendingDeletions();
+  ASSERT_TRUE(m_frame) << "the window stays while encoding";
+  EXPECT_EQ(m_test.engine.unregistered, 0);
+
+  running->SetValue(false);
+  EXPECT_TRUE(frame()->Close(false));
+  EXPECT_EQ(m_test.engine.unregistered, 1);
+  FlushPendingDeletions();
+  EXPECT_FALSE(m_frame) << "the window is destroyed";
+}
+
+TEST_F(mainFrameTest, ExitUnregistersAndDestroysWithoutAsking) {
+  SendMenu(10017);
+  EXPECT_EQ(m_test.engine.unregistered, 1);
+  FlushPendingDeletions();
+  EXPECT_FALSE(m_frame);
+}
+
+// ---- What a user sees ---------------------------------------------------------------------
+
+TEST_F(mainFrameTest, ScreenshotOfTheMainWindowIsWritten) {
+  frame()->Show();
+  YieldUntil([&] { return frame()->IsShownOnScreen(); });
+  const std::string path = SaveScreenshot(frame(), "mainFrame");
+  ASSERT_FALSE(path.empty()) << "set FW_SCREENSHOT_DIR (ctest sets it) to get the picture";
+  wxImage picture;
+  ASSERT_TRUE(picture.LoadFile(path, wxBITMAP_TYPE_PNG));
+  EXPECT_EQ(picture.GetSize(), frame()->GetSize());
+  // A painted window, not an empty rectangle: count a sample of distinct colours.
+  std::set<unsigned long> colours;
+  for (int y = 0; y < picture.GetHeight(); y += 3) {
+    for (int x = 0; x < picture.GetWidth(); x += 3) {
+      colours.insert((picture.GetRed(x, y) << 16) | (picture.GetGreen(x, y) << 8) | picture.GetBlue(x, y));
+    }
+  }
+  EXPECT_GT(colours.size(), 8u);
+
+  notebook()->SetSelection(0);
+  EXPECT_FALSE(SaveScreenshot(frame(), "mainFrame-Batch").empty());
+}
+
+}  // namespace
