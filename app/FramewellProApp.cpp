@@ -1,6 +1,7 @@
 #include "app/FramewellProApp.h"
 
 #include "app/AppIdentity.h"
+#include "app/AppPaths.h"
 #include "app/AppStartup.h"
 #include "app/ConfigStore.h"
 #include "app/EngineSupport.h"
@@ -22,7 +23,8 @@ struct ProgramServices {
   ConfigStore config{ConfigStore::UserFilePath(AppIdentity::kVendorName, AppIdentity::kAppName),
                      ConfigStore::SystemFilePath(AppIdentity::kVendorName, AppIdentity::kAppName)};
   EngineSupport engine;
-  AppServices services{prompts, config, engine, true};
+  AppPaths paths = AppPaths::ForThisProgram(AppIdentity::kVendorName, AppIdentity::kAppName);
+  AppServices services{prompts, config, engine, paths, true};
 };
 
 std::unique_ptr<wxSingleInstanceChecker> g_instanceChecker;

@@ -2,6 +2,9 @@
 
 #include "app/About.h"
 #include "app/AppFonts.h"
+#include "app/ChoiceLists.h"
+#include "app/StreamProfilesFile.h"
+#include "app/UserPrompts.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -675,10 +678,169 @@ void mainFrame::fixFrameSize() {
   SetSizeHints(size, size);
 }
 
-void mainFrame::setupStreamsGrid() {}
-void mainFrame::loadDefaultStreams() {}
+// ---- Streams table ------------------------------------------------------------------
+
+void mainFrame::setupStreamsGrid() {
+  m_streamsGrid->DisableDragGridSize();
+  m_streamsGrid->DisableDragRowSize();
+  m_streamsGrid->DisableDragColSize();
+  m_streamsGrid->SetLabelBackgroundColour(wxColour(255, 255, 255, 255));
+  m_streamsGrid->SetRowLabelSize(18);
+  m_streamsGrid->SetDefaultRowSize(22, false);
+  static const struct {
+    int width;
+    const char* label;
+  } kColumns[streamProfile::kColumnCount] = {{50, "Encode"},       {80, "Stream"},         {50, "Width"},
+                                             {50, "Height"},       {50, "Frame\nRate"},    {60, "Video\nBitrate"},
+                                             {50, "Audio\nBitrate"}};
+  for (int column = 0; column < streamProfile::kColumnCount; ++column) {
+    m_streamsGrid->SetColSize(column, kColumns[column].width);
+    m_streamsGrid->SetColLabelValue(column, wxGetTranslation(kColumns[column].label));
+  }
+  for (int column = 0; column < streamProfile::kColumnCount; ++column) setStreamsColumnAttr(column, false);
+}
+
+void mainFrame::setStreamsColumnAttr(int column, bool locked) {
+  auto* attr = new wxGridCellAttr;
+  switch (column) {
+    case streamProfile::kEncode:
+      // Keeps "1" for ticked and "" for unticked, the texts the files store.
+      attr->SetEditor(new wxGridCellBoolEditor);
+      attr->SetRenderer(new wxGridCellBoolRenderer);
+      break;
+    case streamProfile::kWidth:
+    case streamProfile::kHeight:
+      attr->SetEditor(new wxGridCellChoiceEditor(ChoiceLists::frameSizeChoices(), false));
+      break;
+    case streamProfile::kFrameRate:
+      attr->SetEditor(new wxGridCellChoiceEditor(ChoiceLists::frameRateChoices(), false));
+      break;
+    case streamProfile::kVideoBitrate:
+      attr->SetEditor(new wxGridCellNumberEditor(24, 2000));
+      break;
+    case streamProfile::kAudioBitrate:
+      attr->SetEditor(new wxGridCellChoiceEditor(ChoiceLists::audioBitrateChoices(), false));
+      break;
+    default:  // the name keeps the grid's text editor
+      break;
+  }
+  // The number display only aligns: the grid's string cells are drawn as their text.
+  if (column >= streamProfile::kWidth) attr->SetRenderer(new wxGridCellNumberRenderer);
+  attr->SetReadOnly(locked);
+  // A locked value is hidden by drawing it in the cell's own background colour; taking
+  // both colours from the grid keeps that true, and the text readable, in dark themes.
+  attr->SetTextColour(locked ? m_streamsGrid->GetDefaultCellBackgroundColour()
+                             : m_streamsGrid->GetDefaultCellTextColour());
+  m_streamsGrid->SetColAttr(column, attr);
+}
+
+StreamsTable::Rows mainFrame::streamRows() const {
+  StreamsTable::Rows rows;
+  for (int row = 0; row < StreamsTable::kRows; ++row) {
+    for (int column = 0; column < streamProfile::kColumnCount; ++column) {
+      rows[row].cells[column] = m_streamsGrid->GetCellValue(row, column);
+    }
+  }
+  return rows;
+}
+
+void mainFrame::setStreamRows(const StreamsTable::Rows& rows) {
+  for (int row = 0; row < StreamsTable::kRows; ++row) {
+    for (int column = 0; column < streamProfile::kColumnCount; ++column) {
+      m_streamsGrid->SetCellValue(row, column, rows[row].cells[column]);
+    }
+  }
+}
+
+void mainFrame::loadFactoryStreams() { setStreamRows(StreamsTable::factoryStreamProfiles()); }
+
+void mainFrame::loadDefaultStreams() {
+  // The file messages are not translated.
+  StreamsTable::Rows rows;
+  switch (StreamProfilesFile::Load(StreamProfilesFile::LoadPath(m_services.paths), &rows)) {
+    case StreamProfilesFile::Outcome::kLoaded:
+      setStreamRows(rows);
+      return;
+    case StreamProfilesFile::Outcome::kMissing:
+      m_services.prompts.ShowError("Unable to locate <default_streams.xml>\n", "Error", nullptr);
+      break;
+    case StreamProfilesFile::Outcome::kCorrupt:
+      m_services.prompts.ShowError("<default_streams.xml> corrupted:\n", "Error", nullptr);
+      break;
+    case StreamProfilesFile::Outcome::kWrongRoot: {
+      m_services.prompts.ShowPlain("Loaded file is not a video setting file", nullptr);
+      // A foreign file takes nothing away: profiles the table holds stay. Only a table
+      // holding none, as at start-up, gets the factory profiles, as for a missing file.
+      const StreamsTable::Rows current = streamRows();
+      if (std::any_of(current.begin(), current.end(), [](const streamProfile& p) { return p.isNamed(); })) return;
+      break;
+    }
+  }
+  loadFactoryStreams();
+}
+
+void mainFrame::saveDefaultStreams() {
+  if (!StreamProfilesFile::Save(StreamProfilesFile::SavePath(m_services.paths), streamRows())) {
+    m_services.prompts.ShowError("Error saving <default_streams.xml>:\n", "Error", nullptr);
+  }
+}
+
+StreamsInterlocks::State mainFrame::interlockState() const {
+  StreamsInterlocks::State state;
+  state.aspectRatioTicked = m_maintainAspectRatio->IsChecked();
+  state.aspectRatioEnabled = m_maintainAspectRatio->IsThisEnabled();
+  state.sourceDimensionTicked = m_maintainSourceDimension->IsChecked();
+  state.sourceDimensionEnabled = m_maintainSourceDimension->IsThisEnabled();
+  state.videoOptionsEnabled = m_deinterlace->IsThisEnabled();
+  for (int column = 0; column < streamProfile::kColumnCount; ++column) {
+    state.locked[column] = m_streamsGrid->IsReadOnly(0, column);
+  }
+  return state;
+}
+
+void mainFrame::showInterlockState(const StreamsInterlocks::State& before, const StreamsInterlocks::State& after) {
+  // Check boxes set this way run no handler.
+  m_maintainAspectRatio->SetValue(after.aspectRatioTicked);
+  m_maintainAspectRatio->Enable(after.aspectRatioEnabled);
+  m_maintainSourceDimension->SetValue(after.sourceDimensionTicked);
+  m_maintainSourceDimension->Enable(after.sourceDimensionEnabled);
+  if (after.videoOptionsEnabled != before.videoOptionsEnabled) {
+    for (wxWindow* option : {static_cast<wxWindow*>(m_cropTop), static_cast<wxWindow*>(m_cropRight),
+                             static_cast<wxWindow*>(m_cropLeft), static_cast<wxWindow*>(m_cropBottom),
+                             static_cast<wxWindow*>(m_deinterlace)}) {
+      option->Enable(after.videoOptionsEnabled);
+    }
+  }
+  for (int column = 0; column < streamProfile::kColumnCount; ++column) {
+    if (after.locked[column] != before.locked[column]) setStreamsColumnAttr(column, after.locked[column]);
+  }
+  m_streamsGrid->ForceRefresh();
+}
+
+void mainFrame::applyAudioOnlyState() {
+  const StreamsInterlocks::State before = interlockState();
+  StreamsInterlocks::State after = before;
+  StreamsInterlocks::applyAudioOnlyState(after, m_encodeAudioOnly->IsChecked());
+  showInterlockState(before, after);
+}
+
+void mainFrame::applyAspectRatioState() {
+  const StreamsInterlocks::State before = interlockState();
+  StreamsInterlocks::State after = before;
+  StreamsInterlocks::applyAspectRatioState(after);
+  showInterlockState(before, after);
+}
+
+void mainFrame::applySourceDimensionState() {
+  const StreamsInterlocks::State before = interlockState();
+  StreamsInterlocks::State after = before;
+  StreamsInterlocks::applySourceDimensionState(after);
+  showInterlockState(before, after);
+}
+
+// ---- Start-up steps not built yet ---------------------------------------------------
+
 void mainFrame::loadRecentFiles(bool /*firstBuild*/) {}
-void mainFrame::applyAspectRatioState() {}
 void mainFrame::checkAudioOnlySupport() {}
 
 void mainFrame::enableMenusForPage(bool batchPage) {
@@ -720,6 +882,74 @@ void mainFrame::OnPageChanged(wxBookCtrlEvent& event) {
   const int page = event.GetSelection();
   if (page == 0) enableMenusForPage(true);
   if (page == 1) enableMenusForPage(false);
+}
+
+// The width and height rule runs after the entry above, which lets the event go on.
+void mainFrame::OnStreamsCellChanged(wxGridEvent& event) {
+  setModified(true);
+  event.Skip();
+}
+
+void mainFrame::OnGridCellChanged(wxGridEvent& event) {
+  // Any grid's change arrives here; only the streams table has a Width or Height column.
+  const int row = event.GetRow();
+  const int column = event.GetCol();
+  if (event.GetId() == kIdStreamsGrid && row >= 0 && row < StreamsTable::kRows &&
+      (column == streamProfile::kWidth || column == streamProfile::kHeight)) {
+    if (const auto rounded = StreamsTable::roundUpTo16(m_streamsGrid->GetCellValue(row, column))) {
+      m_streamsGrid->SetCellValue(row, column, *rounded);
+    }
+  }
+  setModified(true);
+}
+
+void mainFrame::OnClearStreamRows(wxCommandEvent& /*event*/) {
+  if (!m_streamsGrid->IsSelection()) {
+    m_services.prompts.ShowPlain(_("Select row/s"), nullptr);
+    return;
+  }
+  if (!m_services.prompts.AskYesNo(_("Do you really want to clear the selected row/s ?"), _("Question"), true, this)) {
+    return;
+  }
+  // A row goes only when its Encode cell is part of the selection.
+  for (int row = 0; row < StreamsTable::kRows; ++row) {
+    if (!m_streamsGrid->IsInSelection(row, streamProfile::kEncode)) continue;
+    for (int column = 0; column < streamProfile::kColumnCount; ++column) m_streamsGrid->SetCellValue(row, column, "");
+  }
+}
+
+void mainFrame::OnSaveDefaultStreams(wxCommandEvent& /*event*/) {
+  if (m_services.prompts.AskYesNo(_("Save streams settings as default ?"), _("Framewell"), false, nullptr)) {
+    saveDefaultStreams();
+  }
+}
+
+void mainFrame::OnLoadDefaultStreams(wxCommandEvent& /*event*/) {
+  // "deafult" is how the translation catalogue spells the key.
+  if (m_services.prompts.AskYesNo(_("Load deafult streams settings ?"), _("Framewell"), false, nullptr)) {
+    loadDefaultStreams();
+  }
+}
+
+void mainFrame::OnResetFactoryStreams(wxCommandEvent& /*event*/) {
+  if (m_services.prompts.AskYesNo(_("Reset to factory streams settings ?"), _("Framewell"), false, nullptr)) {
+    loadFactoryStreams();
+  }
+}
+
+void mainFrame::OnMaintainAspectRatio(wxCommandEvent& /*event*/) {
+  applyAspectRatioState();
+  setModified(true);
+}
+
+void mainFrame::OnMaintainSourceDimension(wxCommandEvent& /*event*/) {
+  applySourceDimensionState();
+  setModified(true);
+}
+
+void mainFrame::OnEncodeAudioOnly(wxCommandEvent& /*event*/) {
+  applyAudioOnlyState();
+  setModified(true);
 }
 
 // ---- Handlers not built yet: they do nothing, or only let the event go on -----------
@@ -768,14 +998,6 @@ void mainFrame::OnAudioGainChanged(wxCommandEvent& event) { event.Skip(); }
 void mainFrame::OnSecureVideo(wxCommandEvent&) {}
 void mainFrame::OnEnableExpireDate(wxCommandEvent&) {}
 void mainFrame::OnExpireDateChanged(wxDateEvent& event) { event.Skip(); }
-void mainFrame::OnStreamsCellChanged(wxGridEvent& event) { event.Skip(); }
-void mainFrame::OnClearStreamRows(wxCommandEvent&) {}
-void mainFrame::OnSaveDefaultStreams(wxCommandEvent&) {}
-void mainFrame::OnLoadDefaultStreams(wxCommandEvent&) {}
-void mainFrame::OnResetFactoryStreams(wxCommandEvent&) {}
-void mainFrame::OnMaintainAspectRatio(wxCommandEvent&) {}
-void mainFrame::OnMaintainSourceDimension(wxCommandEvent&) {}
-void mainFrame::OnEncodeAudioOnly(wxCommandEvent&) {}
 void mainFrame::OnGenerateHtmlPage(wxCommandEvent&) {}
 void mainFrame::OnShowVideo(wxCommandEvent& event) { event.Skip(); }
 void mainFrame::OnGraphicToolbar(wxCommandEvent& event) { event.Skip(); }
@@ -783,5 +1005,4 @@ void mainFrame::OnManageIIS(wxCommandEvent&) {}
 void mainFrame::OnEncodeButton(wxCommandEvent&) {}
 void mainFrame::OnRecentSettingsFile(wxCommandEvent&) {}
 void mainFrame::OnRecentBatchFile(wxCommandEvent&) {}
-void mainFrame::OnGridCellChanged(wxGridEvent&) {}
 void mainFrame::OnMediaEvent(wxMediaEvent&) {}

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/MediaPreview.h"
+#include "app/StreamsInterlocks.h"
+#include "app/StreamsTable.h"
 #include "app/abstractMainFrame.h"
 
 #include <wx/frame.h>
@@ -157,6 +159,12 @@ class mainFrame : public wxFrame, public abstractMainFrame {
   // The hidden encoding-running flag 10059 is ticked.
   bool isEncodingRunning() const;
 
+  // The batch state's modified flag of the "Video" page: set by every change the user
+  // makes there (a cell edit of the streams table, an interlock check box); loading,
+  // clearing or resetting the streams table leaves it as it was.
+  bool isModified() const { return m_modified; }
+  void setModified(bool modified) { m_modified = modified; }
+
   const wxString& audioOnlyDataPath() const { return m_audioOnlyDataPath; }
   const MediaPreview& mediaPreview() const { return m_mediaPreview; }
 
@@ -173,13 +181,31 @@ class mainFrame : public wxFrame, public abstractMainFrame {
   void finishBatchGrid();
   void fixFrameSize();
 
-  // Start-up steps of the streams table, the recent-file lists and the audio-only data
-  // check. Not built yet: they leave the grid empty, the recent lists unbuilt and
-  // "Encode audio only" as created.
+  // The streams table. The grid is its only store; its rules and its file are plain
+  // classes (StreamsTable, StreamsInterlocks, StreamProfilesFile) these move cells
+  // through. Every cell is set without change notification, so none of these touches
+  // the modified flag.
   void setupStreamsGrid();
+  void loadFactoryStreams();
+  // The saved default profiles; the factory profiles after a message when there are
+  // none or they cannot be read.
   void loadDefaultStreams();
-  void loadRecentFiles(bool firstBuild);
+  void saveDefaultStreams();
+  StreamsTable::Rows streamRows() const;
+  void setStreamRows(const StreamsTable::Rows& rows);
+  // The editor, display and lock of one column: locked is read-only with the text drawn
+  // in the cell background colour.
+  void setStreamsColumnAttr(int column, bool locked);
+  void applyAudioOnlyState();
   void applyAspectRatioState();
+  void applySourceDimensionState();
+  StreamsInterlocks::State interlockState() const;
+  // Shows what changed from `before` to `after`, then repaints the table.
+  void showInterlockState(const StreamsInterlocks::State& before, const StreamsInterlocks::State& after);
+
+  // Start-up steps of the recent-file lists and the audio-only data check. Not built
+  // yet: they leave the recent lists unbuilt and "Encode audio only" as created.
+  void loadRecentFiles(bool firstBuild);
   void checkAudioOnlySupport();
 
   void tip(wxWindow* window, const char* text);
@@ -321,6 +347,8 @@ class mainFrame : public wxFrame, public abstractMainFrame {
   wxStaticText* m_totalTime = nullptr;
   wxButton* m_encodeButton = nullptr;
   wxCheckBox* m_encodingFlag = nullptr;
+
+  bool m_modified = false;
 
   // The full path of "sync.bvs" beside the program once the audio-only data check found
   // it; empty otherwise.

@@ -1,5 +1,6 @@
 #include "app/ConfigStore.h"
 
+#include "tests/app/ScopedEnv.h"
 #include "tests/support/TestFiles.h"
 
 #include "tests/app/PrintWxString.h"
@@ -28,31 +29,6 @@ std::string ReadText(const std::string& path) {
 void WriteText(const std::string& path, const std::string& text) {
   WriteFileBytes(path, std::vector<std::uint8_t>(text.begin(), text.end()));
 }
-
-// Sets or clears one environment variable for the time of a test.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : m_name(name) {
-    m_had = wxGetEnv(name, &m_old);
-    if (value) {
-      wxSetEnv(name, value);
-    } else {
-      wxUnsetEnv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (m_had) {
-      wxSetEnv(m_name, m_old);
-    } else {
-      wxUnsetEnv(m_name);
-    }
-  }
-
- private:
-  const char* m_name;
-  wxString m_old;
-  bool m_had = false;
-};
 
 class ConfigStoreTest : public ::testing::Test {
  protected:

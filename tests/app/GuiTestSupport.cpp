@@ -39,6 +39,13 @@ IsolatedUserFolders::~IsolatedUserFolders() {
   }
 }
 
+TestProgramFolder::TestProgramFolder() {
+  // FW_SHIPPED_DATA_DIR: the source folder of the files the program ships.
+  for (const char* shipped : {"default_streams.xml"}) {
+    fs::copy_file(fs::path(FW_SHIPPED_DATA_DIR) / shipped, fs::path(m_dir.path()) / shipped);
+  }
+}
+
 void SpyEngineSupport::RegisterFilterModules() {
   ++registered;
   windowsAtRegistration = static_cast<int>(wxTopLevelWindows.GetCount());

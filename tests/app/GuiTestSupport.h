@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/AppPaths.h"
 #include "app/AppServices.h"
 #include "app/ConfigStore.h"
 #include "app/EngineSupport.h"
@@ -35,6 +36,20 @@ class IsolatedUserFolders {
   wxString m_oldCwd;
 };
 
+// A program folder of its own for one test, holding what the program ships beside its
+// executable (the default stream profiles), so a window starts as the installed program
+// does. Writable, so the window's own saves land here too.
+class TestProgramFolder {
+ public:
+  TestProgramFolder();
+
+  const std::string& path() const { return m_dir.path(); }
+  std::string file(const std::string& name) const { return m_dir.file(name); }
+
+ private:
+  TestTempDir m_dir;
+};
+
 // Counts the source-filter module calls, and how many top-level windows existed when the
 // modules were registered; calls nothing in the engine.
 class SpyEngineSupport : public EngineSupport {
@@ -49,13 +64,16 @@ class SpyEngineSupport : public EngineSupport {
 
 // What a window test gives the main window: user folders of its own, strict scripted
 // prompts (a box the test did not expect fails it), the configuration in those folders,
-// spied engine services and no media back end.
+// spied engine services, a program folder of its own and no media back end.
 struct WindowTestServices {
   IsolatedUserFolders folders;
+  TestProgramFolder programFolder;
   ScriptedPrompts prompts;
   SpyEngineSupport engine;
   ConfigStore config{ConfigStore::UserFilePath("Brightmoor Works", "Framewell Professional3"), ""};
-  AppServices services{prompts, config, engine, false};
+  AppPaths paths{programFolder.path(), programFolder.path(),
+                 folders.home() + "/.local/share/Brightmoor Works/Framewell Professional3"};
+  AppServices services{prompts, config, engine, paths, false};
 };
 
 // Lets the pending deletions of destroyed windows happen, as the event loop would.
