@@ -3,6 +3,7 @@
 #include "app/About.h"
 #include "app/AppFonts.h"
 #include "app/ChoiceLists.h"
+#include "app/StreamChoiceEditor.h"
 #include "app/StreamProfilesFile.h"
 #include "app/UserPrompts.h"
 
@@ -710,16 +711,16 @@ void mainFrame::setStreamsColumnAttr(int column, bool locked) {
       break;
     case streamProfile::kWidth:
     case streamProfile::kHeight:
-      attr->SetEditor(new wxGridCellChoiceEditor(ChoiceLists::frameSizeChoices(), false));
+      attr->SetEditor(new StreamChoiceEditor(ChoiceLists::frameSizeChoices()));
       break;
     case streamProfile::kFrameRate:
-      attr->SetEditor(new wxGridCellChoiceEditor(ChoiceLists::frameRateChoices(), false));
+      attr->SetEditor(new StreamChoiceEditor(ChoiceLists::frameRateChoices()));
       break;
     case streamProfile::kVideoBitrate:
       attr->SetEditor(new wxGridCellNumberEditor(24, 2000));
       break;
     case streamProfile::kAudioBitrate:
-      attr->SetEditor(new wxGridCellChoiceEditor(ChoiceLists::audioBitrateChoices(), false));
+      attr->SetEditor(new StreamChoiceEditor(ChoiceLists::audioBitrateChoices()));
       break;
     default:  // the name keeps the grid's text editor
       break;

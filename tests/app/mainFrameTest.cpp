@@ -1,5 +1,6 @@
 #include "app/mainFrame.h"
 
+#include "app/ChoiceLists.h"
 #include "engine/aeEvent.h"
 #include "tests/app/GuiTestSupport.h"
 
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/combobox.h>
 #include <wx/datectrl.h>
 #include <wx/dateevt.h>
 #include <wx/gauge.h>
@@ -17,12 +19,16 @@
 #include <wx/menu.h>
 #include <wx/notebook.h>
 #include <wx/slider.h>
+#include <wx/spinctrl.h>
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
 #include <wx/weakref.h>
 
+#include <cstring>
+#include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -49,6 +55,14 @@ class mainFrameTest : public ::testing::Test {
   }
 
   mainFrame* frame() { return static_cast<mainFrame*>(m_frame.get()); }
+
+  // A new window in place of the one the test started with, as the next start-up would
+  // build it.
+  void Restart() {
+    if (m_frame) m_frame->Destroy();
+    FlushPendingDeletions();
+    SetUp();
+  }
 
   template <class T>
   T* Find(int id) {
@@ -171,7 +185,8 @@ TEST_F(mainFrameTest, EveryControlStartsWithItsDesignedLabelTipAndState) {
       {10083, "button", "Reset", "Reset to factory streams settings", true, true, -1},
       // Options.
       {10037, "check", "Maintain Aspect Ratio", "Maintain Aspect Ratio as original source video", true, true, 1},
-      {10038, "check", "Maintain Source Dimension", "Maintain dimension as original source video", true, true, 0},
+      // Disabled by the aspect-ratio interlock, which start-up applies.
+      {10038, "check", "Maintain Source Dimension", "Maintain dimension as original source video", false, true, 0},
       {10042, "check", "Deinterlace", "Reduce interlacing effects (interpolation)", true, true, 0},
       {10070, "check", "Encode audio only", "Encode audio only", true, true, 0},
       {10043, "check", "Generate HTML page", "Generate HTML page ready for surfing", true, true, 1},
@@ -263,15 +278,25 @@ TEST_F(mainFrameTest, BatchListStartsEmptyWithOneFixedColumn) {
   EXPECT_EQ(grid->GetName(), "grid");
 }
 
-TEST_F(mainFrameTest, StreamsGridHasNineRowsOfSevenColumns) {
+TEST_F(mainFrameTest, StreamsGridHasNineRowsOfSevenFixedColumns) {
   auto* grid = Find<wxGrid>(10030);
   ASSERT_NE(grid, nullptr);
   EXPECT_EQ(grid->GetNumberRows(), 9);
   EXPECT_EQ(grid->GetNumberCols(), 7);
-  EXPECT_EQ(grid->GetColSize(0), 50);
+  const int widths[] = {50, 80, 50, 50, 50, 60, 50};
+  const char* const labels[] = {"Encode", "Stream", "Width", "Height", "Frame\nRate", "Video\nBitrate", "Audio\nBitrate"};
+  for (int column = 0; column < 7; ++column) {
+    SCOPED_TRACE(column);
+    EXPECT_EQ(grid->GetColSize(column), widths[column]);
+    EXPECT_EQ(grid->GetColLabelValue(column), labels[column]);
+    EXPECT_FALSE(grid->CanDragColSize(column));
+  }
+  EXPECT_FALSE(grid->CanDragRowSize(0));
+  EXPECT_FALSE(grid->CanDragGridSize());
   EXPECT_EQ(grid->GetRowSize(0), 22);
   EXPECT_EQ(grid->GetColLabelSize(), 30);
-  EXPECT_EQ(grid->GetRowLabelSize(), 15);
+  EXPECT_EQ(grid->GetRowLabelSize(), 18);
+  EXPECT_EQ(grid->GetLabelBackgroundColour(), wxColour(255, 255, 255));
   EXPECT_EQ(grid->GetName(), "grid");
 }
 
@@ -497,11 +522,11 @@ TEST_F(mainFrameTest, CommandsNotBuiltYetLeaveEverythingAsItWas) {
     SCOPED_TRACE(id);
     SendMenu(id);
   }
-  for (int id : {10062, 10064, 10071, 10039, 10041, 10007, 10009, 10031, 10067, 10036, 10083, 10058}) {
+  for (int id : {10062, 10064, 10071, 10039, 10041, 10007, 10009, 10058}) {
     SCOPED_TRACE(id);
     SendFrom(Find<wxButton>(id), wxEVT_BUTTON);
   }
-  for (int id : {10046, 10022, 10037, 10038, 10070, 10043, 10045, 10066, 10087}) {
+  for (int id : {10046, 10022, 10043, 10045, 10066, 10087}) {
     SCOPED_TRACE(id);
     SendFrom(Find<wxCheckBox>(id), wxEVT_CHECKBOX, 1);
   }
@@ -516,6 +541,364 @@ TEST_F(mainFrameTest, CommandsNotBuiltYetLeaveEverythingAsItWas) {
   EXPECT_TRUE(frame()->GetMenuBar()->IsEnabledTop(mainFrame::kMenuEncode));
   EXPECT_EQ(m_test.engine.unregistered, 0);
   EXPECT_EQ(wxTopLevelWindows.GetCount(), 1u);
+}
+
+// ---- Streams table ----------------------------------------------------------------------
+
+using Table = std::vector<std::vector<std::string>>;
+
+const Table kFactoryTable{{"", "Modem", "240", "192", "10", "40", "12"},
+                          {"", "ISDN", "272", "218", "18", "110", "32"},
+                          {"1", "ADSL1", "320", "256", "25", "256", "40"},
+                          {"", "ADSL2", "400", "320", "25", "450", "48"},
+                          {"", "MEGA", "512", "410", "25", "750", "96"},
+                          {"", "", "", "", "", "", ""},
+                          {"", "", "", "", "", "", ""},
+                          {"", "", "", "", "", "", ""},
+                          {"", "", "", "", "", "", ""}};
+
+// The streams table of the window under test, and its profiles file in the test's own
+// program folder.
+class StreamsGridProbe {
+ public:
+  explicit StreamsGridProbe(wxGrid* grid) : m_grid(grid) {}
+
+  Table Texts() const {
+    Table texts(9);
+    for (int row = 0; row < 9; ++row) {
+      for (int column = 0; column < 7; ++column) texts[row].push_back(m_grid->GetCellValue(row, column).utf8_string());
+    }
+    return texts;
+  }
+  void Fill(const Table& texts) {
+    for (int row = 0; row < 9; ++row) {
+      for (int column = 0; column < 7; ++column) m_grid->SetCellValue(row, column, wxString::FromUTF8(texts[row][column]));
+    }
+  }
+  // The change the grid reports once an edit is committed.
+  void Edit(int row, int column, const char* text) {
+    m_grid->SetCellValue(row, column, text);
+    wxGridEvent changed(m_grid->GetId(), wxEVT_GRID_CELL_CHANGED, m_grid, row, column);
+    m_grid->ProcessWindowEvent(changed);
+  }
+  // Columns read-only with their text drawn in the cell colour, in every row.
+  std::set<int> LockedColumns() const {
+    std::set<int> locked;
+    for (int column = 0; column < 7; ++column) {
+      int hidden = 0;
+      for (int row = 0; row < 9; ++row) {
+        const bool readOnly = m_grid->IsReadOnly(row, column);
+        const bool invisible = m_grid->GetCellTextColour(row, column) == m_grid->GetCellBackgroundColour(row, column);
+        EXPECT_EQ(readOnly, invisible) << "row " << row << ", column " << column;
+        hidden += readOnly ? 1 : 0;
+      }
+      EXPECT_TRUE(hidden == 0 || hidden == 9) << "column " << column << " locked in some rows only";
+      if (hidden == 9) locked.insert(column);
+    }
+    return locked;
+  }
+
+ private:
+  wxGrid* m_grid;
+};
+
+TEST_F(mainFrameTest, StreamsColumnsOfferExactlyTheirChoicesAndTheBitrateRange) {
+  frame()->Show();
+  YieldUntil([&] { return frame()->IsShownOnScreen(); });
+  auto* grid = Find<wxGrid>(10030);
+  // Unlocks Height, so every column can be edited.
+  auto* aspect = Find<wxCheckBox>(10037);
+  aspect->SetValue(false);
+  SendFrom(aspect, wxEVT_CHECKBOX, 0);
+
+  struct ColumnEditor {
+    int column;
+    const wxArrayString* choices;  // null: the spin control of the video bit rate
+  };
+  for (const ColumnEditor& c : {ColumnEditor{2, &ChoiceLists::frameSizeChoices()},
+                                ColumnEditor{3, &ChoiceLists::frameSizeChoices()},
+                                ColumnEditor{4, &ChoiceLists::frameRateChoices()},
+                                ColumnEditor{5, nullptr},
+                                ColumnEditor{6, &ChoiceLists::audioBitrateChoices()}}) {
+    SCOPED_TRACE(c.column);
+    grid->SetGridCursor(1, c.column);
+    grid->EnableCellEditControl();
+    ASSERT_TRUE(grid->IsCellEditControlShown());
+    wxGridCellEditor* editor = grid->GetCellEditor(1, c.column);
+    if (c.choices) {
+      auto* list = dynamic_cast<wxComboBox*>(editor->GetControl());
+      ASSERT_NE(list, nullptr);
+      EXPECT_EQ(list->GetStrings(), *c.choices);
+      EXPECT_TRUE(list->HasFlag(wxCB_READONLY)) << "a text outside the list is refused";
+    } else {
+      auto* spin = dynamic_cast<wxSpinCtrl*>(editor->GetControl());
+      ASSERT_NE(spin, nullptr);
+      EXPECT_EQ(spin->GetMin(), 24);
+      EXPECT_EQ(spin->GetMax(), 2000);
+    }
+    editor->DecRef();
+    grid->DisableCellEditControl();
+  }
+  EXPECT_EQ(StreamsGridProbe(grid).Texts(), kFactoryTable) << "opening and closing editors changes no value";
+
+  for (int column = 0; column < 7; ++column) {
+    SCOPED_TRACE(column);
+    wxGridCellEditor* editor = grid->GetCellEditor(0, column);
+    wxGridCellRenderer* renderer = grid->GetCellRenderer(0, column);
+    EXPECT_EQ(dynamic_cast<wxGridCellBoolEditor*>(editor) != nullptr, column == 0);
+    EXPECT_EQ(dynamic_cast<wxGridCellBoolRenderer*>(renderer) != nullptr, column == 0);
+    EXPECT_EQ(dynamic_cast<wxGridCellNumberRenderer*>(renderer) != nullptr, column >= 2);
+    if (column == 1) {
+      EXPECT_NE(dynamic_cast<wxGridCellTextEditor*>(editor), nullptr);
+    }
+    editor->DecRef();
+    renderer->DecRef();
+  }
+}
+
+TEST_F(mainFrameTest, AStreamsValueOutsideItsListStaysUnlessTheUserPicksAChoice) {
+  frame()->Show();
+  YieldUntil([&] { return frame()->IsShownOnScreen(); });
+  auto* grid = Find<wxGrid>(10030);
+  auto* aspect = Find<wxCheckBox>(10037);
+  aspect->SetValue(false);
+  SendFrom(aspect, wxEVT_CHECKBOX, 0);
+  auto edit = [&](int row, int column, const char* pick) {
+    grid->SetGridCursor(row, column);
+    grid->EnableCellEditControl();
+    wxGridCellEditor* editor = grid->GetCellEditor(row, column);
+    auto* list = dynamic_cast<wxComboBox*>(editor->GetControl());
+    const int shown = list ? list->GetSelection() : -2;
+    if (list && pick) list->SetSelection(list->FindString(pick, true));
+    editor->DecRef();
+    grid->DisableCellEditControl();
+    return shown;
+  };
+  // MEGA's height 410 is not a frame size of the list.
+  frame()->setModified(false);
+  EXPECT_EQ(edit(4, 3, nullptr), wxNOT_FOUND) << "no choice shown for 410";
+  EXPECT_EQ(grid->GetCellValue(4, 3), "410");
+  EXPECT_FALSE(frame()->isModified()) << "closing the editor is no edit";
+  EXPECT_EQ(edit(4, 3, "400"), wxNOT_FOUND);
+  EXPECT_EQ(grid->GetCellValue(4, 3), "400");
+  EXPECT_TRUE(frame()->isModified());
+  EXPECT_EQ(edit(4, 3, nullptr), ChoiceLists::frameSizeChoices().Index("400"));
+  EXPECT_EQ(grid->GetCellValue(4, 3), "400");
+}
+
+TEST_F(mainFrameTest, StartUpFillsTheStreamsTableFromTheProfilesFileOrElseTheFactoryProfiles) {
+  const std::string file = m_test.programFolder.file("default_streams.xml");
+  struct StartCase {
+    const char* what;
+    const char* content;  // null: no file
+    UserPrompts::Kind kind;
+    const char* caption;  // null: no message
+    const char* message;
+    Table table;
+  };
+  Table twoRows(9, std::vector<std::string>(7));
+  twoRows[0] = {"1", "Wide", "640", "360", "12.5", "800", "196"};
+  twoRows[1] = {"", "Small", "", "", "", "", ""};
+  const StartCase cases[] = {
+      {"the shipped profiles", "", UserPrompts::Kind::kPlain, nullptr, nullptr, kFactoryTable},
+      {"saved profiles",
+       "<video_setting><STREAMS><STREAM><encode>1</encode><name>Wide</name><width>640</width><height>360</height>"
+       "<fps>12.5</fps><video_br>800</video_br><audio_br>196</audio_br></STREAM><STREAM><name>Small</name></STREAM>"
+       "</STREAMS></video_setting>",
+       UserPrompts::Kind::kPlain, nullptr, nullptr, twoRows},
+      {"no file", nullptr, UserPrompts::Kind::kError, "Error", "Unable to locate <default_streams.xml>\n",
+       kFactoryTable},
+      {"a corrupt file", "<<<", UserPrompts::Kind::kError, "Error", "<default_streams.xml> corrupted:\n",
+       kFactoryTable},
+      {"a batch file", "<batch_videos_settings/>", UserPrompts::Kind::kPlain, "Message",
+       "Loaded file is not a video setting file", kFactoryTable},
+  };
+  for (const StartCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.content) {
+      std::filesystem::remove(file);
+    } else if (*c.content) {
+      WriteFileBytes(file, std::vector<std::uint8_t>(c.content, c.content + strlen(c.content)));
+    }
+    if (c.caption) m_test.prompts.Expect(c.kind, c.caption, c.message);
+    Restart();
+    m_test.prompts.VerifyAllShown();
+    StreamsGridProbe streams(Find<wxGrid>(10030));
+    EXPECT_EQ(streams.Texts(), c.table);
+    EXPECT_EQ(streams.LockedColumns(), std::set<int>{3}) << "Maintain Aspect Ratio is ticked";
+    EXPECT_FALSE(frame()->isModified());
+  }
+}
+
+TEST_F(mainFrameTest, EditedWidthsAndHeightsGoUpToAMultipleOfSixteenAndEveryEditSetsModified) {
+  StreamsGridProbe streams(Find<wxGrid>(10030));
+  struct EditCase {
+    int column;
+    const char* typed;
+    const char* shown;
+  };
+  const EditCase cases[] = {{2, "100", "112"}, {3, "100", "112"}, {2, "330", "336"}, {3, "96", "96"},
+                            {2, "0", "0"},     {3, "", ""},       {2, "17abc", "32"}, {3, "99999999999", "99999999999"},
+                            {1, "100", "100"}, {4, "100", "100"}, {5, "100", "100"}, {6, "100", "100"}};
+  for (const EditCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.column) + " " + c.typed);
+    frame()->setModified(false);
+    streams.Edit(4, c.column, c.typed);
+    EXPECT_EQ(Find<wxGrid>(10030)->GetCellValue(4, c.column), c.shown);
+    EXPECT_TRUE(frame()->isModified());
+  }
+}
+
+TEST_F(mainFrameTest, InterlockCheckBoxesLockAndHideStreamsColumnsStepByStep) {
+  StreamsGridProbe streams(Find<wxGrid>(10030));
+  auto* aspect = Find<wxCheckBox>(10037);
+  auto* source = Find<wxCheckBox>(10038);
+  struct Step {
+    int click;  // the check box clicked, 0 for the state after start-up
+    bool value;
+    bool aspectTicked, aspectEnabled, sourceTicked, sourceEnabled, videoOptions;
+    std::set<int> locked;
+  };
+  const Step steps[] = {
+      {0, false, true, true, false, false, true, {3}},
+      {10037, false, false, true, false, true, true, {}},
+      {10038, true, false, false, true, true, true, {2, 3}},
+      {10070, true, false, false, false, false, false, {3, 4, 5}},
+      {10070, false, true, true, false, false, true, {3}},
+      {10037, false, false, true, false, true, true, {}},
+      {10038, true, false, false, true, true, true, {2, 3}},
+      {10038, false, false, true, false, true, true, {}},
+      {10037, true, true, true, false, false, true, {3}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(std::to_string(step.click) + (step.value ? " ticked" : " unticked"));
+    frame()->setModified(false);
+    if (step.click) {
+      auto* box = Find<wxCheckBox>(step.click);
+      box->SetValue(step.value);
+      SendFrom(box, wxEVT_CHECKBOX, step.value ? 1 : 0);
+      EXPECT_TRUE(frame()->isModified());
+    }
+    EXPECT_EQ(aspect->IsChecked(), step.aspectTicked);
+    EXPECT_EQ(aspect->IsEnabled(), step.aspectEnabled);
+    EXPECT_EQ(source->IsChecked(), step.sourceTicked);
+    EXPECT_EQ(source->IsEnabled(), step.sourceEnabled);
+    for (int id : {10010, 10011, 10012, 10013, 10042}) EXPECT_EQ(Find<wxWindow>(id)->IsEnabled(), step.videoOptions) << id;
+    EXPECT_EQ(streams.LockedColumns(), step.locked);
+  }
+  EXPECT_EQ(streams.Texts(), kFactoryTable) << "locking hides values, it never changes them";
+}
+
+TEST_F(mainFrameTest, ClearEmptiesOnlyRowsWhoseEncodeCellIsSelectedAfterAsking) {
+  auto* grid = Find<wxGrid>(10030);
+  StreamsGridProbe streams(grid);
+  auto* clear = Find<wxButton>(10031);
+
+  m_test.prompts.Expect(UserPrompts::Kind::kPlain, "Message", "Select row/s");
+  SendFrom(clear, wxEVT_BUTTON);
+  m_test.prompts.VerifyAllShown();
+  EXPECT_EQ(streams.Texts(), kFactoryTable);
+
+  struct ClearCase {
+    const char* what;
+    std::function<void()> select;
+    bool yes;
+    std::set<int> cleared;
+  };
+  const ClearCase cases[] = {
+      {"rows 1 and 3, Yes", [&] { grid->SelectRow(1); grid->SelectRow(3, true); }, true, {1, 3}},
+      {"Encode cells of rows 2 to 4, No", [&] { grid->SelectBlock(2, 0, 4, 0); }, false, {}},
+      {"Encode cells of rows 2 to 4, Yes", [&] { grid->SelectBlock(2, 0, 4, 0); }, true, {2, 3, 4}},
+      {"every column but Encode, Yes", [&] { grid->SelectBlock(0, 1, 8, 6); }, true, {}},
+  };
+  for (const ClearCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    streams.Fill(kFactoryTable);
+    grid->ClearSelection();
+    c.select();
+    frame()->setModified(false);
+    m_test.prompts.Expect(UserPrompts::Kind::kQuestion, "Question", "Do you really want to clear the selected row/s ?")
+        .Answer(c.yes);
+    SendFrom(clear, wxEVT_BUTTON);
+    m_test.prompts.VerifyAllShown();
+    Table expected = kFactoryTable;
+    for (int row : c.cleared) expected[row] = std::vector<std::string>(7);
+    EXPECT_EQ(streams.Texts(), expected);
+    EXPECT_FALSE(frame()->isModified());
+  }
+}
+
+TEST_F(mainFrameTest, SavedDefaultProfilesComeBackClosedUpThroughDefaultAndResetGivesTheFactoryOnes) {
+  StreamsGridProbe streams(Find<wxGrid>(10030));
+  const std::string file = m_test.programFolder.file("default_streams.xml");
+  auto press = [&](int id, const char* question, bool yes) {
+    m_test.prompts.Expect(UserPrompts::Kind::kQuestion, "Framewell", question).Answer(yes);
+    SendFrom(Find<wxButton>(id), wxEVT_BUTTON);
+    m_test.prompts.VerifyAllShown();
+  };
+  Table named(9, std::vector<std::string>(7));
+  named[0] = {"1", "Zero", "320", "240", "25", "256", "40"};
+  named[3] = {"", "Three", "160", "128", "12.5", "64", "22"};
+  named[7] = {"1", "Seven", "", "", "", "", "196"};
+  streams.Fill(named);
+  frame()->setModified(false);
+
+  press(10067, "Save streams settings as default ?", false);
+  EXPECT_EQ(ReadFileBytes(file), ReadFileBytes(std::string(FW_SHIPPED_DATA_DIR) + "/default_streams.xml"))
+      << "No saves nothing";
+  press(10067, "Save streams settings as default ?", true);
+
+  press(10083, "Reset to factory streams settings ?", false);
+  EXPECT_EQ(streams.Texts(), named);
+  press(10083, "Reset to factory streams settings ?", true);
+  EXPECT_EQ(streams.Texts(), kFactoryTable);
+
+  press(10036, "Load deafult streams settings ?", false);
+  EXPECT_EQ(streams.Texts(), kFactoryTable);
+  press(10036, "Load deafult streams settings ?", true);
+  Table closedUp(9, std::vector<std::string>(7));
+  closedUp[0] = named[0];
+  closedUp[1] = named[3];
+  closedUp[2] = named[7];
+  EXPECT_EQ(streams.Texts(), closedUp);
+  EXPECT_FALSE(frame()->isModified()) << "loading and resetting are not edits";
+}
+
+TEST_F(mainFrameTest, DefaultWithAForeignOrMissingProfilesFileSaysSo) {
+  StreamsGridProbe streams(Find<wxGrid>(10030));
+  const std::string file = m_test.programFolder.file("default_streams.xml");
+  Table edited = kFactoryTable;
+  edited[6] = {"1", "Mine", "32", "32", "3", "24", "8"};
+  streams.Fill(edited);
+
+  // A foreign file takes nothing away from the table.
+  const std::string batch = "<batch_videos_settings><video_setting/></batch_videos_settings>";
+  WriteFileBytes(file, std::vector<std::uint8_t>(batch.begin(), batch.end()));
+  m_test.prompts.Expect(UserPrompts::Kind::kQuestion, "Framewell", "Load deafult streams settings ?").Answer(true);
+  m_test.prompts.Expect(UserPrompts::Kind::kPlain, "Message", "Loaded file is not a video setting file");
+  SendFrom(Find<wxButton>(10036), wxEVT_BUTTON);
+  m_test.prompts.VerifyAllShown();
+  EXPECT_EQ(streams.Texts(), edited);
+
+  std::filesystem::remove(file);
+  m_test.prompts.Expect(UserPrompts::Kind::kQuestion, "Framewell", "Load deafult streams settings ?").Answer(true);
+  m_test.prompts.Expect(UserPrompts::Kind::kError, "Error", "Unable to locate <default_streams.xml>\n");
+  SendFrom(Find<wxButton>(10036), wxEVT_BUTTON);
+  m_test.prompts.VerifyAllShown();
+  EXPECT_EQ(streams.Texts(), kFactoryTable);
+}
+
+TEST_F(mainFrameTest, ASaveThatCannotBeWrittenSaysSoAndChangesNothing) {
+  // A folder where the file would go cannot be replaced by a file.
+  const std::string file = m_test.programFolder.file("default_streams.xml");
+  std::filesystem::remove(file);
+  std::filesystem::create_directory(file);
+  m_test.prompts.Expect(UserPrompts::Kind::kQuestion, "Framewell", "Save streams settings as default ?").Answer(true);
+  m_test.prompts.Expect(UserPrompts::Kind::kError, "Error", "Error saving <default_streams.xml>:\n");
+  SendFrom(Find<wxButton>(10067), wxEVT_BUTTON);
+  m_test.prompts.VerifyAllShown();
+  EXPECT_TRUE(std::filesystem::is_directory(file));
+  EXPECT_EQ(StreamsGridProbe(Find<wxGrid>(10030)).Texts(), kFactoryTable);
 }
 
 // ---- Shutdown ---------------------------------------------------------------------------
