@@ -9,6 +9,7 @@
 #include <libxml/tree.h>
 
 #include <filesystem>
+#include <ostream>
 #include <set>
 #include <string>
 #include <utility>
@@ -88,7 +89,6 @@ class StreamProfilesFileTest : public ::testing::Test {
   TestTempDir m_dir;
 };
 
-}  // namespace
 
 TEST_F(StreamProfilesFileTest, SavedFactoryProfilesAreByteForByteTheHandWrittenShippedFile) {
   // The shipped file is the factory profiles written out by hand: LF line ends, four
@@ -134,6 +134,8 @@ struct LenientCase {
   const char* file;
   std::vector<std::vector<const char*>> rows;  // the rows read, from row 0; the rest empty
 };
+
+void PrintTo(const LenientCase& c, std::ostream* out) { *out << c.what; }
 
 class StreamProfilesFileReadTest : public StreamProfilesFileTest, public ::testing::WithParamInterface<LenientCase> {};
 
@@ -182,6 +184,8 @@ struct FailedReadCase {
   const char* file;  // null: no file
   Outcome outcome;
 };
+
+void PrintTo(const FailedReadCase& c, std::ostream* out) { *out << c.what; }
 
 class StreamProfilesFileFailedReadTest : public StreamProfilesFileTest,
                                          public ::testing::WithParamInterface<FailedReadCase> {};
@@ -238,6 +242,12 @@ struct LocationCase {
   const char* saveTo;
 };
 
+void PrintTo(const LocationCase& c, std::ostream* out) {
+  *out << (c.programWritable ? "writable" : "no") << " program folder, files:";
+  for (const std::string& folder : c.present) *out << " " << folder;
+  *out << "; reads " << c.loadFrom << ", saves " << c.saveTo;
+}
+
 class StreamProfilesFileLocationTest : public StreamProfilesFileTest,
                                        public ::testing::WithParamInterface<LocationCase> {};
 
@@ -272,3 +282,5 @@ INSTANTIATE_TEST_SUITE_P(StreamProfilesFileTest, StreamProfilesFileLocationTest,
                                            LocationCase{false, {"user", "shared"}, "user", "user"},
                                            LocationCase{false, {"shared"}, "shared", "user"},
                                            LocationCase{false, {}, "user", "user"}));
+
+}  // namespace

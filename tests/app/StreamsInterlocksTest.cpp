@@ -44,6 +44,10 @@ struct InterlockCase {
   bool source;
 };
 
+void PrintTo(const InterlockCase& c, std::ostream* out) {
+  *out << "audio only " << c.audioOnly << ", aspect ratio " << c.aspect << ", source dimension " << c.source;
+}
+
 class StreamsInterlocksTest : public ::testing::TestWithParam<InterlockCase> {};
 
 TEST_P(StreamsInterlocksTest, AudioOnlyDecidesEverythingTheOtherTwoLeaveUntouched) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,6 @@ std::vector<std::vector<std::string>> Texts(const StreamsTable::Rows& rows) {
   return texts;
 }
 
-}  // namespace
 
 TEST(StreamsTableTest, FactoryProfilesFillFiveRowsWithOnlyAdsl1TickedAndLeaveFourEmpty) {
   const std::vector<std::string> empty(7, "");
@@ -38,6 +38,15 @@ struct RoundCase {
   const char* text;
   std::optional<const char*> result;  // nothing: the cell stays as it is
 };
+
+void PrintTo(const RoundCase& c, std::ostream* out) {
+  *out << (*c.text ? c.text : "(empty)");
+  if (c.result) {
+    *out << " becomes " << *c.result;
+  } else {
+    *out << " stays";
+  }
+}
 
 class StreamsTableRoundTest : public ::testing::TestWithParam<RoundCase> {};
 
@@ -61,3 +70,5 @@ INSTANTIATE_TEST_SUITE_P(
                       // Too large for an int, or its next multiple of 16 would be: left as typed.
                       RoundCase{"99999999999", std::nullopt}, RoundCase{"2147483647", std::nullopt},
                       RoundCase{"2147483632", std::nullopt}, RoundCase{"2147483631", "2147483632"}));
+
+}  // namespace
