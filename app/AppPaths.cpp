@@ -5,8 +5,6 @@
 #include <wx/stdpaths.h>
 #include <wx/utils.h>
 
-#include <utility>
-
 namespace {
 
 wxString WithoutTrailingSeparator(const wxString& dir) {

@@ -13,8 +13,8 @@
 namespace {
 
 // The element of each column, in column order.
-const char* const kCellElements[streamProfile::kColumnCount] = {"encode",  "name",     "width",   "height",
-                                                                "fps",     "video_br", "audio_br"};
+const char* const kCellElements[streamProfile::kColumnCount] = {"encode", "name",     "width",   "height",
+                                                                "fps",    "video_br", "audio_br"};
 
 XmlTreeNode FirstBelow(const XmlTreeNode& node, const wxString& name) {
   return node.FindChild(name, wxString(), 0, true, true);

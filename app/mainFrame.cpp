@@ -818,26 +818,21 @@ void mainFrame::showInterlockState(const StreamsInterlocks::State& before, const
   m_streamsGrid->ForceRefresh();
 }
 
+void mainFrame::applyInterlock(const std::function<void(StreamsInterlocks::State&)>& change) {
+  const StreamsInterlocks::State before = interlockState();
+  StreamsInterlocks::State after = before;
+  change(after);
+  showInterlockState(before, after);
+}
+
 void mainFrame::applyAudioOnlyState() {
-  const StreamsInterlocks::State before = interlockState();
-  StreamsInterlocks::State after = before;
-  StreamsInterlocks::applyAudioOnlyState(after, m_encodeAudioOnly->IsChecked());
-  showInterlockState(before, after);
+  const bool audioOnly = m_encodeAudioOnly->IsChecked();
+  applyInterlock([audioOnly](StreamsInterlocks::State& state) { StreamsInterlocks::applyAudioOnlyState(state, audioOnly); });
 }
 
-void mainFrame::applyAspectRatioState() {
-  const StreamsInterlocks::State before = interlockState();
-  StreamsInterlocks::State after = before;
-  StreamsInterlocks::applyAspectRatioState(after);
-  showInterlockState(before, after);
-}
+void mainFrame::applyAspectRatioState() { applyInterlock(StreamsInterlocks::applyAspectRatioState); }
 
-void mainFrame::applySourceDimensionState() {
-  const StreamsInterlocks::State before = interlockState();
-  StreamsInterlocks::State after = before;
-  StreamsInterlocks::applySourceDimensionState(after);
-  showInterlockState(before, after);
-}
+void mainFrame::applySourceDimensionState() { applyInterlock(StreamsInterlocks::applySourceDimensionState); }
 
 // ---- Start-up steps not built yet ---------------------------------------------------
 

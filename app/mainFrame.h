@@ -7,6 +7,8 @@
 
 #include <wx/frame.h>
 
+#include <functional>
+
 class wxBookCtrlEvent;
 class wxButton;
 class wxCheckBox;
@@ -200,6 +202,8 @@ class mainFrame : public wxFrame, public abstractMainFrame {
   void applyAspectRatioState();
   void applySourceDimensionState();
   StreamsInterlocks::State interlockState() const;
+  // Runs one interlock on the state the controls show and shows the result.
+  void applyInterlock(const std::function<void(StreamsInterlocks::State&)>& change);
   // Shows what changed from `before` to `after`, then repaints the table.
   void showInterlockState(const StreamsInterlocks::State& before, const StreamsInterlocks::State& after);
 
