@@ -5,6 +5,7 @@
 #include "app/ConfigStore.h"
 #include "app/EngineSupport.h"
 #include "app/WxUserPrompts.h"
+#include "app/WxWebBrowser.h"
 
 #include <wx/config.h>
 #include <wx/snglinst.h>
@@ -22,7 +23,8 @@ struct ProgramServices {
   ConfigStore config{ConfigStore::UserFilePath(AppIdentity::kVendorName, AppIdentity::kAppName),
                      ConfigStore::SystemFilePath(AppIdentity::kVendorName, AppIdentity::kAppName)};
   EngineSupport engine;
-  AppServices services{prompts, config, engine, true};
+  WxWebBrowser browser;
+  AppServices services{prompts, config, engine, browser, true};
 };
 
 std::unique_ptr<wxSingleInstanceChecker> g_instanceChecker;
