@@ -2,6 +2,7 @@
 
 #include "app/About.h"
 #include "app/AppFonts.h"
+#include "security/securityKeyDialog.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -716,6 +717,18 @@ void mainFrame::OnAbout(wxCommandEvent& /*event*/) {
   about->Destroy();
 }
 
+void mainFrame::OnSecretPhrase(wxCommandEvent& /*event*/) { showSecretPhraseDialog(); }
+
+void mainFrame::OnToolSecretPhrase(wxCommandEvent& /*event*/) { showSecretPhraseDialog(); }
+
+void mainFrame::showSecretPhraseDialog() {
+  auto* dialog = new securityKeyDialog(m_services.prompts, m_services.config, this, 10000, _("Secret Phrase"),
+                                       wxDefaultPosition, wxSize(400, 300),
+                                       wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER);
+  dialog->ShowModal();
+  dialog->Destroy();
+}
+
 void mainFrame::OnPageChanged(wxBookCtrlEvent& event) {
   const int page = event.GetSelection();
   if (page == 0) enableMenusForPage(true);
@@ -727,7 +740,6 @@ void mainFrame::OnPageChanged(wxBookCtrlEvent& event) {
 void mainFrame::OnToolOpen(wxCommandEvent&) {}
 void mainFrame::OnToolSave(wxCommandEvent&) {}
 void mainFrame::OnToolEncode(wxCommandEvent&) {}
-void mainFrame::OnToolSecretPhrase(wxCommandEvent&) {}
 void mainFrame::OnToolSecurityFileManager(wxCommandEvent&) {}
 void mainFrame::OnToolCheckForUpdates(wxCommandEvent&) {}
 void mainFrame::OnToolHelp(wxCommandEvent&) {}
@@ -739,7 +751,6 @@ void mainFrame::OnLoadSettings(wxCommandEvent&) {}
 void mainFrame::OnSaveSettings(wxCommandEvent&) {}
 void mainFrame::OnSaveSettingsAs(wxCommandEvent&) {}
 void mainFrame::OnMenuEncode(wxCommandEvent&) {}
-void mainFrame::OnSecretPhrase(wxCommandEvent&) {}
 void mainFrame::OnSecurityFileManager(wxCommandEvent&) {}
 void mainFrame::OnVideoSourcePreview(wxCommandEvent&) {}
 void mainFrame::OnSelectTempPath(wxCommandEvent&) {}
