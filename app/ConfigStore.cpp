@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -37,6 +38,17 @@ std::unique_ptr<wxFileConfig> OpenConfig(const wxString& userFile, const wxStrin
   config->SetExpandEnvVars(false);
   config->SetUmask(kConfigUmask);
   return config;
+}
+
+// The toolkit gives the file it writes the permissions of the file it replaces, so a file
+// that others could read (made by hand, or by an older program) would stay readable
+// after the phrase went into it. Take those rights away before writing; a file whose
+// rights cannot be narrowed is not written.
+bool MakeOwnerOnly(const wxString& path) {
+  struct stat info {};
+  if (::stat(path.fn_str(), &info) != 0) return errno == ENOENT;
+  if ((info.st_mode & 0077) == 0) return true;
+  return ::chmod(path.fn_str(), info.st_mode & 07700) == 0;
 }
 
 // An exclusive lock on the configuration folder for the time of one write. Locking the
@@ -139,6 +151,7 @@ bool ConfigStore::Write(const wxString& key, const wxString& value) {
   // The toolkit starts from an empty configuration when it cannot read the file, and the
   // flush would then replace every stored entry with this one; refuse instead.
   if (file.FileExists() && !wxFile::Access(m_userFile, wxFile::read)) return false;
+  if (!MakeOwnerOnly(m_userFile)) return false;
   auto config = OpenConfig(m_userFile, m_systemFile);
   return config->Write(key, value) && config->Flush();
 }

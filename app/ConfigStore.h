@@ -12,6 +12,8 @@
 // changes its one entry and replaces the file before it unlocks; so two running copies of
 // the program never drop each other's entries, and a write returns true only when the
 // new file is in place. Values read back exactly as written (no variable expansion).
+// The file holds the scrambled secret phrase, so only its owner may read it: a new file
+// is made so, and an existing file loses every other user's rights before a write.
 // Failures are results, never log windows: an unreadable or missing entry reads as the
 // empty text.
 //

@@ -6,6 +6,7 @@
 #include "app/ConfigStore.h"
 #include "app/EngineSupport.h"
 #include "app/WxUserPrompts.h"
+#include "app/WxWebBrowser.h"
 
 #include <wx/config.h>
 #include <wx/snglinst.h>
@@ -24,7 +25,8 @@ struct ProgramServices {
                      ConfigStore::SystemFilePath(AppIdentity::kVendorName, AppIdentity::kAppName)};
   EngineSupport engine;
   AppPaths paths = AppPaths::ForThisProgram(AppIdentity::kVendorName, AppIdentity::kAppName);
-  AppServices services{prompts, config, engine, paths, true};
+  WxWebBrowser browser;
+  AppServices services{prompts, config, engine, paths, browser, true};
 };
 
 std::unique_ptr<wxSingleInstanceChecker> g_instanceChecker;

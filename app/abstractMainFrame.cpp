@@ -4,7 +4,8 @@
 #include "app/EngineSupport.h"
 #include "engine/aeEvent.h"
 
-abstractMainFrame::abstractMainFrame(AppServices& services) : m_services(services) {}
+abstractMainFrame::abstractMainFrame(AppServices& services)
+    : m_services(services), m_utils(services.prompts, services.browser) {}
 
 abstractMainFrame::~abstractMainFrame() = default;
 

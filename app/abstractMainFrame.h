@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AppServices.h"
+#include "app/AppUtils.h"
 
 #include <wx/string.h>
 
@@ -12,8 +13,9 @@ class wxWindow;
 // The job controller the main window derives from. What it holds so far is what the
 // window needs from the engine at start-up and shutdown: the source-filter modules and
 // the run's finished event, which every run waits on before it starts and the worker
-// signals when it ends (created signalled: no run is pending at start). Validation, job
-// building and the run itself join it as they are built.
+// signals when it ends (created signalled: no run is pending at start); and the one
+// AppUtils that validation, the run and the HTML page use. Validation, job building and
+// the run itself join it as they are built.
 // GUI thread only; `finishedEvent` may be waited on and set from any thread.
 class abstractMainFrame {
  public:
@@ -34,10 +36,12 @@ class abstractMainFrame {
 
   // Null before initEngineSupport.
   aeEvent* finishedEvent() const { return m_finishedEvent.get(); }
+  const AppUtils& utils() const { return m_utils; }
   const wxString& tempDir() const { return m_tempDir; }
 
  protected:
   AppServices& m_services;
+  AppUtils m_utils;
   wxString m_tempDir;
 
  private:

@@ -6,6 +6,7 @@
 #include "app/StreamChoiceEditor.h"
 #include "app/StreamProfilesFile.h"
 #include "app/UserPrompts.h"
+#include "security/securityKeyDialog.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -874,6 +875,18 @@ void mainFrame::OnAbout(wxCommandEvent& /*event*/) {
   about->Destroy();
 }
 
+void mainFrame::OnSecretPhrase(wxCommandEvent& /*event*/) { showSecretPhraseDialog(); }
+
+void mainFrame::OnToolSecretPhrase(wxCommandEvent& /*event*/) { showSecretPhraseDialog(); }
+
+void mainFrame::showSecretPhraseDialog() {
+  auto* dialog = new securityKeyDialog(m_services.prompts, m_services.config, this, 10000, _("Secret Phrase"),
+                                       wxDefaultPosition, wxSize(400, 300),
+                                       wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER);
+  dialog->ShowModal();
+  dialog->Destroy();
+}
+
 void mainFrame::OnPageChanged(wxBookCtrlEvent& event) {
   const int page = event.GetSelection();
   if (page == 0) enableMenusForPage(true);
@@ -953,7 +966,6 @@ void mainFrame::OnEncodeAudioOnly(wxCommandEvent& /*event*/) {
 void mainFrame::OnToolOpen(wxCommandEvent&) {}
 void mainFrame::OnToolSave(wxCommandEvent&) {}
 void mainFrame::OnToolEncode(wxCommandEvent&) {}
-void mainFrame::OnToolSecretPhrase(wxCommandEvent&) {}
 void mainFrame::OnToolSecurityFileManager(wxCommandEvent&) {}
 void mainFrame::OnToolCheckForUpdates(wxCommandEvent&) {}
 void mainFrame::OnToolHelp(wxCommandEvent&) {}
@@ -965,7 +977,6 @@ void mainFrame::OnLoadSettings(wxCommandEvent&) {}
 void mainFrame::OnSaveSettings(wxCommandEvent&) {}
 void mainFrame::OnSaveSettingsAs(wxCommandEvent&) {}
 void mainFrame::OnMenuEncode(wxCommandEvent&) {}
-void mainFrame::OnSecretPhrase(wxCommandEvent&) {}
 void mainFrame::OnSecurityFileManager(wxCommandEvent&) {}
 void mainFrame::OnVideoSourcePreview(wxCommandEvent&) {}
 void mainFrame::OnSelectTempPath(wxCommandEvent&) {}

@@ -214,6 +214,9 @@ class mainFrame : public wxFrame, public abstractMainFrame {
 
   void tip(wxWindow* window, const char* text);
 
+  // Opens the Secret Phrase dialog modally over the window and destroys it afterwards.
+  void showSecretPhraseDialog();
+
   // Entries of the static event table, in its order.
   void OnClose(wxCloseEvent& event);
   void OnToolOpen(wxCommandEvent& event);

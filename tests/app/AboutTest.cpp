@@ -12,7 +12,6 @@
 #include <wx/button.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
-#include <wx/timer.h>
 #include <wx/weakref.h>
 
 #include <functional>
@@ -38,26 +37,12 @@ class AboutTest : public ::testing::Test {
   // runs `whileOpen` inside that loop with the box. A watchdog ends a loop that would
   // otherwise never end, and fails the test.
   void OpenAboutAndThen(const std::function<void(About&)>& whileOpen) {
-    AllowModalLoop allow([](wxDialog* dialog) { return dynamic_cast<About*>(dialog) != nullptr; });
-    About* seen = nullptr;
-    wxTheApp->CallAfter([&] {
-      for (wxWindow* window : wxTopLevelWindows) {
-        if (auto* about = dynamic_cast<About*>(window)) seen = about;
-      }
-      ASSERT_NE(seen, nullptr);
-      ASSERT_TRUE(seen->IsModal());
-      whileOpen(*seen);
-    });
-    wxTimer watchdog;
-    watchdog.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-      ADD_FAILURE() << "the About box did not end its modal loop";
-      if (seen && seen->IsModal()) seen->EndModal(wxID_CANCEL);
-    });
-    watchdog.StartOnce(20000);
-
-    wxCommandEvent about(wxEVT_MENU, mainFrame::kIdAbout);
-    m_frame->ProcessWindowEvent(about);
-    watchdog.Stop();
+    wxDialog* seen = RunInModalLoop([](wxDialog* dialog) { return dynamic_cast<About*>(dialog) != nullptr; },
+                                    [&](wxDialog& dialog) { whileOpen(static_cast<About&>(dialog)); },
+                                    [&] {
+                                      wxCommandEvent about(wxEVT_MENU, mainFrame::kIdAbout);
+                                      m_frame->ProcessWindowEvent(about);
+                                    });
     ASSERT_NE(seen, nullptr) << "the About command opened no About box";
     // The opener destroyed the box once; the toolkit deletes it at idle time.
     EXPECT_TRUE(wxPendingDelete.Member(seen));

@@ -1,7 +1,7 @@
 #include "app/AppPaths.h"
 
 #include "tests/app/PrintWxString.h"
-#include "tests/app/ScopedEnv.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "app/ConfigStore.h"
 
-#include "tests/app/ScopedEnv.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TestFiles.h"
 
 #include "tests/app/PrintWxString.h"
@@ -21,15 +21,6 @@ namespace {
 
 using RecentList = ConfigStore::RecentList;
 
-std::string ReadText(const std::string& path) {
-  const std::vector<std::uint8_t> bytes = ReadFileBytes(path);
-  return std::string(bytes.begin(), bytes.end());
-}
-
-void WriteText(const std::string& path, const std::string& text) {
-  WriteFileBytes(path, std::vector<std::uint8_t>(text.begin(), text.end()));
-}
-
 class ConfigStoreTest : public ::testing::Test {
  protected:
   std::string userFile() const { return m_dir.path() + "/config/Brightmoor Works/Framewell Professional3.conf"; }
@@ -49,7 +40,7 @@ TEST_F(ConfigStoreTest, WritesEveryEntryUnderItsOwnNameInTheUserFile) {
   ASSERT_TRUE(store.SetRecentFile(RecentList::kSettingsFiles, 1, "/v/one.xml"));
   ASSERT_TRUE(store.SetRecentFile(RecentList::kBatchFiles, 9, "/b/nine.xml"));
 
-  EXPECT_EQ(ReadText(userFile()),
+  EXPECT_EQ(ReadFileText(userFile()),
             "[General]\n"
             "tmpDir=/home/u/tmp\n"
             "ID=0a1b2c3d4e5f\n"
@@ -64,7 +55,7 @@ TEST_F(ConfigStoreTest, WritesEveryEntryUnderItsOwnNameInTheUserFile) {
 
 TEST_F(ConfigStoreTest, ReadsEntriesAnotherWriterPutInTheFile) {
   std::filesystem::create_directories(std::filesystem::path(userFile()).parent_path());
-  WriteText(userFile(),
+  WriteFileText(userFile(),
             "[General]\n"
             "tmpDir=/data/tmp\n"
             "ID=00ff\n"
@@ -169,7 +160,7 @@ TEST_F(ConfigStoreTest, TwoProcessesWritingAtOnceLoseNoEntry) {
 
 TEST_F(ConfigStoreTest, WriteThatCannotReachTheDiskReportsFailure) {
   // The configuration folder's place is taken by a regular file.
-  WriteText(m_dir.file("config"), "not a folder");
+  WriteFileText(m_dir.file("config"), "not a folder");
   ConfigStore blocked = MakeStore();
   EXPECT_FALSE(blocked.SetTmpDir("/x"));
   EXPECT_FALSE(blocked.SetRecentFile(RecentList::kBatchFiles, 1, "/x.xml"));
@@ -185,20 +176,20 @@ TEST_F(ConfigStoreTest, WriteThatCannotReachTheDiskReportsFailure) {
 TEST_F(ConfigStoreTest, SystemFileFillsInWhatTheUserFileLacksAndIsNeverChanged) {
   std::filesystem::create_directories(std::filesystem::path(systemFile()).parent_path());
   const std::string systemText = "[General]\ntmpDir=/srv/tmp\nCFU=2020-01-01\n";
-  WriteText(systemFile(), systemText);
+  WriteFileText(systemFile(), systemText);
 
   ConfigStore store = MakeStore();
   EXPECT_EQ(store.TmpDir(), "/srv/tmp");
   ASSERT_TRUE(store.SetTmpDir("/home/u/tmp"));
   EXPECT_EQ(store.TmpDir(), "/home/u/tmp");
   EXPECT_EQ(store.LastUpdateCheck(), "2020-01-01");
-  EXPECT_EQ(ReadText(systemFile()), systemText);
-  EXPECT_EQ(ReadText(userFile()), "[General]\ntmpDir=/home/u/tmp\n");
+  EXPECT_EQ(ReadFileText(systemFile()), systemText);
+  EXPECT_EQ(ReadFileText(userFile()), "[General]\ntmpDir=/home/u/tmp\n");
 }
 
 TEST_F(ConfigStoreTest, AGroupOfTheNameCountsAsTaken) {
   std::filesystem::create_directories(std::filesystem::path(userFile()).parent_path());
-  WriteText(userFile(), "[General/ID]\nx=1\n[Controls/XMLEncodeBatchFiles/4]\ny=2\n");
+  WriteFileText(userFile(), "[General/ID]\nx=1\n[Controls/XMLEncodeBatchFiles/4]\ny=2\n");
   const ConfigStore store = MakeStore();
   EXPECT_TRUE(store.HasSecretPhrase());
   EXPECT_EQ(store.SecretPhraseHex(), "");
@@ -221,6 +212,18 @@ TEST_F(ConfigStoreTest, FileIsReadableByItsOwnerOnly) {
   struct stat info {};
   ASSERT_EQ(stat(userFile().c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0077, 0u);
+}
+
+TEST_F(ConfigStoreTest, FileOthersCouldReadBecomesOwnerOnlyBeforeTheWriteAndKeepsItsEntries) {
+  std::filesystem::create_directories(std::filesystem::path(userFile()).parent_path());
+  WriteFileText(userFile(), "[General]\ntmpDir=/t\n");
+  ASSERT_EQ(chmod(userFile().c_str(), 0644), 0);
+
+  ASSERT_TRUE(MakeStore().SetSecretPhraseHex("0011"));
+  struct stat info {};
+  ASSERT_EQ(stat(userFile().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  EXPECT_EQ(ReadFileText(userFile()), "[General]\ntmpDir=/t\nID=0011\n");
 }
 
 TEST_F(ConfigStoreTest, UserFileFollowsXdgConfigHomeElseHomeConfig) {

@@ -9,6 +9,7 @@
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/stopwatch.h>
+#include <wx/timer.h>
 #include <wx/toplevel.h>
 #include <wx/utils.h>
 
@@ -164,6 +165,32 @@ std::unique_ptr<UnexpectedModalGuard> g_guard;
 AllowModalLoop::AllowModalLoop(std::function<bool(wxDialog*)> allow) { g_allowModal = std::move(allow); }
 
 AllowModalLoop::~AllowModalLoop() { g_allowModal = nullptr; }
+
+wxDialog* RunInModalLoop(const std::function<bool(wxDialog*)>& isExpected,
+                         const std::function<void(wxDialog&)>& whileOpen, const std::function<void()>& open) {
+  AllowModalLoop allow(isExpected);
+  wxDialog* seen = nullptr;
+  wxTheApp->CallAfter([&] {
+    for (wxWindow* window : wxTopLevelWindows) {
+      auto* dialog = dynamic_cast<wxDialog*>(window);
+      if (dialog && dialog->IsModal() && isExpected(dialog)) seen = dialog;
+    }
+    if (!seen) {
+      ADD_FAILURE() << "no expected dialog is in its modal loop";
+      return;
+    }
+    whileOpen(*seen);
+  });
+  wxTimer watchdog;
+  watchdog.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    ADD_FAILURE() << "the dialog did not end its modal loop";
+    if (seen && seen->IsModal()) seen->EndModal(wxID_CANCEL);
+  });
+  watchdog.StartOnce(20000);
+  open();
+  watchdog.Stop();
+  return seen;
+}
 
 void InstallGuiTestGuards() {
   wxSetAssertHandler(FailOnAssert);

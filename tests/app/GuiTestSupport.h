@@ -4,6 +4,7 @@
 #include "app/AppServices.h"
 #include "app/ConfigStore.h"
 #include "app/EngineSupport.h"
+#include "tests/app/RecordingWebBrowser.h"
 #include "tests/app/ScriptedPrompts.h"
 #include "tests/support/TestFiles.h"
 
@@ -64,16 +65,18 @@ class SpyEngineSupport : public EngineSupport {
 
 // What a window test gives the main window: user folders of its own, strict scripted
 // prompts (a box the test did not expect fails it), the configuration in those folders,
-// spied engine services, a program folder of its own and no media back end.
+// spied engine services, a program folder of its own, a browser that only records and
+// no media back end.
 struct WindowTestServices {
   IsolatedUserFolders folders;
   TestProgramFolder programFolder;
   ScriptedPrompts prompts;
   SpyEngineSupport engine;
+  RecordingWebBrowser browser;
   ConfigStore config{ConfigStore::UserFilePath("Brightmoor Works", "Framewell Professional3"), ""};
   AppPaths paths{programFolder.path(), programFolder.path(),
                  folders.home() + "/.local/share/Brightmoor Works/Framewell Professional3"};
-  AppServices services{prompts, config, engine, paths, false};
+  AppServices services{prompts, config, engine, paths, browser, false};
 };
 
 // Lets the pending deletions of destroyed windows happen, as the event loop would.
@@ -96,6 +99,14 @@ class AllowModalLoop {
   AllowModalLoop(const AllowModalLoop&) = delete;
   AllowModalLoop& operator=(const AllowModalLoop&) = delete;
 };
+
+// Runs `open`, a command that shows a dialog modally, and lets the dialog `isExpected`
+// accepts run its real modal loop; inside that loop it runs `whileOpen` with the dialog,
+// which must end the loop. A watchdog ends a loop that would otherwise never end, and
+// fails the test. Returns the dialog that was open (possibly destroyed by now), or null
+// when `open` opened none.
+wxDialog* RunInModalLoop(const std::function<bool(wxDialog*)>& isExpected,
+                         const std::function<void(wxDialog&)>& whileOpen, const std::function<void()>& open);
 
 // Installs the process-wide guards: wx assertions and logged errors become test failures,
 // and every modal dialog no expectation took fails the test and is dismissed. Call once,

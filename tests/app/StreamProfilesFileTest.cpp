@@ -24,10 +24,6 @@ using Rows = StreamsTable::Rows;
 // FW_SHIPPED_DATA_DIR: the source folder of the files the program ships.
 const std::string kShippedProfiles = std::string(FW_SHIPPED_DATA_DIR) + "/default_streams.xml";
 
-void WriteText(const std::string& path, const std::string& text) {
-  WriteFileBytes(path, std::vector<std::uint8_t>(text.begin(), text.end()));
-}
-
 streamProfile Row(std::vector<const char*> cells) {
   streamProfile row;
   for (size_t i = 0; i < cells.size(); ++i) row.cells[i] = wxString::FromUTF8(cells[i]);
@@ -141,7 +137,7 @@ class StreamProfilesFileReadTest : public StreamProfilesFileTest, public ::testi
 
 TEST_P(StreamProfilesFileReadTest, ReadsLeniently) {
   const LenientCase& c = GetParam();
-  WriteText(path(), c.file);
+  WriteFileText(path(), c.file);
   Rows expected;
   for (size_t i = 0; i < c.rows.size(); ++i) expected[i] = Row(c.rows[i]);
   Rows read = Sentinel();
@@ -192,7 +188,7 @@ class StreamProfilesFileFailedReadTest : public StreamProfilesFileTest,
 
 TEST_P(StreamProfilesFileFailedReadTest, LeavesTheRowsAsTheyWere) {
   const FailedReadCase& c = GetParam();
-  if (c.file) WriteText(path(), c.file);
+  if (c.file) WriteFileText(path(), c.file);
   Rows read = Sentinel();
   EXPECT_EQ(StreamProfilesFile::Load(path(), &read), c.outcome);
   EXPECT_EQ(read, Sentinel());
@@ -217,7 +213,7 @@ TEST_F(StreamProfilesFileTest, AFolderInPlaceOfTheFileIsMissingAndCannotBeSavedO
 }
 
 TEST_F(StreamProfilesFileTest, SaveReplacesAnEarlierFileWholeAndLeavesNoTemporaryFileBehind) {
-  WriteText(path(), std::string(20000, 'x'));
+  WriteFileText(path(), std::string(20000, 'x'));
   ASSERT_TRUE(StreamProfilesFile::Save(path(), StreamsTable::factoryStreamProfiles()));
   EXPECT_EQ(ReadFileBytes(path()), ReadFileBytes(kShippedProfiles));
   EXPECT_EQ(m_dir.entries(), std::vector<std::string>{"default_streams.xml"});
@@ -228,7 +224,7 @@ TEST_F(StreamProfilesFileTest, SaveMakesMissingFoldersAndFailsWhereAFileStandsIn
   ASSERT_TRUE(StreamProfilesFile::Save(wxString::FromUTF8(deep), StreamsTable::factoryStreamProfiles()));
   EXPECT_EQ(ReadFileBytes(deep), ReadFileBytes(kShippedProfiles));
 
-  WriteText(m_dir.file("plain"), "not a folder");
+  WriteFileText(m_dir.file("plain"), "not a folder");
   EXPECT_FALSE(StreamProfilesFile::Save(m_dir.file("plain") + "/default_streams.xml",
                                         StreamsTable::factoryStreamProfiles()));
   EXPECT_FALSE(StreamProfilesFile::Save(m_dir.file("plain") + "/sub/default_streams.xml",
@@ -261,7 +257,7 @@ TEST_P(StreamProfilesFileLocationTest, ReadsTheSavedCopyFirstThenTheUsersThenThe
   for (int i = 0; i < 3; ++i) {
     if (!c.present.count(names[i])) continue;
     fs::create_directories(folders[i]);
-    WriteText(folders[i] + "/default_streams.xml", "<video_setting/>");
+    WriteFileText(folders[i] + "/default_streams.xml", "<video_setting/>");
   }
   const AppPaths paths(program, folders[2], folders[1]);
   auto folderOf = [&](const char* name) {

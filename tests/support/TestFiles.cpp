@@ -39,4 +39,13 @@ void WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& by
   if (!out) ADD_FAILURE() << "cannot write " << path;
 }
 
+std::string ReadFileText(const std::string& path) {
+  const std::vector<std::uint8_t> bytes = ReadFileBytes(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+void WriteFileText(const std::string& path, const std::string& text) {
+  WriteFileBytes(path, std::vector<std::uint8_t>(text.begin(), text.end()));
+}
+
 bool FileExists(const std::string& path) { return fs::exists(path); }

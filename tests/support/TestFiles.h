@@ -24,4 +24,7 @@ class TestTempDir {
 
 std::vector<std::uint8_t> ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
+// The same, with the bytes held in a string.
+std::string ReadFileText(const std::string& path);
+void WriteFileText(const std::string& path, const std::string& text);
 bool FileExists(const std::string& path);

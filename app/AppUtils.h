@@ -1,0 +1,63 @@
+#pragma once
+
+#include <wx/string.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+class UserPrompts;
+class WebBrowser;
+
+// The allowed-character test for file paths and the secret phrase, byte by byte:
+// refused are the control bytes 0x00-0x1F, ! " # $ % & ' ( ) * + and the comma
+// (0x21-0x2C), < = > ? @ (0x3C-0x40), [ ^ ` and { | } ~ DEL (0x7B-0x7F). Allowed are the
+// blank, - . / the digits : ; A-Z \ ] _ a-z and every byte from 0x80 up, so every byte of
+// a UTF-8 sequence passes. The empty text passes.
+bool hasOnlyAllowedChars(std::string_view bytes);
+inline bool hasOnlyAllowedChars(const std::string& bytes) { return hasOnlyAllowedChars(std::string_view(bytes)); }
+inline bool hasOnlyAllowedChars(const char* bytes) { return hasOnlyAllowedChars(std::string_view(bytes)); }
+// The same test on the text's UTF-8 bytes: a non-ASCII character passes.
+bool hasOnlyAllowedChars(const wxString& text);
+
+// Small routines the job controller and the security package share. The job controller
+// creates one and keeps it for its life; it holds only the seams it talks through (the
+// user prompts for the whole-number message, the browser). GUI thread only.
+class AppUtils {
+ public:
+  AppUtils(UserPrompts& prompts, WebBrowser& browser);
+
+  // True when `text` is a non-empty run of the digits 0-9 whose value fits a 32-bit
+  // signed integer. Otherwise shows the plain box `name` + " only integer value" (the
+  // caller translates the name; the rest is never translated) and returns false. Signs,
+  // blanks and decimal points are refused; so is a run of digits too large to be a
+  // 32-bit number, which later arithmetic on the value could not hold.
+  bool checkIntegerOnly(const wxString& name, const wxString& text) const;
+  // The value of a text that checkIntegerOnly accepts; nothing for any other text.
+  static std::optional<int> wholeNumber(const wxString& text);
+
+  // "%02d:%02d:%02d": hours (not limited to two digits), minutes, seconds. A negative
+  // count, which only a clock going backwards could give, shows as "00:00:00".
+  static wxString formatSeconds(int seconds);
+
+  // Opens a web address, or a local file given by its absolute path, in the desktop's
+  // browser; true when a browser was started. Callers may ignore the result: a failure
+  // shows nothing.
+  bool openUrlInBrowser(const wxString& urlOrPath) const;
+
+  // The folder of the running program, from (in this order): the environment variable
+  // named `envVar` when it is set and not empty; the folder of `argv0` when it is an
+  // absolute path, whether or not the file exists; the folder of `cwd`/`argv0` when that
+  // file exists; the first folder of PATH holding a file `argv0`. Empty when none gives
+  // one. A program directly in "/" gives "/".
+  // Callers pass programPath() as `argv0`: the first program argument may be relative
+  // to a current folder that has changed since.
+  static wxString findAppPath(const wxString& argv0, const wxString& cwd, const wxString& envVar);
+  // The absolute path of the running executable, as the system reports it (the real
+  // file, whatever name or current folder the program was started with).
+  static wxString programPath();
+
+ private:
+  UserPrompts& m_prompts;
+  WebBrowser& m_browser;
+};

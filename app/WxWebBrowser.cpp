@@ -1,0 +1,9 @@
+#include "app/WxWebBrowser.h"
+
+#include <wx/log.h>
+#include <wx/utils.h>
+
+bool WxWebBrowser::OpenUrl(const wxString& url) {
+  wxLogNull quiet;
+  return wxLaunchDefaultBrowser(url);
+}

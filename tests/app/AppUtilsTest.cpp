@@ -1,0 +1,174 @@
+#include "app/AppUtils.h"
+
+#include "tests/app/PrintWxString.h"
+#include "tests/app/RecordingWebBrowser.h"
+#include "tests/app/ScriptedPrompts.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <filesystem>
+#include <set>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class AppUtilsTest : public ::testing::Test {
+ protected:
+  ScriptedPrompts m_prompts;
+  RecordingWebBrowser m_browser;
+  AppUtils m_utils{m_prompts, m_browser};
+};
+
+}  // namespace
+
+// ---- hasOnlyAllowedChars -----------------------------------------------------------------
+
+TEST_F(AppUtilsTest, EverySingleByteIsJudgedByTheRefusedSet) {
+  std::set<int> refused;
+  for (int b = 0x00; b <= 0x1F; ++b) refused.insert(b);
+  for (int b = 0x21; b <= 0x2C; ++b) refused.insert(b);
+  for (int b = 0x3C; b <= 0x40; ++b) refused.insert(b);
+  for (int b : {0x5B, 0x5E, 0x60}) refused.insert(b);
+  for (int b = 0x7B; b <= 0x7F; ++b) refused.insert(b);
+  ASSERT_EQ(refused.size(), 32u + 12u + 5u + 3u + 5u);
+
+  for (int b = 0; b < 256; ++b) {
+    const std::string one(1, static_cast<char>(b));
+    EXPECT_EQ(hasOnlyAllowedChars(one), refused.count(b) == 0) << "byte 0x" << std::hex << b;
+  }
+}
+
+TEST_F(AppUtilsTest, WholePathsAndTextsAreJudgedByEveryByte) {
+  struct Case {
+    std::string text;
+    bool allowed;
+  };
+  const Case cases[] = {
+      {"/d/Videos/my clip_1.fwf", true},
+      {"D:\\Videos\\my clip_1.fwf", true},
+      {"", true},
+      {"caf\xE9", true},
+      {"D:\\Program Files (x86)\\clip.fwf", false},
+      {"a~b", false},
+      {"a#b", false},
+      {"a{b", false},
+      {"a\tb", false},
+      {"me@host", false},
+      {std::string("ab\0cd", 5), false},  // a NUL inside does not end the text
+  };
+  for (const Case& c : cases) EXPECT_EQ(hasOnlyAllowedChars(c.text), c.allowed) << c.text;
+
+  // A text is judged by its UTF-8 bytes: a non-ASCII character passes.
+  EXPECT_TRUE(hasOnlyAllowedChars(wxString::FromUTF8("/home/andr\xC3\xA9/clip \xE5\x8B\x95.fwf")));
+  EXPECT_FALSE(hasOnlyAllowedChars(wxString::FromUTF8("/home/andr\xC3\xA9/(1).fwf")));
+  EXPECT_TRUE(hasOnlyAllowedChars(wxString()));
+}
+
+// ---- checkIntegerOnly ------------------------------------------------------------------
+
+TEST_F(AppUtilsTest, IntegerCheckRefusesAnythingButA32BitRunOfDigitsWithOneMessage) {
+  const char* refused[] = {"", " 5", "5 ", "+5", "-5", "2.5", "1e3", "0x10", "99999999999", "2147483648"};
+  for (const char* text : refused) {
+    SCOPED_TRACE(text);
+    m_prompts.Expect(UserPrompts::Kind::kPlain, "Message", "Crop on top: only integer value");
+    EXPECT_FALSE(m_utils.checkIntegerOnly("Crop on top:", text));
+    m_prompts.VerifyAllShown();
+  }
+  // Digits of other scripts are not the digits 0-9.
+  m_prompts.Expect(UserPrompts::Kind::kPlain, "Message", "Start Time  only integer value");
+  EXPECT_FALSE(m_utils.checkIntegerOnly("Start Time ", wxString::FromUTF8("\xEF\xBC\x91\xEF\xBC\x92")));
+}
+
+TEST_F(AppUtilsTest, IntegerCheckAcceptsRunsOfDigitsSilentlyAndGivesTheirValue) {
+  struct Case {
+    const char* text;
+    int value;
+  };
+  const Case cases[] = {{"0", 0},       {"007", 7},         {"1920", 1920},
+                        {"2147483647", INT_MAX}, {"0000000000000000000000042", 42}};
+  for (const Case& c : cases) {
+    EXPECT_TRUE(m_utils.checkIntegerOnly("Crop on top:", c.text)) << c.text;
+    EXPECT_EQ(AppUtils::wholeNumber(c.text), c.value) << c.text;
+  }
+  EXPECT_EQ(AppUtils::wholeNumber("99999999999"), std::nullopt);
+  EXPECT_EQ(AppUtils::wholeNumber("-5"), std::nullopt);
+}
+
+// ---- formatSeconds ---------------------------------------------------------------------
+
+TEST_F(AppUtilsTest, SecondsShowAsHoursMinutesSecondsWithHoursUnbounded) {
+  struct Case {
+    int seconds;
+    const char* text;
+  };
+  const Case cases[] = {{0, "00:00:00"},     {59, "00:00:59"},       {60, "00:01:00"},
+                        {3599, "00:59:59"},  {3600, "01:00:00"},     {360000, "100:00:00"},
+                        {INT_MAX, "596523:14:07"}, {-1, "00:00:00"}, {INT_MIN, "00:00:00"}};
+  for (const Case& c : cases) EXPECT_EQ(AppUtils::formatSeconds(c.seconds), c.text) << c.seconds;
+}
+
+// ---- openUrlInBrowser ------------------------------------------------------------------
+
+TEST_F(AppUtilsTest, BrowserGetsWebAddressesAsTheyAreAndLocalPagesAsFileUrls) {
+  EXPECT_TRUE(m_utils.openUrlInBrowser("https://example.com/help?a=1"));
+  EXPECT_TRUE(m_utils.openUrlInBrowser("/srv/web out/clip.htm"));
+  m_browser.starts = false;
+  EXPECT_FALSE(m_utils.openUrlInBrowser("/srv/clip.htm")) << "the browser's answer is the result";
+
+  ASSERT_EQ(m_browser.opened.size(), 3u);
+  EXPECT_EQ(m_browser.opened[0], "https://example.com/help?a=1");
+  EXPECT_EQ(m_browser.opened[1], "file:///srv/web%20out/clip.htm");
+  EXPECT_EQ(m_browser.opened[2], "file:///srv/clip.htm");
+}
+
+// ---- findAppPath -----------------------------------------------------------------------
+
+TEST_F(AppUtilsTest, ProgramFolderComesFromTheVariableTheAbsolutePathTheCurrentFolderOrPath) {
+  TestTempDir dir;
+  const std::string cwd = dir.path() + "/cwd";
+  const std::string onPath = dir.path() + "/onpath";
+  for (const std::string& folder : {cwd + "/bin", onPath, dir.path() + "/empty"}) fs::create_directories(folder);
+  WriteFileText(cwd + "/framewell", "");
+  WriteFileText(cwd + "/bin/framewell", "");
+  WriteFileText(onPath + "/fwtool", "");
+  fs::create_directories(dir.path() + "/empty/fwtool");  // a folder of that name is not the program
+
+  ScopedEnv path("PATH", dir.path() + "/missing::" + dir.path() + "/empty:" + onPath);
+  ScopedEnv home("FW_TEST_PROGRAM_HOME", "/opt/framewell");
+  ScopedEnv blank("FW_TEST_BLANK", "");
+
+  struct Case {
+    std::string argv0;
+    std::string cwd;
+    std::string variable;
+    std::string folder;
+  };
+  const Case cases[] = {
+      {"framewell", cwd, "FW_TEST_PROGRAM_HOME", "/opt/framewell"},
+      {"framewell", cwd, "FW_TEST_BLANK", cwd},  // an empty variable is passed over
+      {"framewell", cwd, "FW_TEST_UNSET", cwd},
+      {"/usr/lib/framewell/framewell", cwd, "", "/usr/lib/framewell"},  // need not exist
+      {"/framewell", cwd, "", "/"},
+      {"framewell", cwd, "", cwd},
+      {"framewell", cwd + "/", "", cwd},
+      {"bin/framewell", cwd, "", cwd + "/bin"},
+      {"fwtool", cwd, "", onPath},
+      {"nothere", cwd, "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(AppUtils::findAppPath(c.argv0, c.cwd, c.variable), wxString(c.folder))
+        << c.argv0 << " in " << c.cwd << " with " << c.variable;
+  }
+}
+
+TEST_F(AppUtilsTest, ProgramPathFindsTheProgramWhateverTheCurrentFolder) {
+  const fs::path real = fs::read_symlink("/proc/self/exe");
+  EXPECT_EQ(AppUtils::programPath(), wxString(real.string()));
+  EXPECT_EQ(AppUtils::findAppPath(AppUtils::programPath(), "/nonexistent/folder", ""),
+            wxString(real.parent_path().string()));
+}
