@@ -1,0 +1,63 @@
+#pragma once
+
+#include "security/SecurityForm.h"
+
+#include <wx/string.h>
+
+#include <optional>
+#include <vector>
+
+class XmlTreeDocument;
+
+// The security project file: everything the security file manager holds, saved as XML so
+// it can be loaded back later.
+//
+//   <security>
+//       <license_expire_date>05/03/2010</license_expire_date>   only with a whole-file expiry
+//       <SECTION_CODEBASE>
+//           <codebase expire="05/03/2010">cdn.example.com</codebase>   expire when not empty
+//       </SECTION_CODEBASE>
+//       <SECTION_DOCUMENTBASE mode="Another File">    "Same Security File" | "Another File"
+//           <documentbase>blog.example.org</documentbase>
+//       </SECTION_DOCUMENTBASE>
+//   </security>
+//
+// Written through the XML layer: version "1.0", UTF-8, platform line ends, indent 4, into a
+// temporary file that replaces the target only when complete. Hosts and dates are stored
+// as typed; `mode` always in English, whatever language the window shows.
+//
+// Reading checks the whole file before anything is used: an unreadable file or one whose
+// root is not `security` gives only the failure, so the caller changes nothing. Element and
+// attribute names are compared ignoring case. Each host list is every element of its name
+// among the children of the element holding the first of them, so whitespace, comments or
+// other elements between hosts do not matter and no host is lost. The license date counts
+// only when it reads as a grid date; otherwise it is reported as invalid and left out.
+// GUI thread (the XML layer's).
+class SecurityProjectFile {
+ public:
+  enum class Result { kLoaded, kUnreadable, kNotSecurityFile };
+
+  struct Loaded {
+    Result result = Result::kUnreadable;
+    // The parser's messages for kUnreadable ("" when the file could not be opened at all).
+    wxString parserMessages;
+    std::vector<SecurityHostRow> codebase;
+    std::vector<SecurityHostRow> documentBase;
+    // A SECTION_DOCUMENTBASE element is there.
+    bool documentBaseSectionFound = false;
+    // Its `mode`, when it names one of the two choices (in English or as translated,
+    // ignoring case); nothing keeps the window's current choice.
+    std::optional<DocumentBaseMode> mode;
+    // The whole-file expiry, when license_expire_date is there and reads.
+    std::optional<SecurityDate> expiry;
+    // license_expire_date is there but does not read as a date.
+    bool invalidExpiry = false;
+  };
+
+  static XmlTreeDocument toXml(const SecurityForm& form);
+  // Hosts without a host text are not written. False when the file could not be written.
+  static bool save(const wxString& path, const SecurityForm& form);
+
+  static Loaded fromXml(const XmlTreeDocument& document);
+  static Loaded load(const wxString& path);
+};

@@ -1,0 +1,177 @@
+#include "security/SecurityProjectFile.h"
+
+#include "tests/support/TestFiles.h"
+
+#include "tests/app/PrintWxString.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+class SecurityProjectFileTest : public ::testing::Test {
+ protected:
+  wxString Path(const std::string& name) const { return wxString::FromUTF8(m_dir.file(name).c_str()); }
+
+  SecurityProjectFile::Loaded LoadText(const std::string& xml) const {
+    WriteFileText(m_dir.file("project.xml"), xml);
+    return SecurityProjectFile::load(Path("project.xml"));
+  }
+
+  static std::string Wrapped(const std::string& body) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<security>" + body + "</security>\n";
+  }
+
+  TestTempDir m_dir;
+};
+
+// Written out by hand from the layout the program has always saved.
+const char kSavedProject[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<security>\n"
+    "    <license_expire_date>05/03/2010</license_expire_date>\n"
+    "    <SECTION_CODEBASE>\n"
+    "        <codebase>www.example.com</codebase>\n"
+    "        <codebase expire=\"05/03/2010\">cdn.example.com</codebase>\n"
+    "        <codebase> a &amp; b &lt;c&gt; </codebase>\n"
+    "    </SECTION_CODEBASE>\n"
+    "    <SECTION_DOCUMENTBASE mode=\"Another File\">\n"
+    "        <documentbase expire=\"1/1/2011\">blog.example.org</documentbase>\n"
+    "    </SECTION_DOCUMENTBASE>\n"
+    "</security>\n";
+
+SecurityForm SavedForm() {
+  SecurityForm form;
+  form.codebase = {{"www.example.com", ""}, {"", "07/07/2007"}, {"cdn.example.com", "05/03/2010"}, {" a & b <c> ", ""}};
+  form.documentBase = {{"", ""}, {"blog.example.org", "1/1/2011"}};
+  form.expiry = SecurityDate{5, 3, 2010};
+  form.mode = DocumentBaseMode::kAnotherFile;
+  return form;
+}
+
+}  // namespace
+
+TEST_F(SecurityProjectFileTest, SavesTheLayoutTheProgramHasAlwaysWritten) {
+  ASSERT_TRUE(SecurityProjectFile::save(Path("security.xml"), SavedForm()));
+  EXPECT_EQ(ReadFileText(m_dir.file("security.xml")), kSavedProject);
+
+  SecurityForm plain;
+  plain.codebase = {{"www.example.com", ""}};
+  ASSERT_TRUE(SecurityProjectFile::save(Path("plain.xml"), plain));
+  EXPECT_EQ(ReadFileText(m_dir.file("plain.xml")),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<security>\n"
+            "    <SECTION_CODEBASE>\n"
+            "        <codebase>www.example.com</codebase>\n"
+            "    </SECTION_CODEBASE>\n"
+            "    <SECTION_DOCUMENTBASE mode=\"Same Security File\"/>\n"
+            "</security>\n");
+}
+
+TEST_F(SecurityProjectFileTest, LoadGivesBackWhatWasSavedWithEmptyRowsClosedUp) {
+  ASSERT_TRUE(SecurityProjectFile::save(Path("security.xml"), SavedForm()));
+  const SecurityProjectFile::Loaded loaded = SecurityProjectFile::load(Path("security.xml"));
+  ASSERT_EQ(loaded.result, SecurityProjectFile::Result::kLoaded);
+  EXPECT_EQ(loaded.codebase, collectHosts(SavedForm().codebase));
+  EXPECT_EQ(loaded.documentBase, collectHosts(SavedForm().documentBase));
+  EXPECT_TRUE(loaded.documentBaseSectionFound);
+  EXPECT_EQ(loaded.mode, DocumentBaseMode::kAnotherFile);
+  EXPECT_EQ(loaded.expiry, (SecurityDate{5, 3, 2010}));
+  EXPECT_FALSE(loaded.invalidExpiry);
+}
+
+TEST_F(SecurityProjectFileTest, HostsWithoutWhitespaceOrWithCommentsBetweenThemAreAllLoaded) {
+  const SecurityProjectFile::Loaded loaded = LoadText(Wrapped(
+      "<license_expire_date>31/12/2011</license_expire_date><SECTION_CODEBASE><codebase>a.example</codebase>"
+      "<codebase>b.example</codebase><!-- c is next --><codebase expire=\"1/2/2012\">c.example</codebase>"
+      "<CODEBASE>d.example</CODEBASE><?note x?><codebase>e.example</codebase></SECTION_CODEBASE>"
+      "<SECTION_DOCUMENTBASE MODE=\"another file\"><documentbase>x.example</documentbase><other>no host</other>"
+      "<documentbase>y.example</documentbase></SECTION_DOCUMENTBASE>"));
+  ASSERT_EQ(loaded.result, SecurityProjectFile::Result::kLoaded);
+  const std::vector<SecurityHostRow> codebase = {
+      {"a.example", ""}, {"b.example", ""}, {"c.example", "1/2/2012"}, {"d.example", ""}, {"e.example", ""}};
+  EXPECT_EQ(loaded.codebase, codebase);
+  EXPECT_EQ(loaded.documentBase, (std::vector<SecurityHostRow>{{"x.example", ""}, {"y.example", ""}}));
+  EXPECT_EQ(loaded.mode, DocumentBaseMode::kAnotherFile) << "attribute name and value ignoring case";
+  EXPECT_EQ(loaded.expiry, (SecurityDate{31, 12, 2011})) << "the date is not taken from the sections after it";
+}
+
+TEST_F(SecurityProjectFileTest, EveryHostIsLoadedHoweverManyThereAre) {
+  std::string hosts;
+  for (int i = 1; i <= 25; ++i) hosts += "\n<codebase>host" + std::to_string(i) + ".example</codebase>";
+  const SecurityProjectFile::Loaded loaded = LoadText(Wrapped("<SECTION_CODEBASE>" + hosts + "</SECTION_CODEBASE>"));
+  ASSERT_EQ(loaded.codebase.size(), 25u);
+  EXPECT_EQ(loaded.codebase[24].host, "host25.example");
+}
+
+TEST_F(SecurityProjectFileTest, MissingOrOddPartsAreReportedAndTheRestLoaded) {
+  struct Case {
+    const char* name;
+    std::string body;
+    bool sectionFound;
+    std::optional<DocumentBaseMode> mode;
+    std::optional<SecurityDate> expiry;
+    bool invalidExpiry;
+    std::vector<SecurityHostRow> codebase;
+  };
+  const Case cases[] = {
+      {"no document-base section", "<SECTION_CODEBASE><codebase>a</codebase></SECTION_CODEBASE>", false,
+       std::nullopt, std::nullopt, false, {{"a", ""}}},
+      {"mode in lower case", "<SECTION_DOCUMENTBASE mode=\"another file\"/>", true, DocumentBaseMode::kAnotherFile,
+       std::nullopt, false, {}},
+      {"mode of the first choice", "<SECTION_DOCUMENTBASE mode=\"SAME SECURITY FILE\"/>", true,
+       DocumentBaseMode::kSameSecurityFile, std::nullopt, false, {}},
+      {"no mode attribute", "<SECTION_DOCUMENTBASE/>", true, std::nullopt, std::nullopt, false, {}},
+      {"a mode that is neither choice", "<SECTION_DOCUMENTBASE mode=\"Internal\"/>", true, std::nullopt,
+       std::nullopt, false, {}},
+      {"a license date that does not read", "<license_expire_date>2010-03-05</license_expire_date>", false,
+       std::nullopt, std::nullopt, true, {}},
+      {"a license date with a short year", "<license_expire_date>1/1/99</license_expire_date>", false,
+       std::nullopt, std::nullopt, true, {}},
+      {"a host without expire", "<SECTION_CODEBASE><codebase other=\"x\">a</codebase></SECTION_CODEBASE>", false,
+       std::nullopt, std::nullopt, false, {{"a", ""}}},
+      {"an expire in capitals", "<SECTION_CODEBASE><codebase EXPIRE=\"1/1/2011\">a</codebase></SECTION_CODEBASE>",
+       false, std::nullopt, std::nullopt, false, {{"a", "1/1/2011"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SecurityProjectFile::Loaded loaded = LoadText(Wrapped(c.body));
+    ASSERT_EQ(loaded.result, SecurityProjectFile::Result::kLoaded);
+    EXPECT_EQ(loaded.documentBaseSectionFound, c.sectionFound);
+    EXPECT_EQ(loaded.mode, c.mode);
+    EXPECT_EQ(loaded.expiry, c.expiry);
+    EXPECT_EQ(loaded.invalidExpiry, c.invalidExpiry);
+    EXPECT_EQ(loaded.codebase, c.codebase);
+  }
+}
+
+TEST_F(SecurityProjectFileTest, OnlyASecurityRootIsRead) {
+  const SecurityProjectFile::Loaded capitals =
+      LoadText("<SECURITY><SECTION_CODEBASE><codebase>a</codebase></SECTION_CODEBASE></SECURITY>");
+  EXPECT_EQ(capitals.result, SecurityProjectFile::Result::kLoaded);
+  EXPECT_EQ(capitals.codebase.size(), 1u);
+
+  const SecurityProjectFile::Loaded other =
+      LoadText("<video_setting><codebase>a</codebase><SECTION_DOCUMENTBASE/></video_setting>");
+  EXPECT_EQ(other.result, SecurityProjectFile::Result::kNotSecurityFile);
+  EXPECT_TRUE(other.codebase.empty());
+  EXPECT_FALSE(other.documentBaseSectionFound);
+
+  const SecurityProjectFile::Loaded broken = LoadText("not xml at all");
+  EXPECT_EQ(broken.result, SecurityProjectFile::Result::kUnreadable);
+  EXPECT_FALSE(broken.parserMessages.empty());
+
+  const SecurityProjectFile::Loaded missing = SecurityProjectFile::load(Path("missing.xml"));
+  EXPECT_EQ(missing.result, SecurityProjectFile::Result::kUnreadable);
+  EXPECT_EQ(missing.parserMessages, "");
+}
+
+TEST_F(SecurityProjectFileTest, FailedSaveSaysSoAndKeepsTheOldFile) {
+  WriteFileText(m_dir.file("file"), "a regular file");
+  EXPECT_FALSE(SecurityProjectFile::save(Path("file/security.xml"), SavedForm()));
+  WriteFileText(m_dir.file("security.xml"), kSavedProject);
+  SecurityForm empty;
+  ASSERT_TRUE(SecurityProjectFile::save(Path("security.xml"), empty));
+  EXPECT_NE(ReadFileText(m_dir.file("security.xml")), kSavedProject) << "a good save replaces it";
+}

@@ -1,0 +1,56 @@
+#include "security/md5Context.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::string Md5Hex(const std::string& bytes) {
+  md5Context md5;
+  md5.update(bytes.data(), bytes.size());
+  md5.final();
+  return md5.hexDigest();
+}
+
+}  // namespace
+
+TEST(md5ContextTest, GivesTheDigestsOfTheStandardTestSuite) {
+  const std::pair<std::string, std::string> vectors[] = {
+      {"", "d41d8cd98f00b204e9800998ecf8427e"},
+      {"a", "0cc175b9c0f1b6a831c399e269772661"},
+      {"abc", "900150983cd24fb0d6963f7d28e17f72"},
+      {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
+      {"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
+      {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
+       "57edf4a22be3c955ac49da2e2107b67a"},
+  };
+  for (const auto& [input, digest] : vectors) EXPECT_EQ(Md5Hex(input), digest) << '"' << input << '"';
+}
+
+TEST(md5ContextTest, PiecewiseUpdatesGiveTheDigestOfTheWhole) {
+  std::string bytes;
+  for (int i = 0; i < 1000; ++i) bytes += static_cast<char>(i * 7);  // zero bytes included
+  md5Context pieces;
+  std::size_t at = 0;
+  for (std::size_t chunk : {0u, 1u, 63u, 64u, 65u, 200u}) {
+    pieces.update(bytes.data() + at, chunk);
+    at += chunk;
+  }
+  pieces.update(bytes.data() + at, bytes.size() - at);
+  pieces.final();
+  EXPECT_EQ(pieces.hexDigest(), Md5Hex(bytes));
+
+  unsigned char digest[md5Context::kDigestBytes];
+  pieces.digest(digest);
+  EXPECT_EQ(digest[0], std::stoi(Md5Hex(bytes).substr(0, 2), nullptr, 16)) << "digest byte 0 comes first";
+}
+
+TEST(md5ContextTest, BytesAfterFinalChangeNothing) {
+  md5Context md5;
+  md5.update("abc", 3);
+  md5.final();
+  md5.update("more", 4);
+  md5.final();
+  EXPECT_EQ(md5.hexDigest(), "900150983cd24fb0d6963f7d28e17f72");
+}
