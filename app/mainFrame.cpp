@@ -6,6 +6,7 @@
 #include "app/StreamChoiceEditor.h"
 #include "app/StreamProfilesFile.h"
 #include "app/UserPrompts.h"
+#include "security/securityDialog.h"
 #include "security/securityKeyDialog.h"
 
 #include <wx/button.h>
@@ -887,6 +888,14 @@ void mainFrame::showSecretPhraseDialog() {
   dialog->Destroy();
 }
 
+void mainFrame::OnSecurityFileManager(wxCommandEvent& /*event*/) { showSecurityFileManager(); }
+
+void mainFrame::OnToolSecurityFileManager(wxCommandEvent& /*event*/) { showSecurityFileManager(); }
+
+void mainFrame::showSecurityFileManager() {
+  securityDialog::showModal(m_services.prompts, m_services.config, this);
+}
+
 void mainFrame::OnPageChanged(wxBookCtrlEvent& event) {
   const int page = event.GetSelection();
   if (page == 0) enableMenusForPage(true);
@@ -966,7 +975,6 @@ void mainFrame::OnEncodeAudioOnly(wxCommandEvent& /*event*/) {
 void mainFrame::OnToolOpen(wxCommandEvent&) {}
 void mainFrame::OnToolSave(wxCommandEvent&) {}
 void mainFrame::OnToolEncode(wxCommandEvent&) {}
-void mainFrame::OnToolSecurityFileManager(wxCommandEvent&) {}
 void mainFrame::OnToolCheckForUpdates(wxCommandEvent&) {}
 void mainFrame::OnToolHelp(wxCommandEvent&) {}
 void mainFrame::OnLoadBatchSettings(wxCommandEvent&) {}
@@ -977,7 +985,6 @@ void mainFrame::OnLoadSettings(wxCommandEvent&) {}
 void mainFrame::OnSaveSettings(wxCommandEvent&) {}
 void mainFrame::OnSaveSettingsAs(wxCommandEvent&) {}
 void mainFrame::OnMenuEncode(wxCommandEvent&) {}
-void mainFrame::OnSecurityFileManager(wxCommandEvent&) {}
 void mainFrame::OnVideoSourcePreview(wxCommandEvent&) {}
 void mainFrame::OnSelectTempPath(wxCommandEvent&) {}
 void mainFrame::OnOnlineHelp(wxCommandEvent&) {}

@@ -216,6 +216,8 @@ class mainFrame : public wxFrame, public abstractMainFrame {
 
   // Opens the Secret Phrase dialog modally over the window and destroys it afterwards.
   void showSecretPhraseDialog();
+  // Opens the Security File Manager, once a valid secret phrase is stored.
+  void showSecurityFileManager();
 
   // Entries of the static event table, in its order.
   void OnClose(wxCloseEvent& event);

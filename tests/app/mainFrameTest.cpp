@@ -517,8 +517,8 @@ TEST_F(mainFrameTest, MenusStayAsTheyAreWhileAnEncodingRuns) {
 TEST_F(mainFrameTest, CommandsNotBuiltYetLeaveEverythingAsItWas) {
   // Every command the table binds whose work is not built yet: no box, no dialog, the
   // window stays with its page and menus, nothing unregistered.
-  for (int id : {10027, 10028, 10035, 10081, 10065, 10032, 10077, 10076, 10078, 10015, 10018, 10033, 10079, 10029,
-                 10019, 10088, 10023, 10034, 10021, 13001, 13009, 14001, 14009}) {
+  for (int id : {10027, 10028, 10035, 10065, 10032, 10077, 10076, 10078, 10015, 10018, 10033, 10079, 10019, 10088,
+                 10023, 10034, 10021, 13001, 13009, 14001, 14009}) {
     SCOPED_TRACE(id);
     SendMenu(id);
   }

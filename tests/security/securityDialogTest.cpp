@@ -1,0 +1,628 @@
+#include "security/securityDialog.h"
+
+#include "app/mainFrame.h"
+#include "security/SecretPhrase.h"
+#include "security/SecurityProjectFile.h"
+#include "tests/app/GuiTestSupport.h"
+
+#include "tests/app/PrintWxString.h"
+
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/combobox.h>
+#include <wx/datectrl.h>
+#include <wx/grid.h>
+#include <wx/notebook.h>
+#include <wx/weakref.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Kind = UserPrompts::Kind;
+
+const long kDialogStyle = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER;
+const char kDashes[] = "#-------------------------------------------";
+
+// The scripted prompts, remembering what each file chooser was asked for.
+class RecordingPrompts : public ScriptedPrompts {
+ public:
+  wxString ChooseFile(const FileChoice& choice, wxWindow* owner) override {
+    choices.push_back(choice);
+    return ScriptedPrompts::ChooseFile(choice, owner);
+  }
+  std::vector<FileChoice> choices;
+};
+
+std::string Crlf(const std::vector<std::string>& lines) {
+  std::string bytes;
+  for (const std::string& line : lines) bytes += line + "\r\n";
+  return bytes;
+}
+
+// Written out by hand from the layout the player reads; the key was computed apart from
+// this code for the phrase "abcdefgh".
+const std::vector<std::string> kOneHostExternal = {
+    "# WARNING: DO NOT EDIT OR DELETE THIS SECURITY FILE!",
+    "# WARNING: Date Format Is: dd/m(m)/yyyy",
+    "",
+    "$security-match-key",
+    "5bf73e1d8a71ef6966ce3cc77288efc8",
+    "",
+    "$start-security-key-update",
+    "",
+    "",
+    "#------------- Codebase list ---------------",
+    "$code-base-list",
+    "",
+    "www.example.com",
+    "",
+    kDashes,
+    "#------ Document base list is external -----",
+    "$external-document-base-list",
+    "",
+    kDashes,
+};
+
+struct ButtonStates {
+  bool saveXml;
+  bool securityFile;
+  bool authFile;
+  bool operator==(const ButtonStates& o) const {
+    return saveXml == o.saveXml && securityFile == o.securityFile && authFile == o.authFile;
+  }
+};
+
+void PrintTo(const ButtonStates& s, std::ostream* out) {
+  *out << "{Save XML " << s.saveXml << ", Generate Security File " << s.securityFile << ", Generate Auth File Only "
+       << s.authFile << "}";
+}
+
+class securityDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Open(); }
+
+  void Open() {
+    m_dialog = new securityDialog(m_prompts, m_test.config, nullptr, 10002, "Security File Manager", wxDefaultPosition,
+                                  wxSize(400, 300), kDialogStyle);
+    m_dialog->Show();
+  }
+
+  void Reopen() {
+    m_dialog->Destroy();
+    FlushPendingDeletions();
+    Open();
+  }
+
+  void TearDown() override {
+    if (m_dialog) m_dialog->Destroy();
+    FlushPendingDeletions();
+    EXPECT_EQ(wxTopLevelWindows.GetCount(), 0u) << "a window outlived its test";
+    m_prompts.VerifyAllShown();
+  }
+
+  securityDialog& dialog() { return *static_cast<securityDialog*>(m_dialog.get()); }
+
+  template <class T>
+  T* Find(int id) {
+    T* typed = dynamic_cast<T*>(m_dialog->FindWindow(id));
+    EXPECT_TRUE(typed) << "no control of the expected type with identifier " << id;
+    return typed;
+  }
+
+  wxGrid* codebase() { return Find<wxGrid>(securityDialog::kIdCodebaseGrid); }
+  wxGrid* documentBase() { return Find<wxGrid>(securityDialog::kIdDocumentBaseGrid); }
+  wxComboBox* mode() { return Find<wxComboBox>(securityDialog::kIdDocumentBaseMode); }
+  wxCheckBox* expireCheck() { return Find<wxCheckBox>(securityDialog::kIdExpireCheck); }
+  wxDatePickerCtrl* picker() { return Find<wxDatePickerCtrl>(securityDialog::kIdExpireDate); }
+
+  void Press(int id) {
+    wxButton* button = Find<wxButton>(id);
+    wxCommandEvent click(wxEVT_BUTTON, id);
+    click.SetEventObject(button);
+    button->ProcessWindowEvent(click);
+  }
+
+  // The user types a cell's text and leaves the cell.
+  void Type(wxGrid* grid, int row, int column, const wxString& text) {
+    grid->SetCellValue(row, column, text);
+    wxGridEvent changed(grid->GetId(), wxEVT_GRID_CELL_CHANGED, grid, row, column);
+    grid->ProcessWindowEvent(changed);
+    m_prompts.VerifyAllShown();
+  }
+
+  void Tick(bool ticked) {
+    expireCheck()->SetValue(ticked);
+    wxCommandEvent click(wxEVT_CHECKBOX, securityDialog::kIdExpireCheck);
+    click.SetEventObject(expireCheck());
+    click.SetInt(ticked ? 1 : 0);
+    expireCheck()->ProcessWindowEvent(click);
+  }
+
+  ButtonStates Buttons() {
+    return ButtonStates{Find<wxButton>(securityDialog::kIdSaveXml)->IsEnabled(),
+                        Find<wxButton>(securityDialog::kIdGenerateSecurityFile)->IsEnabled(),
+                        Find<wxButton>(securityDialog::kIdGenerateAuthFile)->IsEnabled()};
+  }
+
+  std::vector<SecurityHostRow> Rows(wxGrid* grid) {
+    std::vector<SecurityHostRow> rows;
+    for (int row = 0; row < grid->GetNumberRows(); ++row)
+      rows.push_back({grid->GetCellValue(row, 0), grid->GetCellValue(row, 1)});
+    return rows;
+  }
+
+  void StorePhrase(const char* phrase) {
+    ASSERT_TRUE(storeSecretPhrase(m_test.config, SecretBytes(std::string_view(phrase))));
+  }
+
+  wxString Path(const std::string& name) const { return wxString::FromUTF8(m_files.file(name).c_str()); }
+  std::string Read(const std::string& name) const {
+    return FileExists(m_files.file(name)) ? ReadFileText(m_files.file(name)) : std::string("<no file>");
+  }
+
+  void ExpectChooser(const char* message, const wxString& path) {
+    m_prompts.Expect(Kind::kChooseFile, "", message).Choose(path);
+  }
+
+  WindowTestServices m_test;
+  RecordingPrompts m_prompts;
+  TestTempDir m_files;
+  wxWeakRef<wxDialog> m_dialog;
+};
+
+}  // namespace
+
+TEST_F(securityDialogTest, OpensWithEmptyGridsNoExpiryTheFirstChoiceAndItsSavingButtonsDisabled) {
+  EXPECT_EQ(dialog().GetClassInfo()->GetClassName(), wxString("securityDialog"));
+  EXPECT_TRUE(dialog().GetClassInfo()->IsKindOf(wxCLASSINFO(wxDialog)));
+  EXPECT_EQ(dialog().GetName(), "dialog");
+  EXPECT_TRUE(dialog().HasExtraStyle(wxWS_EX_BLOCK_EVENTS));
+
+  auto* notebook = Find<wxNotebook>(securityDialog::kIdNotebook);
+  ASSERT_EQ(notebook->GetPageCount(), 3u);
+  const std::pair<int, const char*> pages[] = {{securityDialog::kIdGeneralPage, "General"},
+                                               {securityDialog::kIdCodebasePage, "Admitted delivering host"},
+                                               {securityDialog::kIdDocumentBasePage, "Admitted external link"}};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(notebook->GetPage(i)->GetId(), pages[i].first);
+    EXPECT_EQ(notebook->GetPageText(i), pages[i].second);
+  }
+
+  for (wxGrid* grid : {codebase(), documentBase()}) {
+    EXPECT_EQ(grid->GetNumberRows(), 20);
+    EXPECT_EQ(grid->GetNumberCols(), 2);
+    EXPECT_EQ(grid->GetColLabelValue(0), "WebSite");
+    EXPECT_EQ(grid->GetColLabelValue(1), "Expire Date");
+    EXPECT_EQ(grid->GetColSize(0), 490);
+    EXPECT_EQ(grid->GetColSize(1), 80);
+    EXPECT_FALSE(grid->CanDragColSize(0));
+    EXPECT_FALSE(grid->CanDragRowSize(0));
+    for (const SecurityHostRow& row : Rows(grid)) EXPECT_EQ(row, (SecurityHostRow{"", ""}));
+  }
+  EXPECT_EQ(mode()->GetCount(), 2u);
+  EXPECT_EQ(mode()->GetString(0), "Same Security File");
+  EXPECT_EQ(mode()->GetString(1), "Another File");
+  EXPECT_EQ(mode()->GetSelection(), 0);
+  EXPECT_TRUE(mode()->HasFlag(wxCB_READONLY));
+  EXPECT_FALSE(expireCheck()->IsChecked());
+  EXPECT_FALSE(picker()->IsEnabled());
+  EXPECT_EQ(Buttons(), (ButtonStates{false, false, false}));
+  for (int id : {securityDialog::kIdLoadXml, securityDialog::kIdClose, securityDialog::kIdCodebaseAddRow,
+                 securityDialog::kIdDocumentBaseAddRow}) {
+    EXPECT_TRUE(Find<wxButton>(id)->IsEnabled()) << id;
+  }
+
+  Tick(true);
+  EXPECT_TRUE(picker()->IsEnabled());
+  Tick(false);
+  EXPECT_FALSE(picker()->IsEnabled());
+
+  notebook->SetSelection(1);
+  YieldUntil([&] { return dialog().IsShownOnScreen(); });
+  EXPECT_FALSE(SaveScreenshot(m_dialog, "securityDialog").empty());
+}
+
+TEST_F(securityDialogTest, CellEditsEnableTheButtonsThatFollowFromBothGridsOfThisDialogOnly) {
+  Type(codebase(), 0, 0, "www.example.com");
+  EXPECT_EQ(Buttons(), (ButtonStates{true, true, false}));
+  Type(documentBase(), 0, 0, "blog.example.org");
+  EXPECT_EQ(Buttons(), (ButtonStates{true, true, true}));
+
+  // A new dialog starts from nothing: the edits above belong to the one that is gone.
+  Reopen();
+  Type(documentBase(), 0, 0, "blog.example.org");
+  EXPECT_EQ(Buttons(), (ButtonStates{false, false, true}));
+  Type(codebase(), 0, 0, "www.example.com");
+  EXPECT_EQ(Buttons(), (ButtonStates{true, true, true}));
+}
+
+TEST_F(securityDialogTest, TypedDatesThatDoNotReadAreNamedButKept) {
+  struct Case {
+    bool codebaseGrid;
+    int column;
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {true, 1, "1/1/99", "Year format is: yyyy"},
+      {true, 1, "31/02/2010", "Invalid date in admitted host list.\n Date format is: dd/mm/yyyy"},
+      {true, 1, "2010-02-01", "Invalid date in admitted host list.\n Date format is: dd/mm/yyyy"},
+      {false, 1, "2010-02-01", "Invalid date in admitted external link list. \n Date format is: dd/mm/yyyy"},
+      {false, 1, "1/1/0999", "Year format is: yyyy"},
+      {true, 1, "05/03/2010", nullptr},
+      {true, 1, "", nullptr},
+      {true, 0, "31/02/2010", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    if (c.message) m_prompts.Expect(Kind::kPlain, "Message", c.message);
+    wxGrid* grid = c.codebaseGrid ? codebase() : documentBase();
+    Type(grid, 3, c.column, c.text);
+    EXPECT_EQ(grid->GetCellValue(3, c.column), c.text);
+  }
+}
+
+TEST_F(securityDialogTest, GeneratesTheSecurityFileThenTheAuthFileForAnotherFileChosenByPosition) {
+  StorePhrase("abcdefgh");
+  Type(codebase(), 0, 0, "www.example.com");
+  Type(documentBase(), 2, 0, "blog.example.org");
+  // However the choices read in the user's language, the second one means an auth file.
+  mode()->SetString(0, "Meme fichier");
+  mode()->SetString(1, "Autre fichier");
+  mode()->SetSelection(1);
+
+  ExpectChooser("Save SECURITY file as...", Path("security"));
+  ExpectChooser("Save AUTH file as...", Path("auth"));
+  Press(securityDialog::kIdGenerateSecurityFile);
+  m_prompts.VerifyAllShown();
+
+  EXPECT_EQ(Read("security.txt"), Crlf(kOneHostExternal)) << "the extension is added to a name without one";
+  EXPECT_EQ(Read("auth.txt"), Crlf({"", "#------------ Document base list -----------", "$document-base-list", "",
+                                    "blog.example.org", "", kDashes}));
+  ASSERT_EQ(m_prompts.choices.size(), 2u);
+  for (const auto& [choice, name] : {std::pair{m_prompts.choices[0], "security.txt"}, {m_prompts.choices[1], "auth.txt"}}) {
+    EXPECT_EQ(choice.mode, UserPrompts::FileChoice::Mode::kSave);
+    EXPECT_EQ(choice.fileName, name);
+    EXPECT_EQ(choice.directory, "");
+    EXPECT_EQ(choice.wildcard, "TXT files|*.txt|All files|*.*");
+  }
+}
+
+TEST_F(securityDialogTest, SameSecurityFileAttachesTheListAndWritesTheExpiryOfTheWholeFile) {
+  StorePhrase("abcdefgh");
+  Type(codebase(), 0, 0, "www.example.com");
+  Type(codebase(), 1, 0, "cdn.example.com");
+  Type(codebase(), 1, 1, "05/03/2010");
+  Press(securityDialog::kIdCodebaseAddRow);
+  EXPECT_EQ(codebase()->GetNumberRows(), 21);
+  Press(securityDialog::kIdDocumentBaseAddRow);
+  ASSERT_EQ(documentBase()->GetNumberRows(), 21);
+  Type(documentBase(), 20, 0, "blog.example.org");  // in the row just added
+  Tick(true);
+  picker()->SetValue(wxDateTime(31, wxDateTime::Dec, 2011));
+  EXPECT_EQ(dialog().getExpireDateText(), "31/12/2011");
+
+  ExpectChooser("Save SECURITY file as...", Path("site.security"));
+  Press(securityDialog::kIdGenerateSecurityFile);
+  m_prompts.VerifyAllShown();
+
+  // Built by hand; its key was computed apart from this code.
+  EXPECT_EQ(Read("site.security"),
+            Crlf({"# WARNING: DO NOT EDIT OR DELETE THIS SECURITY FILE!", "# WARNING: Date Format Is: dd/m(m)/yyyy", "",
+                  "$security-match-key", "5f0bf6a845f5dd5aa5ae9df56eadfb1f", "", "$start-security-key-update", "", "",
+                  "#------------- Codebase list ---------------", "$code-base-list", "", "www.example.com",
+                  "cdn.example.com,expire:5-3-2010", "", kDashes, "", "#------------ Document base list -----------",
+                  "$document-base-list", "", "blog.example.org", "", kDashes, "",
+                  "#-------------- Expire date ----------------", "$security-expire-date", "", "31-12-2011", "",
+                  kDashes}));
+}
+
+TEST_F(securityDialogTest, GeneratingRefusesWhatWouldGiveAWrongFileAndWritesNothing) {
+  struct Case {
+    const char* name;
+    std::function<void()> setUp;
+    std::vector<std::pair<Kind, std::string>> boxes;  // with the file chooser when it is reached
+  };
+  const std::string host = "Host with a line break, a tab or another control character in ";
+  const Case cases[] = {
+      {"no code-base host", [&] { Type(documentBase(), 0, 0, "blog.example.org"); },
+       {{Kind::kPlain, "Before Save insert at least a documentbase and a codebase"}}},
+      {"a date without a host that does not read",
+       [&] {
+         Type(codebase(), 0, 0, "www.example.com");
+         codebase()->SetCellValue(4, 1, "31/02/2010");
+       },
+       {{Kind::kPlain, "Invalid date  codebase. Date format is: dd/mm/yyyy"}}},
+      {"a short year in the other grid",
+       [&] {
+         Type(codebase(), 0, 0, "www.example.com");
+         documentBase()->SetCellValue(0, 1, "1/1/99");
+       },
+       {{Kind::kPlain, "Year format is: yyyy"}}},
+      {"a document-base date that does not read",
+       [&] {
+         Type(codebase(), 0, 0, "www.example.com");
+         documentBase()->SetCellValue(0, 1, "5/3/2010x");
+       },
+       {{Kind::kPlain, "Invalid date documentbase. Date format is: dd/mm/yyyy"}}},
+      {"a pasted line break",
+       [&] { codebase()->SetCellValue(0, 0, "www.example.com\nevil.example.org"); },
+       {{Kind::kPlain, host + "admitted host list:\nwww.example.com\nevil.example.org"}}},
+      {"a tab in a document-base host",
+       [&] {
+         codebase()->SetCellValue(0, 0, "www.example.com");
+         documentBase()->SetCellValue(0, 0, "blog\t.example.org");
+       },
+       {{Kind::kPlain, host + "admitted external link list:\nblog\t.example.org"}}},
+      {"a host too long with its date",
+       [&] {
+         codebase()->SetCellValue(0, 0, wxString(240, 'h'));
+         codebase()->SetCellValue(0, 1, "05/03/2010");
+       },
+       {{Kind::kPlain, "Host too long (at most 255 characters with its expire date) in admitted host list:\n" +
+                           std::string(240, 'h')}}},
+      {"a folder with a refused character",
+       [&] { codebase()->SetCellValue(0, 0, "www.example.com"); },
+       {{Kind::kChooseFile, "bad(folder"},
+        {Kind::kPlain, "Security File could not be correctly saved. File name contains illegal character"}}},
+      {"a folder that cannot be written", [&] { codebase()->SetCellValue(0, 0, "www.example.com"); },
+       {{Kind::kChooseFile, "file"}, {Kind::kError, "Security File could not be correctly saved !!!"}}},
+      {"the chooser cancelled", [&] { codebase()->SetCellValue(0, 0, "www.example.com"); },
+       {{Kind::kChooseFile, ""}}},
+  };
+  StorePhrase("abcdefgh");
+  WriteFileText(m_files.file("file"), "a regular file");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reopen();
+    c.setUp();
+    for (const auto& [kind, text] : c.boxes) {
+      if (kind == Kind::kChooseFile) {
+        ExpectChooser("Save SECURITY file as...", text.empty() ? wxString() : Path(text + "/security.txt"));
+      } else {
+        m_prompts.Expect(kind, kind == Kind::kError ? "Error" : "Message", wxString::FromUTF8(text.c_str()));
+      }
+    }
+    Press(securityDialog::kIdGenerateSecurityFile);
+    m_prompts.VerifyAllShown();
+    EXPECT_EQ(m_files.entries(), std::vector<std::string>{"file"});
+  }
+}
+
+TEST_F(securityDialogTest, WithoutAValidPhraseNoSecurityFileIsMade) {
+  Type(codebase(), 0, 0, "www.example.com");
+  m_prompts.Expect(Kind::kPlain, "Message", "Before generating security file it's necessary to define a Secret Phrase");
+  Press(securityDialog::kIdGenerateSecurityFile);
+  m_prompts.VerifyAllShown();
+
+  ASSERT_TRUE(m_test.config.SetSecretPhraseHex("5569370a"));  // four bytes: shorter than any saved phrase
+  m_prompts.Expect(Kind::kPlain, "Message",
+                   "Before generating security file it's necessary to define a valid Secret Phrase");
+  Press(securityDialog::kIdGenerateSecurityFile);
+  EXPECT_TRUE(m_prompts.choices.empty()) << "no file was asked for";
+}
+
+TEST_F(securityDialogTest, ReplacingAnExistingFileIsAskedFirst) {
+  StorePhrase("abcdefgh");
+  Type(codebase(), 0, 0, "www.example.com");
+  mode()->SetSelection(1);
+  WriteFileText(m_files.file("security.txt"), "old");
+  const wxString question =
+      "File '" + Path("security.txt") + "' already exists, do you really want to overwrite it?";
+
+  ExpectChooser("Save SECURITY file as...", Path("security"));
+  m_prompts.Expect(Kind::kQuestion, "Confirm", question).Answer(false);
+  Press(securityDialog::kIdGenerateSecurityFile);
+  m_prompts.VerifyAllShown();
+  EXPECT_EQ(Read("security.txt"), "old");
+
+  ExpectChooser("Save SECURITY file as...", Path("security.txt"));
+  m_prompts.Expect(Kind::kQuestion, "Confirm", question).Answer(true);
+  ExpectChooser("Save AUTH file as...", "");  // cancelled: the security file stays
+  Press(securityDialog::kIdGenerateSecurityFile);
+  EXPECT_EQ(Read("security.txt"), Crlf(kOneHostExternal));
+  EXPECT_EQ(Read("auth.txt"), "<no file>");
+}
+
+TEST_F(securityDialogTest, AuthFileAloneNeedsADocumentBaseHostAndIgnoresTheChoice) {
+  Type(codebase(), 0, 0, "www.example.com");
+  m_prompts.Expect(Kind::kPlain, "Message", "Before Save insert at least a documentbase");
+  Press(securityDialog::kIdGenerateAuthFile);
+  m_prompts.VerifyAllShown();
+
+  // Only the document-base dates count here.
+  codebase()->SetCellValue(0, 1, "not a date");
+  Type(documentBase(), 0, 0, "blog.example.org");
+  Type(documentBase(), 0, 1, "1/2/2012");
+  mode()->SetSelection(0);
+  ExpectChooser("Save AUTH file as...", Path("links"));
+  Press(securityDialog::kIdGenerateAuthFile);
+  m_prompts.VerifyAllShown();
+  EXPECT_EQ(Read("links.txt"), Crlf({"", "#------------ Document base list -----------", "$document-base-list", "",
+                                     "blog.example.org,expire:1-2-2012", "", kDashes}));
+
+  ExpectChooser("Save AUTH file as...", Path("bad(name"));
+  m_prompts.Expect(Kind::kPlain, "Message", "Auth File could not be correctly saved. File name contains illegal character");
+  Press(securityDialog::kIdGenerateAuthFile);
+}
+
+TEST_F(securityDialogTest, ProjectSavedAndLoadedIntoAFreshDialogGivesBackTheForm) {
+  Type(codebase(), 1, 0, "www.example.com");
+  Type(codebase(), 3, 0, "cdn.example.com");
+  Type(codebase(), 3, 1, "05/03/2010");
+  Type(codebase(), 5, 0, "a & b <c>");
+  Type(documentBase(), 4, 0, "blog.example.org");
+  mode()->SetSelection(1);
+  Tick(true);
+  picker()->SetValue(wxDateTime(5, wxDateTime::Mar, 2010));
+
+  ExpectChooser("Save XML file as...", Path("project"));
+  m_prompts.Expect(Kind::kPlain, "Message", "File correctly saved. ");
+  Press(securityDialog::kIdSaveXml);
+  m_prompts.VerifyAllShown();
+  ASSERT_EQ(m_prompts.choices.size(), 1u);
+  EXPECT_EQ(m_prompts.choices[0].fileName, "security.xml");
+  EXPECT_EQ(m_prompts.choices[0].wildcard, "XML files|*.xml|All files|*.*");
+  ASSERT_NE(Read("project.xml"), "<no file>");
+
+  Reopen();
+  ExpectChooser("Load XML file as...", Path("project.xml"));
+  Press(securityDialog::kIdLoadXml);
+  m_prompts.VerifyAllShown();
+  EXPECT_EQ(m_prompts.choices.back().mode, UserPrompts::FileChoice::Mode::kOpen);
+  std::vector<SecurityHostRow> codebaseRows(20), documentBaseRows(20);
+  codebaseRows[0] = {"www.example.com", ""};
+  codebaseRows[1] = {"cdn.example.com", "05/03/2010"};
+  codebaseRows[2] = {"a & b <c>", ""};
+  documentBaseRows[0] = {"blog.example.org", ""};
+  EXPECT_EQ(Rows(codebase()), codebaseRows);
+  EXPECT_EQ(Rows(documentBase()), documentBaseRows);
+  EXPECT_EQ(mode()->GetSelection(), 1);
+  EXPECT_TRUE(expireCheck()->IsChecked());
+  EXPECT_TRUE(picker()->IsEnabled());
+  EXPECT_EQ(dialog().getExpireDateText(), "05/03/2010");
+  EXPECT_EQ(Buttons(), (ButtonStates{true, true, true}));
+}
+
+TEST_F(securityDialogTest, SavingAProjectRefusesWhatCouldNotBeReadBack) {
+  m_prompts.Expect(Kind::kPlain, "Message", "Before Save insert at least a codebase");
+  Press(securityDialog::kIdSaveXml);
+  m_prompts.VerifyAllShown();
+
+  codebase()->SetCellValue(0, 0, "www.example.com\r");
+  m_prompts.Expect(Kind::kPlain, "Message",
+                   "Host with a line break, a tab or another control character in admitted host list:\nwww.example.com\r");
+  Press(securityDialog::kIdSaveXml);
+  m_prompts.VerifyAllShown();
+
+  codebase()->SetCellValue(0, 0, wxString(300, 'h'));  // long hosts are fine in a project
+  ExpectChooser("Save XML file as...", Path("my(project).xml"));
+  m_prompts.Expect(Kind::kPlain, "Message", "File could not be correctly saved. File name contains illegal character");
+  Press(securityDialog::kIdSaveXml);
+  m_prompts.VerifyAllShown();
+
+  WriteFileText(m_files.file("file"), "a regular file");
+  ExpectChooser("Save XML file as...", Path("file/project.xml"));
+  m_prompts.Expect(Kind::kError, "Error", "File could not be correctly saved !!!");
+  Press(securityDialog::kIdSaveXml);
+  EXPECT_EQ(m_files.entries(), std::vector<std::string>{"file"});
+}
+
+TEST_F(securityDialogTest, LoadingGrowsTheGridsToHoldEveryHost) {
+  std::string hosts;
+  for (int i = 1; i <= 25; ++i) hosts += "<codebase>host" + std::to_string(i) + ".example</codebase>";
+  WriteFileText(m_files.file("many.xml"), "<security><SECTION_CODEBASE>" + hosts +
+                                              "</SECTION_CODEBASE><SECTION_DOCUMENTBASE/></security>");
+  ExpectChooser("Load XML file as...", Path("many.xml"));
+  Press(securityDialog::kIdLoadXml);
+  ASSERT_EQ(codebase()->GetNumberRows(), 25);
+  EXPECT_EQ(codebase()->GetCellValue(24, 0), "host25.example");
+  EXPECT_EQ(documentBase()->GetNumberRows(), 20);
+}
+
+TEST_F(securityDialogTest, LoadingAFileThatIsNotAProjectChangesNothing) {
+  Type(codebase(), 0, 0, "www.example.com");
+  mode()->SetSelection(1);
+  Tick(true);
+  const std::vector<SecurityHostRow> before = Rows(codebase());
+
+  WriteFileText(m_files.file("video.xml"),
+                "<video_setting><codebase>other</codebase><SECTION_DOCUMENTBASE/></video_setting>");
+  ExpectChooser("Load XML file as...", Path("video.xml"));
+  m_prompts.Expect(Kind::kPlain, "Message", "Loaded file is not a security file");
+  Press(securityDialog::kIdLoadXml);
+  m_prompts.VerifyAllShown();
+
+  WriteFileText(m_files.file("broken.xml"), "%s%n is no XML");
+  const wxString messages = SecurityProjectFile::load(Path("broken.xml")).parserMessages;
+  ASSERT_FALSE(messages.empty());
+  ExpectChooser("Load XML file as...", Path("broken.xml"));
+  m_prompts.Expect(Kind::kError, "Error", "Couldn't parse the file you chose:\n" + messages);
+  Press(securityDialog::kIdLoadXml);
+  m_prompts.VerifyAllShown();
+
+  ExpectChooser("Load XML file as...", Path("missing.xml"));
+  m_prompts.Expect(Kind::kError, "Error", "Couldn't parse the file you chose:\n");
+  Press(securityDialog::kIdLoadXml);
+  m_prompts.VerifyAllShown();
+
+  EXPECT_EQ(Rows(codebase()), before);
+  EXPECT_EQ(mode()->GetSelection(), 1);
+  EXPECT_TRUE(expireCheck()->IsChecked());
+  EXPECT_EQ(Buttons(), (ButtonStates{true, true, false}));
+}
+
+TEST_F(securityDialogTest, LoadedProjectWithoutModeOrWithABadDateSaysSoAndLoadsTheRest) {
+  Tick(true);
+  mode()->SetSelection(1);
+  WriteFileText(m_files.file("odd.xml"),
+                "<security><license_expire_date>2010-03-05</license_expire_date><SECTION_CODEBASE>"
+                "<codebase>www.example.com</codebase></SECTION_CODEBASE></security>");
+  ExpectChooser("Load XML file as...", Path("odd.xml"));
+  m_prompts.Expect(Kind::kPlain, "Message", "Document base mode not found");
+  m_prompts.Expect(Kind::kPlain, "Message", "Invalid license_expire_date. Date format is: dd/mm/yyyy");
+  Press(securityDialog::kIdLoadXml);
+  m_prompts.VerifyAllShown();
+  EXPECT_EQ(codebase()->GetCellValue(0, 0), "www.example.com");
+  EXPECT_EQ(mode()->GetSelection(), 1) << "the choice stays";
+  EXPECT_FALSE(expireCheck()->IsChecked()) << "no expiry from a date that does not read";
+  EXPECT_FALSE(picker()->IsEnabled());
+  EXPECT_EQ(Buttons(), (ButtonStates{true, true, true}));
+}
+
+TEST_F(securityDialogTest, SecurityFileManagerMenuAndToolOpenTheDialogOnlyWithAValidPhrase) {
+  m_dialog->Destroy();
+  FlushPendingDeletions();
+
+  wxWeakRef<wxWindow> frame = new mainFrame(m_test.services, nullptr, mainFrame::kIdFrame, ".", wxDefaultPosition,
+                                            wxSize(904, 710), mainFrame::kStyle);
+  frame->Show();
+  auto command = [&](int id) {
+    wxCommandEvent event(wxEVT_MENU, id);
+    frame->ProcessWindowEvent(event);
+  };
+
+  m_test.prompts.Expect(Kind::kPlain, "Message",
+                        "Before generating security file it's necessary to define a Secret Phrase");
+  command(mainFrame::kIdSecurityFileManager);
+  m_test.prompts.VerifyAllShown();
+  ASSERT_TRUE(m_test.config.SetSecretPhraseHex("5569370a"));
+  m_test.prompts.Expect(Kind::kPlain, "Message",
+                        "Before generating security file it's necessary to define a valid Secret Phrase");
+  command(mainFrame::kIdToolSecurityFileManager);
+  m_test.prompts.VerifyAllShown();
+  EXPECT_EQ(wxTopLevelWindows.GetCount(), 1u);
+
+  StorePhrase("abcdefgh");
+  for (int id : {mainFrame::kIdSecurityFileManager, mainFrame::kIdToolSecurityFileManager}) {
+    SCOPED_TRACE(id);
+    int closedWith = 0;
+    wxDialog* seen = RunInModalLoop(
+        [](wxDialog* d) { return dynamic_cast<securityDialog*>(d) != nullptr; },
+        [&](wxDialog& d) {
+          EXPECT_EQ(d.GetId(), 10002);
+          EXPECT_EQ(d.GetTitle(), "Security File Manager");
+          EXPECT_EQ(d.GetParent(), frame.get());
+          EXPECT_TRUE(d.HasFlag(wxRESIZE_BORDER));
+          auto* close = dynamic_cast<wxButton*>(d.FindWindow(securityDialog::kIdClose));
+          ASSERT_NE(close, nullptr);
+          wxCommandEvent click(wxEVT_BUTTON, securityDialog::kIdClose);
+          click.SetEventObject(close);
+          close->ProcessWindowEvent(click);
+          EXPECT_FALSE(d.IsModal()) << "Close ends the modal loop";
+          closedWith = d.GetReturnCode();
+        },
+        [&] { command(id); });
+    ASSERT_NE(seen, nullptr) << "the command opened no Security File Manager";
+    EXPECT_EQ(closedWith, securityDialog::kIdClose);
+    EXPECT_TRUE(wxPendingDelete.Member(seen)) << "the opener destroys the dialog";
+    FlushPendingDeletions();
+    EXPECT_EQ(wxTopLevelWindows.GetCount(), 1u) << "only the main window is left";
+  }
+  frame->Destroy();
+}
