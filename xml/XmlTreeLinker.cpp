@@ -8,6 +8,7 @@
 
 #include "xml/XmlTreeLifetime.h"
 #include "xml/XmlTreeText.h"
+#include "xml/XmlTreeWalk.h"
 
 namespace {
 
@@ -30,22 +31,6 @@ bool FitsUnder(const xmlNode* parent, const xmlNode* node, const xmlNode* replac
   if (node->type != XML_ELEMENT_NODE) return false;
   const xmlNode* root = xmlDocGetRootElement(reinterpret_cast<const xmlDoc*>(parent));
   return root == nullptr || root == node || root == replacing;
-}
-
-// Visits the elements of the subtree in document order, never entering entities.
-template <class Visit>
-void ForEachElement(xmlNode* top, Visit visit) {
-  xmlNode* current = top;
-  while (current != nullptr) {
-    if (current->type == XML_ELEMENT_NODE) visit(current);
-    if (current->type == XML_ELEMENT_NODE && current->children != nullptr) {
-      current = current->children;
-      continue;
-    }
-    while (current != top && current->next == nullptr) current = current->parent;
-    if (current == top) break;
-    current = current->next;
-  }
 }
 
 void PointEntityReference(xmlNode* reference, xmlDoc* doc) {

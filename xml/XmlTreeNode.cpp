@@ -11,6 +11,7 @@
 #include "xml/XmlTreeNamespace.h"
 #include "xml/XmlTreeProperty.h"
 #include "xml/XmlTreeText.h"
+#include "xml/XmlTreeWalk.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(XmlTreeNode, XmlTreeBaseNode);
 
@@ -75,21 +76,6 @@ xmlNode* Search(const xmlNode* parent, const Match& match, int skip, bool recurs
     }
   }
   return nullptr;
-}
-
-template <class Visit>
-void ForEachElement(xmlNode* top, Visit visit) {
-  xmlNode* current = top;
-  while (current != nullptr) {
-    if (current->type == XML_ELEMENT_NODE) visit(current);
-    if (current->type == XML_ELEMENT_NODE && current->children != nullptr) {
-      current = current->children;
-      continue;
-    }
-    while (current != top && current->next == nullptr) current = current->parent;
-    if (current == top) break;
-    current = current->next;
-  }
 }
 
 void ChangeNameCase(xmlNode* top, bool upper) {
