@@ -1,19 +1,418 @@
 #include "app/abstractMainFrame.h"
 
+#include "app/AboutTexts.h"
+#include "app/AppIdentity.h"
 #include "app/ConfigStore.h"
 #include "app/EngineSupport.h"
+#include "app/JobPaths.h"
+#include "app/JobPlan.h"
+#include "app/JobRunView.h"
+#include "app/JobValidator.h"
+#include "app/MyWorkerThread.h"
+#include "app/UserPrompts.h"
+#include "engine/AudioEncoderSettings.h"
+#include "engine/HFrameOutput.h"
+#include "engine/MediaFileInfo.h"
+#include "engine/NorvaleAvEncoder.h"
+#include "engine/VideoEncoderSettings.h"
+#include "engine/VideoSampleDistributor.h"
+#include "engine/aeAVFileSource.h"
+#include "engine/aeEngineFactory.h"
 #include "engine/aeEvent.h"
 
-abstractMainFrame::abstractMainFrame(AppServices& services)
-    : m_services(services), m_utils(services.prompts, services.browser) {}
+#include <wx/filename.h>
+#include <wx/intl.h>
+#include <wx/utils.h>
 
-abstractMainFrame::~abstractMainFrame() = default;
+#include <cstdio>
+
+namespace {
+
+constexpr int kPollMs = 300;
+constexpr int kFinishWaitMs = 500;
+constexpr int kFinalizeStepMs = 150;
+
+wxString ProductTitle() { return AppIdentity::kProductTitle; }
+
+}  // namespace
+
+abstractMainFrame::abstractMainFrame(AppServices& services)
+    : m_services(services),
+      m_utils(services.prompts, services.browser),
+      m_createThread([](wxThread& thread) { return thread.Create() == wxTHREAD_NO_ERROR; }) {}
+
+abstractMainFrame::~abstractMainFrame() {
+  // A window never closes while a run is on; a job still held here was never run.
+  if (m_worker) m_worker->Wait();
+}
 
 void abstractMainFrame::initEngineSupport() {
   m_services.engine.RegisterFilterModules();
-  m_finishedEvent = std::make_unique<aeEvent>(true, "finishedEvent");
+  m_finishedEvent = std::make_unique<aeEvent>(true, "encodingFinishedEvent AbstractMainFrame");
 }
 
 void abstractMainFrame::unregisterFilterModule() { m_services.engine.UnregisterFilterModule(); }
 
-wxString abstractMainFrame::getTempDir(wxWindow* /*parent*/) { return m_services.config.TmpDir(); }
+// ---- Input and output files ----------------------------------------------------------------
+
+bool abstractMainFrame::chooseInputFile(wxString& input, wxString& output, wxWindow* parent) {
+  UserPrompts::FileChoice choice;
+  choice.mode = UserPrompts::FileChoice::Mode::kOpen;
+  choice.message = _("Choose your source file name ");
+  choice.directory = input.empty() ? wxGetHomeDir() : JobPaths::folderPart(input);
+  choice.wildcard =
+      "Files (avi,mpg,mpeg,mov,mp4,3gp,mp3,wav,flv)|*.avi;*.mpg;*.mpeg;*.mov;*.mp4;*.3gp;*.mp3;*.wav;*.flv|"
+      "All files (*.*)|*.*";
+  const wxString chosen = m_services.prompts.ChooseFile(choice, parent);
+  if (chosen.empty()) return false;
+  const wxString oldOutput = output;
+  input = chosen;
+  output = JobPaths::deriveOutputPath(chosen, oldOutput, m_mediaExtension);
+  return true;
+}
+
+void abstractMainFrame::chooseOutputFile(wxString& output, wxWindow* parent) {
+  UserPrompts::FileChoice choice;
+  // A save chooser, so a new name can be typed; an existing file is asked about when the
+  // job is checked, not here.
+  choice.mode = UserPrompts::FileChoice::Mode::kSave;
+  choice.message = _("Set your output file name");
+  choice.directory = output.empty() ? wxGetHomeDir() : JobPaths::folderPart(output);
+  const wxString& e = m_mediaExtension;
+  choice.wildcard = wxGetTranslation(e + " files (." + e + ")|*." + e);
+  const wxString chosen = m_services.prompts.ChooseFile(choice, parent);
+  if (!chosen.empty()) output = chosen;
+}
+
+std::optional<abstractMainFrame::ProbeReport> abstractMainFrame::probeInput(const wxString& input,
+                                                                            bool audioOnlyUsable, wxWindow* parent) {
+  if (!wxFileName::FileExists(input)) return std::nullopt;
+  m_sourceWidth = 0;
+  m_sourceHeight = 0;
+
+  aeEngineFactory factory;
+  std::unique_ptr<MediaFileInfo> info = factory.createMediaFileInfo(input.utf8_string());
+  ProbeDecision::Facts facts;
+  facts.valid = info->isValid();
+  facts.hasAudio = info->hasAudio();
+  facts.audioRendered = !info->audioNotRendered();
+  facts.renderable = info->isRenderable();
+  facts.hasVideo = info->hasVideo();
+  facts.videoRendered = !info->videoNotRendered();
+  facts.width = info->width();
+  facts.height = info->height();
+
+  m_sourceWidth = info->width();
+  m_sourceHeight = info->height();
+  ProbeReport report;
+  report.width = wxString::Format("%d", info->width());
+  report.height = wxString::Format("%d", info->height());
+  report.duration = AppUtils::formatSeconds(static_cast<int>(info->duration()));
+  report.frameRate = wxString::Format("%2.2f", info->frameRate());
+  report.channels = info->channels() == 1 ? "Mono" : "Stereo";
+  report.sampleRate = wxString::Format("%d", info->sampleRate());
+
+  const wxString title = ProductTitle();
+  report.outcome = ProbeDecision::decide(facts, audioOnlyUsable, [&] {
+    return m_services.prompts.AskYesNo(_("Video cannot be encoded: encode only audio ?"), title, false, parent);
+  });
+  if (report.outcome.showCodecMessage) m_services.prompts.ShowInfo(ProbeDecision::codecMessage(), title, parent);
+  m_audioOnlyAvailable = audioOnlyUsable;
+  m_probedInput = input;
+  m_probeUsable = report.outcome.encodable;
+  info->release();
+  return report;
+}
+
+// ---- One job -----------------------------------------------------------------------------------
+
+void abstractMainFrame::bindJobControls(const JobSettings& job) { m_job = job; }
+
+void abstractMainFrame::bindProgressControls(JobRunView& view) { m_view = &view; }
+
+bool abstractMainFrame::waitAndValidate(bool skipValidation, wxWindow* parent) {
+  m_finishedEvent->wait();
+  return skipValidation || validateJob(parent);
+}
+
+bool abstractMainFrame::validateJob(wxWindow* parent) {
+  JobValidator::Context context;
+  context.mediaExtension = m_mediaExtension;
+  context.sourceWidth = m_sourceWidth;
+  context.sourceHeight = m_sourceHeight;
+  context.tempDir = m_tempDir;
+  if (!m_probeUsable) context.unusableInput = m_probedInput;
+  return JobValidator::validate(m_job, context, m_utils, m_services.prompts, parent);
+}
+
+bool abstractMainFrame::hasStreamProfiles() const {
+  for (const streamProfile& row : m_job.streams) {
+    if (!row.cells[streamProfile::kEncode].empty()) return true;
+  }
+  return false;
+}
+
+void abstractMainFrame::buildJob(aeEngineFactory& factory, const char* securityKey) {
+  const JobPlan plan = JobPlan::build(m_job, m_sourceWidth, m_sourceHeight, m_tempDir, m_sizeStep);
+  {
+    std::lock_guard<std::mutex> lock(m_jobLock);
+    m_source = factory.createFileSource(plan.input);
+    m_output = factory.createHFrameFileOutput(plan.output);
+    m_outputStarted = false;
+    m_outputResult = Status::Ok();
+  }
+  m_jobOutputPath = m_job.output;
+  m_encodedWidth = 0;
+  m_encodedHeight = 0;
+
+  m_output->addMetadata("vendor", AppIdentity::kVendorName);
+  m_output->addMetadata("encoder-version", AboutTexts::VersionText().utf8_string());
+  m_output->addMetadata("encoder-build", AboutTexts::BuildText().utf8_string());
+  m_output->addMetadata("encoder-build-date", AboutTexts::DateText().utf8_string());
+  if (securityKey) m_output->setSecurityKey(securityKey);
+  if (plan.expireDate) m_output->setExpireDate(plan.expireDate->c_str());
+
+  m_cropAspect = plan.cropAspect;
+  m_streamCount = 0;
+  for (const JobPlan::Stream& stream : plan.streams) {
+    ++m_streamCount;
+    std::unique_ptr<NorvaleAvEncoder> encoder = factory.createAvEncoder();
+    encoder->createAudioEncoder();
+    if (plan.audioOnly) m_source->setBlackVideoFile(plan.blackVideoFile);
+    encoder->createVideoEncoder();
+    m_source->setClipStart(plan.clipStart);
+    m_source->setClipEnd(plan.clipEnd);
+
+    VideoEncoderSettings& video = encoder->videoSettings();
+    if (plan.audioOnly) {
+      video.setWidth(stream.width);
+      video.setHeight(stream.height);
+      video.setBitrate(stream.videoBitrate);
+      video.setFrameRate(stream.frameRate);
+      video.setDescription(stream.description);
+    } else {
+      VideoSampleDistributor* distributor = m_source->videoDistributor();
+      if (plan.cropTop != 0) distributor->setCropTop(plan.cropTop);
+      if (plan.cropRight != 0) distributor->setCropRight(plan.cropRight);
+      if (plan.cropBottom != 0) distributor->setCropBottom(plan.cropBottom);
+      if (plan.cropLeft != 0) distributor->setCropLeft(plan.cropLeft);
+      if (stream.width != 0) video.setWidth(stream.width);
+      if (stream.height != 0) video.setHeight(stream.height);
+      video.setBitrate(stream.videoBitrate);
+      distributor->setDeinterlace(plan.deinterlace);
+      video.setFrameRate(stream.frameRate);
+    }
+
+    AudioEncoderSettings& audio = encoder->audioSettings();
+    if (stream.gain) audio.setGain(*stream.gain);
+    audio.setMaxBitrate(stream.audioBitrate);
+    audio.setNominalBitrate(stream.audioBitrate);
+    audio.setMinBitrate(stream.audioBitrate);
+    audio.setSampleRate(stream.sampleRate);
+    audio.setChannels(stream.channels);
+
+    encoder->setName(stream.name);
+    encoder->setSource(m_source.get());
+    encoder->applySourceDefaults();
+    m_output->addContent(encoder.get(), plan.tempDir);
+    m_encoders.push_back(std::move(encoder));
+  }
+  m_encodedWidth = plan.encodedWidth;
+  m_encodedHeight = plan.encodedHeight;
+}
+
+HFrameOutput* abstractMainFrame::getOutput() {
+  std::lock_guard<std::mutex> lock(m_jobLock);
+  return m_output.get();
+}
+
+aeAVFileSource* abstractMainFrame::getSource() {
+  std::lock_guard<std::mutex> lock(m_jobLock);
+  return m_source.get();
+}
+
+void abstractMainFrame::runWorker() {
+  HFrameOutput* output = nullptr;
+  aeAVFileSource* source = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(m_jobLock);
+    if (!m_cancelRequested.load() && m_output) {
+      output = m_output.get();
+      source = m_source.get();
+      if (source) source->run();
+      output->start();
+      m_outputStarted = true;
+    }
+  }
+  if (output) {
+    output->outputFinishedEvent().wait();
+    if (source) {
+      // An output that failed reads nothing more: the source need not deliver the rest.
+      if (!output->result().ok()) source->stop();
+      source->waitForCompletion();
+    }
+  }
+  finishJob();
+}
+
+void abstractMainFrame::finishJob() {
+  {
+    std::lock_guard<std::mutex> lock(m_jobLock);
+    if (m_output) {
+      m_outputResult = m_outputStarted ? m_output->result() : Status::Cancelled();
+      m_output.reset();
+    }
+  }
+  m_finishedEvent->set();
+}
+
+bool abstractMainFrame::cancelRun() {
+  std::lock_guard<std::mutex> lock(m_jobLock);
+  if (!m_output || m_output->outputFinishedEvent().isSet()) return false;
+  if (m_source) m_source->stop();
+  m_output->setCancelled(true);
+  return true;
+}
+
+abstractMainFrame::RunOutcome abstractMainFrame::runJob(bool batch, bool generateHtml, bool graphicToolbar,
+                                                        bool showVideo, wxWindow* parent) {
+  const wxString title = ProductTitle();
+  m_view->stopPreview();
+  m_runStartTime = m_clock->nowSeconds();
+  m_finishedEvent->reset();
+  auto worker = std::make_unique<MyWorkerThread>([this] { runWorker(); });
+  if (!m_createThread(*worker) || worker->Run() != wxTHREAD_NO_ERROR) {
+    // Nothing was started: the job goes as a cancelled one does, its file with it.
+    m_finishedEvent->set();
+    m_services.prompts.ShowError(_("Can't create thread!"), title, parent);
+    cleanupJob(true);
+    return RunOutcome::kNotStarted;
+  }
+  m_worker = std::move(worker);
+
+  bool cancelled = false;
+  int elapsed = 0;
+  for (;;) {
+    m_clock->sleepMs(kPollMs);
+    m_view->processPendingEvents();
+    if (m_cancelRequested.load()) {
+      cancelled = cancelRun();
+      break;
+    }
+    // A job without a stream profile has no progress to read: it only waits for its end.
+    const int percent = m_encoders.empty() ? 0 : m_encoders.front()->progressPercent();
+    elapsed = updateProgress(percent, batch);
+    // A run whose output ended early (it failed) never reaches 100 %.
+    if (percent >= 100 || m_finishedEvent->isSet()) break;
+  }
+
+  m_finalizeStartTime = m_clock->nowSeconds();
+  while (!m_finishedEvent->waitFor(kFinishWaitMs)) {
+    showFinalizing("Finalize");
+    updateElapsedWhileFinalizing(elapsed, batch);
+  }
+  m_worker->Wait();
+  m_worker.reset();
+
+  Status result;
+  {
+    std::lock_guard<std::mutex> lock(m_jobLock);
+    result = m_outputResult;
+  }
+  if (cancelled || result.cancelled()) {
+    m_services.prompts.ShowInfo(batch ? _("Batch Encoding Canceled") : _("Encoding Canceled"), title, parent);
+    cleanupJob(true);
+    return RunOutcome::kCancelled;
+  }
+  if (result.failed()) {
+    m_services.prompts.ShowError(_("Encoding failed") + "\n\n" + wxString::FromUTF8(result.message()), title, parent);
+    cleanupJob(true);
+    return RunOutcome::kFailed;
+  }
+
+  const int seconds = static_cast<int>(m_clock->nowSeconds() - m_runStartTime);
+  if (batch) {
+    m_batchSeconds += seconds;
+  } else {
+    m_services.prompts.ShowInfo(_("Finished Encoding    \n\nTotal Time:     ") + AppUtils::formatSeconds(seconds),
+                                title, parent);
+    m_view->setTotal("00:00:00");
+  }
+  if (generateHtml) writeWebPage(batch, graphicToolbar, showVideo);
+  cleanupJob(false);
+  return RunOutcome::kFinished;
+}
+
+int abstractMainFrame::updateProgress(int percent, bool batch) {
+  const int elapsed = static_cast<int>(m_clock->nowSeconds() - m_runStartTime);
+  int remaining = percent > 0 ? static_cast<int>(elapsed * 100.0 / percent) - elapsed : 0;
+  if (remaining < 0) remaining = 0;
+  m_view->setElapsed(AppUtils::formatSeconds(elapsed));
+  m_view->setRemaining(AppUtils::formatSeconds(remaining));
+  m_view->setTotal(AppUtils::formatSeconds(elapsed));
+  m_view->setGauge(percent);
+  m_view->setStatus(wxString::Format("%d Stream(s) : Done %d %%  ", m_streamCount, percent));
+  if (batch) updateBatchProgress(percent, elapsed);
+  return elapsed;
+}
+
+void abstractMainFrame::updateBatchProgress(int percent, int elapsedSeconds) {
+  m_view->setBatchGauge(percent);
+  m_view->setBatchTotal(AppUtils::formatSeconds(m_batchSeconds + elapsedSeconds));
+}
+
+void abstractMainFrame::showFinalizing(const wxString& text) {
+  m_view->setStatusRed(true);
+  wxString shown = text;
+  for (const char* dots : {".", "..", "..."}) {
+    shown += dots;
+    m_view->setStatus(shown);
+    m_clock->sleepMs(kFinalizeStepMs);
+    m_view->processPendingEvents();
+  }
+  m_view->setStatus(shown);
+}
+
+void abstractMainFrame::updateElapsedWhileFinalizing(int elapsedAtEndOfPolling, bool batch) {
+  const int total = elapsedAtEndOfPolling + static_cast<int>(m_clock->nowSeconds() - m_finalizeStartTime);
+  if (batch) m_view->setBatchTotal(AppUtils::formatSeconds(m_batchSeconds + total));
+  m_view->setTotal(AppUtils::formatSeconds(total));
+}
+
+void abstractMainFrame::cleanupJob(bool discardFile) {
+  if (discardFile) finishJob();
+  while (!m_encoders.empty()) m_encoders.pop_back();
+  {
+    std::lock_guard<std::mutex> lock(m_jobLock);
+    m_source.reset();
+  }
+  if (discardFile && !m_jobOutputPath.empty()) std::remove(m_jobOutputPath.fn_str());
+  m_jobOutputPath.clear();
+}
+
+void abstractMainFrame::writeWebPage(bool /*batch*/, bool /*graphicToolbar*/, bool /*showVideo*/) {}
+
+// ---- Temporary-files directory ----------------------------------------------------------------
+
+wxString abstractMainFrame::getTempDir(wxWindow* parent) {
+  for (;;) {
+    const wxString stored = m_services.config.TmpDir();
+    if (!stored.empty()) return stored;
+    const bool choose = m_services.prompts.AskYesNo(
+        _("Your temporary files directory is not defined. Do you want to set it? (if no you mantain default direcotry) "),
+        _("Framewell temporary files direcotry manager"), false, nullptr);
+    if (!choose) break;
+    // The dialog may end without storing anything: then the question comes again.
+    if (!m_tempDirDialog) return stored;
+    m_tempDirDialog(parent);
+  }
+  if (!m_services.config.SetTmpDir(wxGetHomeDir())) {
+    m_services.prompts.ShowPlain(_("Unable to save default directory!!"), nullptr);
+  }
+  return m_services.config.TmpDir();
+}
+
+void abstractMainFrame::chooseTempDir(wxWindow* parent) {
+  if (m_tempDirDialog) m_tempDirDialog(parent);
+  m_tempDir = getTempDir(parent);
+}

@@ -2,42 +2,176 @@
 
 #include "app/AppServices.h"
 #include "app/AppUtils.h"
+#include "app/JobSettings.h"
+#include "app/ProbeDecision.h"
+#include "app/RunClock.h"
 
 #include <wx/string.h>
 
+#include <atomic>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
 
+#include "frameWellCommon/Status.h"
+
+class HFrameOutput;
+class JobRunView;
+class MyWorkerThread;
+class NorvaleAvEncoder;
+class aeAVFileSource;
+class aeEngineFactory;
 class aeEvent;
+class wxThread;
 class wxWindow;
 
-// The job controller the main window derives from. What it holds so far is what the
-// window needs from the engine at start-up and shutdown: the source-filter modules and
-// the run's finished event, which every run waits on before it starts and the worker
-// signals when it ends (created signalled: no run is pending at start); and the one
-// AppUtils that validation, the run and the HTML page use. Validation, job building and
-// the run itself join it as they are built.
-// GUI thread only; `finishedEvent` may be waited on and set from any thread.
+// The job controller the main window derives from: the state of one encoding job and of
+// the window's input side, and every step of a job that needs no window of its own.
+//
+// One single encoding, in order: setCancelRequested(false), bindJobControls (what the
+// "Video" page holds), bindProgressControls (where the run shows its progress),
+// waitAndValidate, buildJob with the window's factory, runJob, then the factory goes.
+//
+// Threads and ownership. Everything runs on the GUI thread except the run's worker,
+// which starts the job's source and output, waits for the output to end, then releases
+// the output and signals `finishedEvent` (finishJob). The controller owns the source
+// and the encoders and releases them in cleanupJob, only after `finishedEvent` is
+// signalled and the worker has ended; the worker is the only one to release the output
+// while a run is on. A cancel stops the source and tells the output, under the same
+// lock the worker takes to start them and to release the output, so a cancel never
+// reaches an object that is gone, and a cancel that arrives before the worker started
+// anything keeps it from starting. A run that ended by itself before the cancel took
+// effect is reported as it ended.
+//
+// A run ends in one of three ways, each reported to the user: finished (the media file
+// is complete), cancelled (the partial file is deleted) or failed (the output reported
+// an error: the error is shown and the partial file is deleted; it is never reported as
+// finished). The file deleted is the one the job was built for, whatever the output
+// field shows by then.
 class abstractMainFrame {
  public:
+  enum class RunOutcome { kFinished, kCancelled, kFailed, kNotStarted };
+
+  // The probe of a newly chosen input: the six information texts and what they mean for
+  // the window.
+  struct ProbeReport {
+    wxString width;
+    wxString height;
+    wxString duration;
+    wxString frameRate;
+    wxString channels;
+    wxString sampleRate;
+    ProbeDecision::Outcome outcome;
+  };
+
   explicit abstractMainFrame(AppServices& services);
   ~abstractMainFrame();
   abstractMainFrame(const abstractMainFrame&) = delete;
   abstractMainFrame& operator=(const abstractMainFrame&) = delete;
 
-  // Registers the source-filter modules and creates the finished event. Runs before any
-  // window of the program exists.
+  // Registers the source-filter modules and creates the finished event (signalled: no
+  // run is pending). Runs before any window of the program exists.
   void initEngineSupport();
   void unregisterFilterModule();
 
-  // The stored temporary-files directory. When none is stored the user is to be asked
-  // for one; until that question exists the empty text stands, and every later use of
-  // the directory must treat it as "not defined".
-  wxString getTempDir(wxWindow* parent);
+  // ---- Input and output files ----------------------------------------------------------
 
-  // Null before initEngineSupport.
+  // The open-file dialog for the input. On a choice, `input` becomes the chosen path and
+  // `output` the output folder (the input's when `output` is empty) with the input's base
+  // name and the media extension; true. Cancelled: false, nothing changes.
+  bool chooseInputFile(wxString& input, wxString& output, wxWindow* parent);
+  // The file dialog for the output; on a choice `output` becomes the chosen path.
+  void chooseOutputFile(wxString& output, wxWindow* parent);
+
+  // Probes `input` through the engine and decides what it means, asking whether to encode
+  // the sound only when the video cannot be used and `audioOnlyUsable` (the "Encode audio
+  // only" box is shown and enabled), and telling the user when the file cannot be
+  // encoded. Nothing when `input` names no existing file (nothing changes then). The
+  // source size becomes the probed one; the input and its outcome are remembered, and
+  // validation refuses that input while its last probe failed.
+  std::optional<ProbeReport> probeInput(const wxString& input, bool audioOnlyUsable, wxWindow* parent);
+  bool isAudioOnlySelected() const { return m_audioOnlyAvailable; }
+  void setAudioOnlySelected(bool available) { m_audioOnlyAvailable = available; }
+  // The input of the last probe ("" before any).
+  const wxString& probedInput() const { return m_probedInput; }
+
+  // ---- One job ---------------------------------------------------------------------------
+
+  void bindJobControls(const JobSettings& job);
+  // The view must outlive every run.
+  void bindProgressControls(JobRunView& view);
+  bool isCancelRequested() const { return m_cancelRequested.load(); }
+  void setCancelRequested(bool requested) { m_cancelRequested.store(requested); }
+  // Waits until no run is in progress; then true when `skipValidation`, otherwise the
+  // result of validateJob.
+  bool waitAndValidate(bool skipValidation, wxWindow* parent);
+  bool validateJob(wxWindow* parent);
+  // Whether the bound job has a ticked row of the streams table: a job without one has
+  // nothing to encode and is never built.
+  bool hasStreamProfiles() const;
+
+  // Builds the bound job's engine objects with `factory`, which must outlive the run:
+  // the source, the output (its file is created at once) with its metadata, the
+  // security key when `securityKey` is not null, the expiry date, and one encoder per
+  // ticked row. Expects validation passed and no job held.
+  void buildJob(aeEngineFactory& factory, const char* securityKey);
+
+  // Runs the built job to its end on a worker thread, polling its progress every 300 ms
+  // and processing window events between polls (the user's Cancel among them), reports
+  // how it ended and releases the job. `batch`: a video of the batch run (no completion
+  // box; its time adds to the batch total). The HTML page is asked for after a finished
+  // run when `generateHtml` is set.
+  RunOutcome runJob(bool batch, bool generateHtml, bool graphicToolbar, bool showVideo, wxWindow* parent);
+  // Writes the progress of `percent` into the view; returns the elapsed seconds.
+  int updateProgress(int percent, bool batch);
+  void updateBatchProgress(int percent, int elapsedSeconds);
+  void showFinalizing(const wxString& text);
+  void updateElapsedWhileFinalizing(int elapsedAtEndOfPolling, bool batch);
+  // Releases the output and signals the end of the run. The worker calls it; so does
+  // cleanupJob, for a run whose worker never started.
+  void finishJob();
+  // Releases the encoders (last first) and the source; `discardFile`: also the output
+  // (when the worker did not already) and the job's media file.
+  void cleanupJob(bool discardFile);
+  // The HTML page beside a finished media file. The page writer is not part of the
+  // program yet: this writes nothing.
+  void writeWebPage(bool batch, bool graphicToolbar, bool showVideo);
+
+  // ---- Temporary-files directory ---------------------------------------------------------
+
+  // The stored directory. When none is stored, asks whether to set one: Yes opens the
+  // directory dialog (and asks again while nothing is stored), No stores the home folder.
+  wxString getTempDir(wxWindow* parent);
+  // Opens the directory dialog, then takes the stored directory (asking as above).
+  void chooseTempDir(wxWindow* parent);
+  // How the directory dialog is opened; the window sets it before it asks.
+  void setTempDirDialog(std::function<void(wxWindow*)> open) { m_tempDirDialog = std::move(open); }
+
+  // ---- State -------------------------------------------------------------------------------
+
   aeEvent* finishedEvent() const { return m_finishedEvent.get(); }
   const AppUtils& utils() const { return m_utils; }
   const wxString& tempDir() const { return m_tempDir; }
+  const wxString& mediaExtension() const { return m_mediaExtension; }
+  void setMediaExtension(const wxString& extension) { m_mediaExtension = extension; }
+  int streamCount() const { return m_streamCount; }
+  int batchSeconds() const { return m_batchSeconds; }
+  void setBatchSeconds(int seconds) { m_batchSeconds = seconds; }
+  double cropAspect() const { return m_cropAspect; }
+  int sourceWidth() const { return m_sourceWidth; }
+  int sourceHeight() const { return m_sourceHeight; }
+  int encodedWidth() const { return m_encodedWidth; }
+  int encodedHeight() const { return m_encodedHeight; }
+  // The job's objects; for the worker thread, and for what a test checks of a built job.
+  HFrameOutput* getOutput();
+  aeAVFileSource* getSource();
+  const std::vector<std::unique_ptr<NorvaleAvEncoder>>& encoders() const { return m_encoders; }
+
+  // Seams for tests: the clock of the run, and how the worker's native thread is made.
+  void setRunClock(RunClock& clock) { m_clock = &clock; }
+  void setThreadCreation(std::function<bool(wxThread&)> create) { m_createThread = std::move(create); }
 
  protected:
   AppServices& m_services;
@@ -45,5 +179,46 @@ class abstractMainFrame {
   wxString m_tempDir;
 
  private:
+  // The worker's run: starts the source and the output unless a cancel came first, waits
+  // for the output to end and for the source, then finishJob.
+  void runWorker();
+  // The cancel of a run in progress; false when the run had already ended by itself.
+  bool cancelRun();
+
+  int m_streamCount = 0;
+  int m_batchSeconds = 0;
+  std::atomic<bool> m_cancelRequested{false};
   std::unique_ptr<aeEvent> m_finishedEvent;
+  double m_cropAspect = 1.0;
+  int m_sourceWidth = 720;
+  int m_sourceHeight = 576;
+  int m_encodedWidth = 0;
+  int m_encodedHeight = 0;
+  int m_sizeStep = 16;
+  wxString m_mediaExtension = "fwf";
+  bool m_audioOnlyAvailable = false;
+  wxString m_probedInput;
+  bool m_probeUsable = true;
+
+  JobSettings m_job;
+  JobRunView* m_view = nullptr;
+  // The media file the built job writes: what a cancelled or failed run deletes.
+  wxString m_jobOutputPath;
+
+  // Guards m_output and m_source against the worker's start and release and the GUI's
+  // cancel; and m_outputStarted and m_outputResult.
+  std::mutex m_jobLock;
+  std::vector<std::unique_ptr<NorvaleAvEncoder>> m_encoders;
+  std::unique_ptr<HFrameOutput> m_output;
+  std::unique_ptr<aeAVFileSource> m_source;
+  bool m_outputStarted = false;
+  Status m_outputResult;
+  std::unique_ptr<MyWorkerThread> m_worker;
+
+  double m_runStartTime = 0;
+  double m_finalizeStartTime = 0;
+  RunClock m_steadyClock;
+  RunClock* m_clock = &m_steadyClock;
+  std::function<bool(wxThread&)> m_createThread;
+  std::function<void(wxWindow*)> m_tempDirDialog;
 };

@@ -25,6 +25,11 @@ ScriptedPrompts& ScriptedPrompts::Expect(Kind kind, const wxString& caption, con
   return *this;
 }
 
+ScriptedPrompts& ScriptedPrompts::ExpectStartingWith(Kind kind, const wxString& caption, const wxString& prefix) {
+  m_expected.push_back(Expectation{kind, caption, prefix, false, wxString(), true});
+  return *this;
+}
+
 ScriptedPrompts& ScriptedPrompts::Answer(bool yes) {
   if (m_expected.empty()) {
     ADD_FAILURE() << "Answer() without an expectation";
@@ -59,7 +64,8 @@ const ScriptedPrompts::Expectation* ScriptedPrompts::Take(Kind kind, const wxStr
   }
   m_current = m_expected.front();
   m_expected.pop_front();
-  if (m_current.kind != kind || m_current.caption != caption || m_current.text != text) {
+  const bool textMatches = m_current.prefixOnly ? text.StartsWith(m_current.text) : m_current.text == text;
+  if (m_current.kind != kind || m_current.caption != caption || !textMatches) {
     ADD_FAILURE() << "expected " << KindName(m_current.kind) << " box (caption \"" << m_current.caption.utf8_string()
                   << "\", text \"" << m_current.text.utf8_string() << "\") but got " << KindName(kind)
                   << " box (caption \"" << caption.utf8_string() << "\", text \"" << text.utf8_string() << "\")";
@@ -84,6 +90,7 @@ bool ScriptedPrompts::AskYesNo(const wxString& text, const wxString& caption, bo
 }
 
 wxString ScriptedPrompts::ChooseFile(const FileChoice& choice, wxWindow*) {
+  m_lastFileChoice = choice;
   const Expectation* e = Take(Kind::kChooseFile, wxString(), choice.message);
   return e ? e->path : wxString();
 }

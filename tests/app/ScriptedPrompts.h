@@ -14,6 +14,9 @@ class ScriptedPrompts : public UserPrompts {
   ~ScriptedPrompts() override;
 
   ScriptedPrompts& Expect(Kind kind, const wxString& caption, const wxString& text);
+  // The same for a box whose text only starts with `prefix` (a text that holds a time or
+  // a system message).
+  ScriptedPrompts& ExpectStartingWith(Kind kind, const wxString& caption, const wxString& prefix);
   // The answer to the last expectation: Yes or No for a question; a path for a chooser
   // (empty: cancelled).
   ScriptedPrompts& Answer(bool yes);
@@ -21,6 +24,8 @@ class ScriptedPrompts : public UserPrompts {
 
   // Fails the test for every expectation not met yet, and forgets them.
   void VerifyAllShown();
+  // What the last file chooser was asked for.
+  const FileChoice& lastFileChoice() const { return m_lastFileChoice; }
 
   void ShowError(const wxString& text, const wxString& caption, wxWindow* owner) override;
   void ShowInfo(const wxString& text, const wxString& caption, wxWindow* owner) override;
@@ -36,10 +41,12 @@ class ScriptedPrompts : public UserPrompts {
     wxString text;
     bool yes = false;
     wxString path;
+    bool prefixOnly = false;
   };
   // The expectation met by this prompt, or null when it was not the one expected.
   const Expectation* Take(Kind kind, const wxString& caption, const wxString& text);
 
   std::deque<Expectation> m_expected;
   Expectation m_current;
+  FileChoice m_lastFileChoice;
 };

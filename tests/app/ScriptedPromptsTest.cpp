@@ -51,3 +51,16 @@ TEST(ScriptedPromptsTest, AnyDifferenceFromTheScriptFailsTheTest) {
       },
       "was not shown");
 }
+
+TEST(ScriptedPromptsTest, APrefixExpectationMatchesOnlyTextsThatStartWithIt) {
+  ScriptedPrompts prompts;
+  prompts.ExpectStartingWith(UserPrompts::Kind::kInfo, "Title", "Finished Encoding    \n\nTotal Time:     ");
+  prompts.ShowInfo("Finished Encoding    \n\nTotal Time:     00:00:02", "Title", nullptr);
+  EXPECT_NONFATAL_FAILURE(
+      {
+        ScriptedPrompts other;
+        other.ExpectStartingWith(UserPrompts::Kind::kInfo, "Title", "Finished Encoding");
+        other.ShowInfo("Encoding Canceled", "Title", nullptr);
+      },
+      "expected information box");
+}

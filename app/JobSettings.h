@@ -1,0 +1,35 @@
+#pragma once
+
+#include "app/StreamsTable.h"
+
+#include <wx/string.h>
+
+// What the "Video" page holds for one job, read from its controls at the moment the job
+// is checked and built: the texts exactly as typed (numbers included, so the checks can
+// judge them) and the states of the check boxes. The job controller keeps one copy per
+// job; nothing in it refers back to a window. A plain value; any thread.
+struct JobSettings {
+  wxString input;
+  wxString output;
+  // Whole seconds; an end of 0 means the end of the file.
+  wxString start = "0";
+  wxString end = "0";
+  // Pixels.
+  wxString cropTop = "0";
+  wxString cropRight = "0";
+  wxString cropLeft = "0";
+  wxString cropBottom = "0";
+  bool audioOnly = false;
+  bool keepAspect = false;
+  bool keepSourceSize = false;
+  bool deinterlace = false;
+  // The audio gain slider, -36 to 36; 0 leaves the gain alone.
+  int audioGain = 0;
+  bool secure = false;
+  bool expireEnabled = false;
+  // The expiry date as "%d-%m-%Y".
+  wxString expireDate;
+  StreamsTable::Rows streams;
+  // The audio-only data file "sync.bvs" beside the program; empty when it is missing.
+  wxString audioOnlyDataPath;
+};
