@@ -2,10 +2,17 @@
 
 #include "app/About.h"
 #include "app/AppFonts.h"
+#include "app/AppIdentity.h"
 #include "app/ChoiceLists.h"
+#include "app/ConfigStore.h"
+#include "app/JobSettings.h"
 #include "app/StreamChoiceEditor.h"
 #include "app/StreamProfilesFile.h"
 #include "app/UserPrompts.h"
+#include "app/WxJobRunView.h"
+#include "app/tmpFileRootDialog.h"
+#include "engine/aeEngineFactory.h"
+#include "security/SecretPhrase.h"
 #include "security/securityDialog.h"
 #include "security/securityKeyDialog.h"
 
@@ -13,6 +20,7 @@
 #include <wx/checkbox.h>
 #include <wx/datectrl.h>
 #include <wx/dateevt.h>
+#include <wx/filename.h>
 #include <wx/gauge.h>
 #include <wx/grid.h>
 #include <wx/intl.h>
@@ -30,6 +38,7 @@
 #include <wx/valtext.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "app/_images/exefile.xpm"
 #include "app/_images/framewell_ico.xpm"
@@ -223,6 +232,7 @@ mainFrame::mainFrame(AppServices& services) : abstractMainFrame(services) {}
 mainFrame::mainFrame(AppServices& services, wxWindow* parent, wxWindowID id, const wxString& caption,
                      const wxPoint& pos, const wxSize& size, long style)
     : abstractMainFrame(services) {
+  setTempDirDialog([this](wxWindow* owner) { showTempDirDialog(owner); });
   Create(parent, id, caption, pos, size, style);
   m_tempDir = getTempDir(this);
 }
@@ -289,6 +299,18 @@ void mainFrame::buildControls() {
   m_statusBar->SetStatusText(wxEmptyString, 1);
   m_statusBar->SetStatusText(wxEmptyString, 2);
   m_mainPanel->Layout();
+
+  WxJobRunView::Controls progress;
+  progress.mainWindow = this;
+  progress.elapsed = m_elapsedTime;
+  progress.remaining = m_remainingTime;
+  progress.total = m_totalTime;
+  progress.status = m_encodingStatus;
+  progress.gauge = m_encodingGauge;
+  progress.batchGauge = m_batchGauge;
+  progress.batchTotal = m_batchTotalTime;
+  progress.preview = &m_mediaPreview;
+  m_runView = std::make_unique<WxJobRunView>(progress);
 }
 
 void mainFrame::buildMenus() {
@@ -970,11 +992,201 @@ void mainFrame::OnEncodeAudioOnly(wxCommandEvent& /*event*/) {
   setModified(true);
 }
 
+// ---- Single encoding --------------------------------------------------------------
+
+void mainFrame::startEncoding() {
+  const wxString title = AppIdentity::kProductTitle;
+  if (isEncodingRunning()) {
+    if (m_services.prompts.AskYesNo(_("Cancel encoding ?"), wxGetTranslation(title), false, this)) {
+      setCancelRequested(true);
+    }
+    return;
+  }
+  if (!m_services.prompts.AskYesNo(_("Start encoding ?"), wxGetTranslation(title), false, this)) return;
+
+  setCancelRequested(false);
+  bindJobControls(jobSettings());
+  bindProgressControls(*m_runView);
+  if (!waitAndValidate(false, this)) return;
+  if (!hasStreamProfiles()) {
+    m_services.prompts.ShowPlain(_("No stream selected"), this);
+    return;
+  }
+  setBusyState();
+  buildEncodingJob();
+  runJob(false, m_generateHtml->IsChecked(), m_graphicToolbar->IsChecked(), m_showVideo->IsChecked(), this);
+  m_jobFactory.reset();
+  setIdleState();
+  // The input field may have changed while the run was on, when nothing was probed.
+  if (m_inputText->GetValue() != probedInput()) {
+    probeInputFile();
+    if (isAudioOnlySelected()) applyAudioOnlyState();
+  }
+}
+
+void mainFrame::buildEncodingJob() {
+  m_jobFactory = std::make_unique<aeEngineFactory>();
+  // The key as the output wants it: the phrase's bytes and a terminating NUL, wiped
+  // once the output has its own copy.
+  std::vector<char> key;
+  if (m_secureVideo->IsChecked()) {
+    if (const std::optional<SecretBytes> phrase = readSecretPhrase(m_services.config)) {
+      key.assign(phrase->view().begin(), phrase->view().end());
+      key.push_back('\0');
+    } else {
+      m_services.prompts.ShowPlain("Secret phrase is empty - unable to apply security to this video!", this);
+    }
+  }
+  buildJob(*m_jobFactory, key.empty() ? nullptr : key.data());
+  volatile char* wipe = key.data();
+  for (size_t i = 0; i < key.size(); ++i) wipe[i] = 0;
+}
+
+JobSettings mainFrame::jobSettings() const {
+  JobSettings job;
+  job.input = m_inputText->GetValue();
+  job.output = m_outputText->GetValue();
+  job.start = m_startTime->GetValue();
+  job.end = m_endTime->GetValue();
+  job.cropTop = m_cropTop->GetValue();
+  job.cropRight = m_cropRight->GetValue();
+  job.cropLeft = m_cropLeft->GetValue();
+  job.cropBottom = m_cropBottom->GetValue();
+  job.audioOnly = m_encodeAudioOnly->IsChecked();
+  job.keepAspect = m_maintainAspectRatio->IsChecked();
+  job.keepSourceSize = m_maintainSourceDimension->IsChecked();
+  job.deinterlace = m_deinterlace->IsChecked();
+  job.audioGain = m_audioGain->GetValue();
+  job.secure = m_secureVideo->IsChecked();
+  job.expireEnabled = m_enableExpireDate->IsChecked();
+  job.expireDate = m_expireDate->GetValue().Format("%d-%m-%Y");
+  job.streams = streamRows();
+  job.audioOnlyDataPath = m_audioOnlyDataPath;
+  return job;
+}
+
+void mainFrame::setBusyState() {
+  wxMenuBar* menuBar = GetMenuBar();
+  wxToolBar* toolbar = GetToolBar();
+  menuBar->EnableTop(kMenuFile, false);
+  for (int id : {kIdMenuEncode, kIdExit, kIdCheckForUpdates, kIdSelectTempPath, kIdSecretPhrase}) menuBar->Enable(id, false);
+  for (int id : {kIdToolOpen, kIdToolSave, kIdToolSecretPhrase, kIdEncodeTool, kIdToolCheckForUpdates}) {
+    toolbar->EnableTool(id, false);
+  }
+  menuBar->EnableTop(kMenuEncodeBatch, false);
+  menuBar->EnableTop(kMenuEncode, false);
+  m_encodingFlag->SetValue(true);
+  m_batchEncodingFlag->SetValue(true);
+  m_encodeButton->SetLabel("Cancel");
+}
+
+void mainFrame::setIdleState() {
+  wxMenuBar* menuBar = GetMenuBar();
+  wxToolBar* toolbar = GetToolBar();
+  menuBar->EnableTop(kMenuFile, true);
+  for (int id : {kIdMenuEncode, kIdExit, kIdCheckForUpdates, kIdSelectTempPath}) menuBar->Enable(id, true);
+  m_runView->setStatusRed(false);
+  m_runView->setStatus(_("0 Stream(s) : Done 0 %"));
+  m_runView->setGauge(0);
+  m_encodingFlag->SetValue(false);
+  m_encodeButton->SetLabel(_("Encode"));
+  m_runView->setElapsed("00:00:00");
+  m_runView->setRemaining("00:00:00");
+  m_batchEncodingFlag->SetValue(false);
+  m_encodeBatchButton->SetLabel(_("Encode"));
+  m_runView->setBatchGauge(0);
+  menuBar->Enable(kIdSecretPhrase, true);
+  for (int id : {kIdToolOpen, kIdToolSave, kIdToolSecretPhrase, kIdEncodeTool, kIdToolCheckForUpdates}) {
+    toolbar->EnableTool(id, true);
+  }
+  const int page = m_notebook->GetSelection();
+  if (page == 0) menuBar->EnableTop(kMenuEncodeBatch, true);
+  if (page == 1) menuBar->EnableTop(kMenuEncode, true);
+}
+
+void mainFrame::probeInputFile() {
+  m_encodeAudioOnly->SetValue(false);
+  const wxString input = m_inputText->GetValue();
+  if (!wxFileName::FileExists(input)) return;
+  m_sourceWidth->ChangeValue("0");
+  m_sourceHeight->ChangeValue("0");
+  m_sourceDuration->ChangeValue("0:0");
+  Refresh();
+  Update();
+
+  const bool audioOnlyUsable = m_encodeAudioOnly->IsShown() && m_encodeAudioOnly->IsThisEnabled();
+  const std::optional<ProbeReport> report = probeInput(input, audioOnlyUsable, this);
+  if (!report) return;
+  m_sourceWidth->ChangeValue(report->width);
+  m_sourceHeight->ChangeValue(report->height);
+  m_sourceDuration->ChangeValue(report->duration);
+  m_sourceFps->ChangeValue(report->frameRate);
+  m_sourceChannels->ChangeValue(report->channels);
+  m_sourceSampleRate->ChangeValue(report->sampleRate);
+
+  const bool encodable = report->outcome.encodable;
+  m_encodeAudioOnly->SetValue(report->outcome.audioOnlyTicked);
+  m_encodeButton->Enable(encodable);
+  m_encodeBatchButton->Enable(encodable);
+  // A file that can be encoded makes the tool usable again after one that could not.
+  GetToolBar()->EnableTool(kIdEncodeTool, encodable);
+
+  if (wxMediaCtrl* preview = m_mediaPreview.control()) {
+    if (GetMenuBar()->IsChecked(kIdVideoSourcePreview) && encodable && preview->Load(input)) {
+      preview->Play();
+    } else {
+      preview->Stop();
+    }
+  }
+}
+
+void mainFrame::showTempDirDialog(wxWindow* parent) {
+  auto* dialog = new tmpFileRootDialog(m_services.prompts, m_services.config, parent, 10085,
+                                       _("Temporary files directory"), wxDefaultPosition, wxSize(630, 150),
+                                       wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER);
+  dialog->ShowModal();
+  dialog->Destroy();
+}
+
+void mainFrame::OnToolEncode(wxCommandEvent& /*event*/) {
+  // On the "Batch" page the tool starts the batch run, which is not part of the program
+  // yet.
+  if (m_notebook->GetSelection() == 1) startEncoding();
+}
+
+void mainFrame::OnMenuEncode(wxCommandEvent& /*event*/) { startEncoding(); }
+
+void mainFrame::OnEncodeButton(wxCommandEvent& /*event*/) { startEncoding(); }
+
+void mainFrame::OnSelectTempPath(wxCommandEvent& /*event*/) { chooseTempDir(this); }
+
+void mainFrame::OnInputChanged(wxCommandEvent& /*event*/) {
+  // A run keeps the job it was built with; the new input is probed once the run is over.
+  if (!isEncodingRunning()) {
+    probeInputFile();
+    if (isAudioOnlySelected()) applyAudioOnlyState();
+  }
+  setModified(true);
+}
+
+void mainFrame::OnBrowseInput(wxCommandEvent& /*event*/) {
+  wxString input = m_inputText->GetValue();
+  wxString output = m_outputText->GetValue();
+  if (!chooseInputFile(input, output, this)) return;
+  m_inputText->SetValue(input);
+  m_outputText->SetValue(output);
+}
+
+void mainFrame::OnBrowseOutput(wxCommandEvent& /*event*/) {
+  wxString output = m_outputText->GetValue();
+  chooseOutputFile(output, this);
+  if (output != m_outputText->GetValue()) m_outputText->SetValue(output);
+}
+
 // ---- Handlers not built yet: they do nothing, or only let the event go on -----------
 
 void mainFrame::OnToolOpen(wxCommandEvent&) {}
 void mainFrame::OnToolSave(wxCommandEvent&) {}
-void mainFrame::OnToolEncode(wxCommandEvent&) {}
 void mainFrame::OnToolCheckForUpdates(wxCommandEvent&) {}
 void mainFrame::OnToolHelp(wxCommandEvent&) {}
 void mainFrame::OnLoadBatchSettings(wxCommandEvent&) {}
@@ -984,9 +1196,7 @@ void mainFrame::OnMenuEncodeBatch(wxCommandEvent&) {}
 void mainFrame::OnLoadSettings(wxCommandEvent&) {}
 void mainFrame::OnSaveSettings(wxCommandEvent&) {}
 void mainFrame::OnSaveSettingsAs(wxCommandEvent&) {}
-void mainFrame::OnMenuEncode(wxCommandEvent&) {}
 void mainFrame::OnVideoSourcePreview(wxCommandEvent&) {}
-void mainFrame::OnSelectTempPath(wxCommandEvent&) {}
 void mainFrame::OnOnlineHelp(wxCommandEvent&) {}
 void mainFrame::OnCheckForUpdates(wxCommandEvent&) {}
 void mainFrame::OnVisitWebSite(wxCommandEvent&) {}
@@ -996,10 +1206,7 @@ void mainFrame::OnBatchRowSelected(wxGridRangeSelectEvent&) {}
 void mainFrame::OnAddVideo(wxCommandEvent&) {}
 void mainFrame::OnRemoveVideo(wxCommandEvent&) {}
 void mainFrame::OnEncodeBatchButton(wxCommandEvent&) {}
-void mainFrame::OnInputChanged(wxCommandEvent&) {}
-void mainFrame::OnBrowseInput(wxCommandEvent&) {}
 void mainFrame::OnOutputChanged(wxCommandEvent& event) { event.Skip(); }
-void mainFrame::OnBrowseOutput(wxCommandEvent&) {}
 void mainFrame::OnStartTimeChanged(wxCommandEvent& event) { event.Skip(); }
 void mainFrame::OnSetStartTime(wxCommandEvent&) {}
 void mainFrame::OnEndTimeChanged(wxCommandEvent& event) { event.Skip(); }
@@ -1016,7 +1223,6 @@ void mainFrame::OnGenerateHtmlPage(wxCommandEvent&) {}
 void mainFrame::OnShowVideo(wxCommandEvent& event) { event.Skip(); }
 void mainFrame::OnGraphicToolbar(wxCommandEvent& event) { event.Skip(); }
 void mainFrame::OnManageIIS(wxCommandEvent&) {}
-void mainFrame::OnEncodeButton(wxCommandEvent&) {}
 void mainFrame::OnRecentSettingsFile(wxCommandEvent&) {}
 void mainFrame::OnRecentBatchFile(wxCommandEvent&) {}
 void mainFrame::OnMediaEvent(wxMediaEvent&) {}

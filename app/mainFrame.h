@@ -8,6 +8,7 @@
 #include <wx/frame.h>
 
 #include <functional>
+#include <memory>
 
 class wxBookCtrlEvent;
 class wxButton;
@@ -27,6 +28,9 @@ class wxSlider;
 class wxStaticText;
 class wxStatusBar;
 class wxTextCtrl;
+class WxJobRunView;
+class aeEngineFactory;
+struct JobSettings;
 
 // The program's only main window and, through abstractMainFrame, its job controller: a
 // fixed-size frame with menus, toolbar and status bar around a notebook with the pages
@@ -170,6 +174,26 @@ class mainFrame : public wxFrame, public abstractMainFrame {
   const wxString& audioOnlyDataPath() const { return m_audioOnlyDataPath; }
   const MediaPreview& mediaPreview() const { return m_mediaPreview; }
 
+  // The single encoding of the "Video" page, as its Encode button, menu item and tool
+  // start it: while a run is on, asks whether to cancel it; otherwise asks whether to
+  // start, checks the job, builds it and runs it to its end with the window busy. A job
+  // without a ticked stream profile is refused before anything is built.
+  void startEncoding();
+  // The window while a run is on: the menus, menu items and tools that could start
+  // another job or change what a job uses are disabled, the hidden running flags ticked
+  // and the Encode button reads "Cancel". The idle state undoes all of it and resets the
+  // progress display.
+  void setBusyState();
+  void setIdleState();
+  // The engine job of the page: the job's factory, then through the job controller the
+  // source, output and encoders; the secret phrase as the key of a secured video.
+  void buildEncodingJob();
+  // What the "Video" page holds now.
+  JobSettings jobSettings() const;
+  // Probes the input field's file and shows what the probe found (the input field's
+  // change handler, without its other duties).
+  void probeInputFile();
+
  private:
   void buildMenus();
   void buildToolbar();
@@ -213,6 +237,9 @@ class mainFrame : public wxFrame, public abstractMainFrame {
   void checkAudioOnlySupport();
 
   void tip(wxWindow* window, const char* text);
+
+  // The temporary-files directory dialog, opened modally over `parent`.
+  void showTempDirDialog(wxWindow* parent);
 
   // Opens the Secret Phrase dialog modally over the window and destroys it afterwards.
   void showSecretPhraseDialog();
@@ -358,6 +385,10 @@ class mainFrame : public wxFrame, public abstractMainFrame {
   wxCheckBox* m_encodingFlag = nullptr;
 
   bool m_modified = false;
+
+  // The factory of the job being run; it exists only for the time of one run.
+  std::unique_ptr<aeEngineFactory> m_jobFactory;
+  std::unique_ptr<WxJobRunView> m_runView;
 
   // The full path of "sync.bvs" beside the program once the audio-only data check found
   // it; empty otherwise.

@@ -44,7 +44,7 @@ TEST_F(AppStartupTest, StartsTheEngineFirstAndShowsTheMainWindowOnItsVideoPage) 
   auto* notebook = dynamic_cast<wxNotebook*>(main->FindWindow(mainFrame::kIdNotebook));
   ASSERT_NE(notebook, nullptr);
   EXPECT_EQ(notebook->GetSelection(), 1);
-  EXPECT_TRUE(main->tempDir().empty()) << "nothing is stored in a fresh configuration";
+  EXPECT_EQ(main->tempDir(), m_test.folders.home()) << "the directory the configuration holds";
 }
 
 TEST_F(AppStartupTest, RegistersTheFourImageHandlersOnceEvenWhenRunTwice) {

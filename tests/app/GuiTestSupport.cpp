@@ -47,6 +47,11 @@ TestProgramFolder::TestProgramFolder() {
   }
 }
 
+WindowTestServices::WindowTestServices() {
+  fs::create_directories(folders.home() + "/system");
+  WriteFileText(systemConfigFile, "[General]\ntmpDir=" + folders.home() + "\n");
+}
+
 void SpyEngineSupport::RegisterFilterModules() {
   ++registered;
   windowsAtRegistration = static_cast<int>(wxTopLevelWindows.GetCount());

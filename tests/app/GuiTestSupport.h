@@ -66,14 +66,19 @@ class SpyEngineSupport : public EngineSupport {
 // What a window test gives the main window: user folders of its own, strict scripted
 // prompts (a box the test did not expect fails it), the configuration in those folders,
 // spied engine services, a program folder of its own, a browser that only records and
-// no media back end.
+// no media back end. The configuration's read-only fallback file (in the same folders)
+// names the home folder as the temporary-files directory, so a window starts without
+// asking for one while the user's own file stays as the test leaves it.
 struct WindowTestServices {
+  WindowTestServices();
+
   IsolatedUserFolders folders;
   TestProgramFolder programFolder;
   ScriptedPrompts prompts;
   SpyEngineSupport engine;
   RecordingWebBrowser browser;
-  ConfigStore config{ConfigStore::UserFilePath("Brightmoor Works", "Framewell Professional3"), ""};
+  const std::string systemConfigFile = folders.home() + "/system/Framewell Professional3.conf";
+  ConfigStore config{ConfigStore::UserFilePath("Brightmoor Works", "Framewell Professional3"), systemConfigFile};
   AppPaths paths{programFolder.path(), programFolder.path(),
                  folders.home() + "/.local/share/Brightmoor Works/Framewell Professional3"};
   AppServices services{prompts, config, engine, paths, browser, false};

@@ -1,12 +1,18 @@
 #include "app/mainFrame.h"
 
 #include "app/ChoiceLists.h"
+#include "app/ProbeDecision.h"
 #include "engine/aeEvent.h"
+#include "security/SecretPhrase.h"
 #include "tests/app/GuiTestSupport.h"
+#include "tests/support/FfmpegTools.h"
+#include "tests/support/HFrameTestReader.h"
+#include "tests/support/TestMedia.h"
 
 #include "tests/app/PrintWxString.h"
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
@@ -26,6 +32,8 @@
 #include <wx/toolbar.h>
 #include <wx/weakref.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -517,12 +525,12 @@ TEST_F(mainFrameTest, MenusStayAsTheyAreWhileAnEncodingRuns) {
 TEST_F(mainFrameTest, CommandsNotBuiltYetLeaveEverythingAsItWas) {
   // Every command the table binds whose work is not built yet: no box, no dialog, the
   // window stays with its page and menus, nothing unregistered.
-  for (int id : {10027, 10028, 10035, 10065, 10032, 10077, 10076, 10078, 10015, 10018, 10033, 10079, 10019, 10088,
-                 10023, 10034, 10021, 13001, 13009, 14001, 14009}) {
+  for (int id : {10027, 10028, 10065, 10032, 10077, 10076, 10078, 10015, 10018, 10033, 10019, 10023, 10034, 10021,
+                 13001, 13009, 14001, 14009}) {
     SCOPED_TRACE(id);
     SendMenu(id);
   }
-  for (int id : {10062, 10064, 10071, 10039, 10041, 10007, 10009, 10058}) {
+  for (int id : {10062, 10064, 10071, 10007, 10009}) {
     SCOPED_TRACE(id);
     SendFrom(Find<wxButton>(id), wxEVT_BUTTON);
   }
@@ -899,6 +907,250 @@ TEST_F(mainFrameTest, ASaveThatCannotBeWrittenSaysSoAndChangesNothing) {
   m_test.prompts.VerifyAllShown();
   EXPECT_TRUE(std::filesystem::is_directory(file));
   EXPECT_EQ(StreamsGridProbe(Find<wxGrid>(10030)).Texts(), kFactoryTable);
+}
+
+// ---- Encoding from the window ------------------------------------------------------------
+
+const char kTitle[] = "Framewell Professional Edition v.3";
+using Kind = UserPrompts::Kind;
+
+// The state of every control a run switches, and of the progress display.
+class EncodingProbe {
+ public:
+  explicit EncodingProbe(mainFrame* frame) : m_frame(frame) {}
+
+  // Every menu, menu item and tool the busy state disables is enabled exactly when no run
+  // is on; the hidden flags and the Encode button tell which state the window is in.
+  void ExpectState(bool busy) {
+    wxMenuBar* bar = m_frame->GetMenuBar();
+    wxToolBar* tools = m_frame->GetToolBar();
+    EXPECT_EQ(bar->IsEnabledTop(mainFrame::kMenuFile), !busy);
+    EXPECT_FALSE(bar->IsEnabledTop(mainFrame::kMenuEncodeBatch)) << "the Video page is shown";
+    EXPECT_EQ(bar->IsEnabledTop(mainFrame::kMenuEncode), !busy);
+    for (int id : {10079, 10017, 10034, 10088, 10026}) EXPECT_EQ(bar->IsEnabled(id), !busy) << "menu item " << id;
+    for (int id : {10027, 10028, 10082, 10035, 10065}) EXPECT_EQ(tools->GetToolEnabled(id), !busy) << "tool " << id;
+    EXPECT_EQ(Check(10059)->IsChecked(), busy);
+    EXPECT_EQ(Check(10072)->IsChecked(), busy);
+    EXPECT_EQ(Control<wxButton>(10058)->GetLabel(), busy ? "Cancel" : "Encode");
+  }
+  // What the idle state after a run shows.
+  void ExpectIdleAfterRun() {
+    ExpectState(false);
+    EXPECT_EQ(Control<wxButton>(10071)->GetLabel(), "Encode") << "the idle state labels it so";
+    EXPECT_EQ(Label(10047), "0 Stream(s) : Done 0 %");
+    EXPECT_EQ(Control<wxStaticText>(10047)->GetForegroundColour(), *wxBLACK);
+    EXPECT_EQ(Control<wxGauge>(10051)->GetValue(), 0);
+    EXPECT_EQ(Control<wxGauge>(10063)->GetValue(), 0);
+    EXPECT_EQ(Label(10053), "00:00:00");
+    EXPECT_EQ(Label(10055), "00:00:00");
+    EXPECT_EQ(Label(10057), "00:00:00");
+  }
+  wxString Label(int id) { return Control<wxStaticText>(id)->GetLabel(); }
+  wxCheckBox* Check(int id) { return Control<wxCheckBox>(id); }
+  template <class T>
+  T* Control(int id) {
+    return dynamic_cast<T*>(wxWindow::FindWindowById(id, m_frame));
+  }
+
+ private:
+  mainFrame* m_frame;
+};
+
+// Encoding runs with the home folder as the temporary-files directory.
+std::vector<std::string> TemporaryFilesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().filename();
+    if (name.rfind("fwtmp-", 0) == 0) names.push_back(name);
+  }
+  return names;
+}
+
+// (width, height) of every profile of an HFrame file, decrypted and decoded by ffmpeg.
+std::vector<std::pair<int, int>> DecodedSizes(const std::string& path, HFrameTestFile* file, const std::string& work) {
+  EXPECT_EQ(ReadHFrameFile(path, file), "");
+  std::vector<std::pair<int, int>> sizes;
+  for (int id = 0; const HFrameTestContent* av = file->byId(id); ++id) {
+    if (av->value("encryption-key") == "<missing>") break;
+    const std::string ogg = work + "/profile" + std::to_string(id) + ".ogg";
+    WriteFileBytes(ogg, DecryptCrx(file->data(*av), av->value("encryption-key")));
+    std::vector<ProbedStream> streams;
+    EXPECT_EQ(DecodeStreams(ogg, &streams), "");
+    EXPECT_EQ(streams.size(), 2u);
+    if (streams.size() == 2u) {
+      EXPECT_EQ(streams[0].codec, "vorbis");
+      EXPECT_NEAR(static_cast<double>(streams[0].frames), 3.0 * streams[0].sampleRate, 2048);
+      sizes.emplace_back(streams[1].width, streams[1].height);
+    }
+  }
+  std::sort(sizes.begin(), sizes.end());
+  return sizes;
+}
+
+TEST_F(mainFrameTest, AChosenFileIsEncodedFromTheWindowIntoAFileThatReadsBack) {
+  frame()->Show();
+  YieldUntil([&] { return frame()->IsShownOnScreen(); });
+  TestTempDir out;
+  EncodingProbe window(frame());
+  const std::string input = TestMedia::path("t.avi");
+
+  m_test.prompts.Expect(Kind::kChooseFile, "", "Choose your source file name ").Choose(input);
+  SendFrom(Find<wxButton>(10039), wxEVT_BUTTON);
+  m_test.prompts.VerifyAllShown();
+  EXPECT_EQ(Find<wxTextCtrl>(10006)->GetValue(), input);
+  EXPECT_EQ(Find<wxTextCtrl>(10040)->GetValue(), TestMedia::directory() + "/t.fwf");
+  const std::pair<int, const char*> shown[] = {{10048, "320"},   {10049, "240"},    {10050, "00:00:03"},
+                                               {10073, "25.00"}, {10074, "Stereo"}, {10075, "44100"}};
+  for (const auto& [id, text] : shown) EXPECT_EQ(Find<wxTextCtrl>(id)->GetValue(), text) << id;
+  EXPECT_TRUE(Find<wxButton>(10058)->IsEnabled());
+
+  m_test.prompts.Expect(Kind::kChooseFile, "", "Set your output file name").Choose(out.file("clip.fwf"));
+  SendFrom(Find<wxButton>(10041), wxEVT_BUTTON);
+  m_test.prompts.VerifyAllShown();
+  EXPECT_EQ(Find<wxTextCtrl>(10040)->GetValue(), out.file("clip.fwf"));
+
+  // "Modem" joins the ticked "ADSL1"; the video is secured with the stored phrase.
+  Find<wxGrid>(10030)->SetCellValue(0, 0, "1");
+  ASSERT_TRUE(storeSecretPhrase(m_test.config, SecretBytes("my secret phrase")));
+  Find<wxCheckBox>(10046)->SetValue(true);
+
+  m_test.prompts.Expect(Kind::kQuestion, kTitle, "Start encoding ?").Answer(true);
+  m_test.prompts.ExpectStartingWith(Kind::kInfo, kTitle, "Finished Encoding    \n\nTotal Time:     ");
+  SendFrom(Find<wxButton>(10058), wxEVT_BUTTON);
+  m_test.prompts.VerifyAllShown();
+  window.ExpectIdleAfterRun();
+  EXPECT_FALSE(SaveScreenshot(frame(), "mainFrame-Encoded").empty());
+
+  HFrameTestFile file;
+  EXPECT_EQ(DecodedSizes(out.file("clip.fwf"), &file, out.path()),
+            (std::vector<std::pair<int, int>>{{240, 192}, {320, 240}}));
+  EXPECT_EQ(MetaValue(file.meta, "vendor"), "Brightmoor Works");
+  EXPECT_EQ(MetaValue(file.meta, "use-security"), "true");
+  EXPECT_EQ(MetaValue(file.meta, "security-key"), "my secret phrase");
+  EXPECT_EQ(TemporaryFilesIn(m_test.folders.home()), std::vector<std::string>());
+}
+
+TEST_F(mainFrameTest, CancelDuringARunEndsItSoonDeletesOnlyItsOwnFileAndLeavesNoTemporaryFiles) {
+  TestTempDir out;
+  EncodingProbe window(frame());
+  Find<wxTextCtrl>(10006)->SetValue(TestMedia::path("long.avi"));
+  Find<wxTextCtrl>(10040)->SetValue(out.file("long.fwf"));
+  Find<wxGrid>(10030)->SetCellValue(4, 0, "1");  // "MEGA" as well: a job of some seconds
+  const std::string other = out.file("other.fwf");
+  WriteFileText(other, "an older media file");
+
+  // Handled while the job runs: the window is busy and cannot be closed; a change of the
+  // fields is no change of the job; Encode asks whether to cancel, and No goes on.
+  wxTheApp->CallAfter([&] {
+    window.ExpectState(true);
+    EXPECT_FALSE(frame()->Close(false)) << "no close while encoding";
+    Find<wxTextCtrl>(10040)->SetValue(other);
+    Find<wxTextCtrl>(10006)->SetValue(TestMedia::path("t.avi"));
+    SendFrom(Find<wxButton>(10058), wxEVT_BUTTON);
+    wxTheApp->CallAfter([&] { SendFrom(Find<wxButton>(10058), wxEVT_BUTTON); });
+  });
+  m_test.prompts.Expect(Kind::kQuestion, kTitle, "Start encoding ?").Answer(true);
+  m_test.prompts.Expect(Kind::kQuestion, kTitle, "Cancel encoding ?").Answer(false);
+  m_test.prompts.Expect(Kind::kQuestion, kTitle, "Cancel encoding ?").Answer(true);
+  m_test.prompts.Expect(Kind::kInfo, kTitle, "Encoding Canceled");
+  const auto started = std::chrono::steady_clock::now();
+  SendFrom(Find<wxButton>(10058), wxEVT_BUTTON);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60));
+  m_test.prompts.VerifyAllShown();
+
+  ASSERT_TRUE(m_frame);
+  window.ExpectIdleAfterRun();
+  EXPECT_FALSE(FileExists(out.file("long.fwf"))) << "the partial file is deleted";
+  EXPECT_EQ(ReadFileText(other), "an older media file") << "the file the field shows now is not the job's";
+  EXPECT_EQ(TemporaryFilesIn(m_test.folders.home()), std::vector<std::string>());
+  EXPECT_EQ(Find<wxTextCtrl>(10048)->GetValue(), "320") << "the input chosen during the run is probed after it";
+}
+
+TEST_F(mainFrameTest, AnOutputThatCannotBeWrittenIsReportedAsAnErrorAndItsFileRemoved) {
+  TestTempDir out;
+  // Every write to this output fails as on a full disk.
+  std::filesystem::create_symlink("/dev/full", out.file("clip.fwf"));
+  Find<wxTextCtrl>(10006)->SetValue(TestMedia::path("t.avi"));
+  Find<wxTextCtrl>(10040)->SetValue(out.file("clip.fwf"));
+  m_test.prompts.Expect(Kind::kQuestion, kTitle, "Start encoding ?").Answer(true);
+  m_test.prompts.ExpectStartingWith(Kind::kError, kTitle, "Encoding failed\n\n");
+  SendMenu(10079);
+  m_test.prompts.VerifyAllShown();
+  EncodingProbe(frame()).ExpectIdleAfterRun();
+  EXPECT_FALSE(std::filesystem::is_symlink(out.file("clip.fwf")));
+  EXPECT_EQ(TemporaryFilesIn(m_test.folders.home()), std::vector<std::string>());
+}
+
+TEST_F(mainFrameTest, ASecuredVideoWithoutAStoredPhraseIsToldOnceAndWrittenUnsecured) {
+  TestTempDir out;
+  Find<wxTextCtrl>(10006)->SetValue(TestMedia::path("t.avi"));
+  Find<wxTextCtrl>(10040)->SetValue(out.file("clip.fwf"));
+  Find<wxCheckBox>(10046)->SetValue(true);
+  m_test.prompts.Expect(Kind::kQuestion, kTitle, "Start encoding ?").Answer(true);
+  m_test.prompts.Expect(Kind::kPlain, "Message", "Secret phrase is empty - unable to apply security to this video!");
+  m_test.prompts.ExpectStartingWith(Kind::kInfo, kTitle, "Finished Encoding");
+  SendMenu(10035);
+  m_test.prompts.VerifyAllShown();
+  HFrameTestFile file;
+  ASSERT_EQ(ReadHFrameFile(out.file("clip.fwf"), &file), "");
+  EXPECT_EQ(MetaValue(file.meta, "use-security"), "false");
+  EXPECT_FALSE(MetaHas(file.meta, "security-key"));
+}
+
+TEST_F(mainFrameTest, AJobThatFailsItsChecksOrHasNoStreamIsRefusedBeforeAnythingIsWritten) {
+  TestTempDir out;
+  EncodingProbe window(frame());
+  // Every Encode command of the "Video" page asks first; No does nothing.
+  for (int id : {10079, 10035}) {
+    m_test.prompts.Expect(Kind::kQuestion, kTitle, "Start encoding ?").Answer(false);
+    SendMenu(id);
+  }
+  m_test.prompts.Expect(Kind::kQuestion, kTitle, "Start encoding ?").Answer(false);
+  SendFrom(Find<wxButton>(10058), wxEVT_BUTTON);
+  m_test.prompts.VerifyAllShown();
+
+  m_test.prompts.Expect(Kind::kQuestion, kTitle, "Start encoding ?").Answer(true);
+  m_test.prompts.Expect(Kind::kError, kTitle, "Input file not found");
+  SendMenu(10079);
+  m_test.prompts.VerifyAllShown();
+
+  Find<wxTextCtrl>(10006)->SetValue(TestMedia::path("t.avi"));
+  Find<wxTextCtrl>(10040)->SetValue(out.file("clip.fwf"));
+  Find<wxGrid>(10030)->SetCellValue(2, 0, "");  // "ADSL1" unticked: nothing is ticked
+  m_test.prompts.Expect(Kind::kQuestion, kTitle, "Start encoding ?").Answer(true);
+  m_test.prompts.Expect(Kind::kPlain, "Message", "No stream selected");
+  SendMenu(10079);
+  m_test.prompts.VerifyAllShown();
+  EXPECT_FALSE(FileExists(out.file("clip.fwf")));
+  window.ExpectState(false);
+}
+
+TEST_F(mainFrameTest, AnInputThatCannotBeEncodedDisablesEncodingAndIsRefusedByTheMenu) {
+  wxToolBar* tools = frame()->GetToolBar();
+  m_test.prompts.Expect(Kind::kInfo, kTitle, ProbeDecision::codecMessage());
+  Find<wxTextCtrl>(10006)->SetValue(TestMedia::path("text.avi"));
+  m_test.prompts.VerifyAllShown();
+  EXPECT_FALSE(Find<wxButton>(10058)->IsEnabled());
+  EXPECT_FALSE(Find<wxButton>(10071)->IsEnabled());
+  EXPECT_FALSE(tools->GetToolEnabled(10035));
+  EXPECT_FALSE(Find<wxCheckBox>(10070)->IsChecked());
+  EXPECT_TRUE(frame()->GetMenuBar()->IsEnabled(10079));
+
+  Find<wxTextCtrl>(10040)->SetValue(m_test.folders.home() + "/clip.fwf");
+  m_test.prompts.Expect(Kind::kQuestion, kTitle, "Start encoding ?").Answer(true);
+  m_test.prompts.Expect(Kind::kInfo, kTitle, ProbeDecision::codecMessage());
+  SendMenu(10079);
+  m_test.prompts.VerifyAllShown();
+
+  // A sound file becomes an audio-only job, with the audio-only interlock applied.
+  Find<wxTextCtrl>(10006)->SetValue(TestMedia::path("t.mp3"));
+  EXPECT_TRUE(Find<wxCheckBox>(10070)->IsChecked());
+  EXPECT_FALSE(Find<wxCheckBox>(10037)->IsEnabled()) << "the audio-only interlock is applied";
+  EXPECT_TRUE(Find<wxButton>(10058)->IsEnabled());
+  EXPECT_TRUE(tools->GetToolEnabled(10035));
+  Find<wxTextCtrl>(10006)->SetValue(TestMedia::path("t.avi"));
+  EXPECT_FALSE(Find<wxCheckBox>(10070)->IsChecked());
+  EXPECT_TRUE(Find<wxButton>(10058)->IsEnabled());
 }
 
 // ---- Shutdown ---------------------------------------------------------------------------
