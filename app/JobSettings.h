@@ -25,7 +25,6 @@ struct JobSettings {
   bool deinterlace = false;
   // The audio gain slider, -36 to 36; 0 leaves the gain alone.
   int audioGain = 0;
-  bool secure = false;
   bool expireEnabled = false;
   // The expiry date as "%d-%m-%Y".
   wxString expireDate;

@@ -48,8 +48,9 @@ bool JobValidator::validate(const JobSettings& job, const Context& context, cons
     return error(wxGetTranslation("Invalid output file name: e.g. mymedia." + context.mediaExtension));
   }
   if (job.audioOnly && job.audioOnlyDataPath.empty()) {
-    prompts.ShowError("Some files are unavailable or corrupted\nAudioOnly feature not available\nReinstall the software",
-                      "Error", owner);
+    prompts.ShowError(
+        "Some files are unavailable or corrupted\nAudioOnly feature not available\nReinstall the software", "Error",
+        owner);
     return false;
   }
   if (!hasOnlyAllowedChars(job.output)) return plain("Output file name contains illegal characters");

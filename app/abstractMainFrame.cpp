@@ -25,6 +25,8 @@
 #include <wx/utils.h>
 
 #include <cstdio>
+#include <exception>
+#include <string>
 
 namespace {
 
@@ -232,25 +234,31 @@ aeAVFileSource* abstractMainFrame::getSource() {
 }
 
 void abstractMainFrame::runWorker() {
-  HFrameOutput* output = nullptr;
-  aeAVFileSource* source = nullptr;
-  {
+  try {
+    HFrameOutput* output = nullptr;
+    aeAVFileSource* source = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(m_jobLock);
+      if (!m_cancelRequested.load() && m_output) {
+        output = m_output.get();
+        source = m_source.get();
+        if (source) source->run();
+        output->start();
+        m_outputStarted = true;
+      }
+    }
+    if (output) {
+      output->outputFinishedEvent().wait();
+      if (source) {
+        // An output that failed reads nothing more: the source need not deliver the rest.
+        if (!output->result().ok()) source->stop();
+        source->waitForCompletion();
+      }
+    }
+  } catch (const std::exception& e) {
+    // The run still ends, as a failure: the window must never wait for it in vain.
     std::lock_guard<std::mutex> lock(m_jobLock);
-    if (!m_cancelRequested.load() && m_output) {
-      output = m_output.get();
-      source = m_source.get();
-      if (source) source->run();
-      output->start();
-      m_outputStarted = true;
-    }
-  }
-  if (output) {
-    output->outputFinishedEvent().wait();
-    if (source) {
-      // An output that failed reads nothing more: the source need not deliver the rest.
-      if (!output->result().ok()) source->stop();
-      source->waitForCompletion();
-    }
+    m_outputResult = Status::Error(std::string("The encoding stopped: ") + e.what());
   }
   finishJob();
 }
@@ -259,7 +267,8 @@ void abstractMainFrame::finishJob() {
   {
     std::lock_guard<std::mutex> lock(m_jobLock);
     if (m_output) {
-      m_outputResult = m_outputStarted ? m_output->result() : Status::Cancelled();
+      // A failure of the worker itself outweighs what the output says.
+      if (m_outputResult.ok()) m_outputResult = m_outputStarted ? m_output->result() : Status::Cancelled();
       m_output.reset();
     }
   }
@@ -398,9 +407,9 @@ wxString abstractMainFrame::getTempDir(wxWindow* parent) {
   for (;;) {
     const wxString stored = m_services.config.TmpDir();
     if (!stored.empty()) return stored;
-    const bool choose = m_services.prompts.AskYesNo(
-        _("Your temporary files directory is not defined. Do you want to set it? (if no you mantain default direcotry) "),
-        _("Framewell temporary files direcotry manager"), false, nullptr);
+    const bool choose = m_services.prompts.AskYesNo(_("Your temporary files directory is not defined. Do you want "
+                                                      "to set it? (if no you mantain default direcotry) "),
+                                                    _("Framewell temporary files direcotry manager"), false, nullptr);
     if (!choose) break;
     // The dialog may end without storing anything: then the question comes again.
     if (!m_tempDirDialog) return stored;

@@ -1057,7 +1057,6 @@ JobSettings mainFrame::jobSettings() const {
   job.keepSourceSize = m_maintainSourceDimension->IsChecked();
   job.deinterlace = m_deinterlace->IsChecked();
   job.audioGain = m_audioGain->GetValue();
-  job.secure = m_secureVideo->IsChecked();
   job.expireEnabled = m_enableExpireDate->IsChecked();
   job.expireDate = m_expireDate->GetValue().Format("%d-%m-%Y");
   job.streams = streamRows();
@@ -1069,7 +1068,9 @@ void mainFrame::setBusyState() {
   wxMenuBar* menuBar = GetMenuBar();
   wxToolBar* toolbar = GetToolBar();
   menuBar->EnableTop(kMenuFile, false);
-  for (int id : {kIdMenuEncode, kIdExit, kIdCheckForUpdates, kIdSelectTempPath, kIdSecretPhrase}) menuBar->Enable(id, false);
+  for (int id : {kIdMenuEncode, kIdExit, kIdCheckForUpdates, kIdSelectTempPath, kIdSecretPhrase}) {
+    menuBar->Enable(id, false);
+  }
   for (int id : {kIdToolOpen, kIdToolSave, kIdToolSecretPhrase, kIdEncodeTool, kIdToolCheckForUpdates}) {
     toolbar->EnableTool(id, false);
   }

@@ -27,7 +27,8 @@ wxBEGIN_EVENT_TABLE(tmpFileRootDialog, wxDialog)
 wxEND_EVENT_TABLE()
 // clang-format on
 
-tmpFileRootDialog::tmpFileRootDialog(UserPrompts& prompts, ConfigStore& config) : m_prompts(prompts), m_config(config) {}
+tmpFileRootDialog::tmpFileRootDialog(UserPrompts& prompts, ConfigStore& config)
+    : m_prompts(prompts), m_config(config) {}
 
 tmpFileRootDialog::tmpFileRootDialog(UserPrompts& prompts, ConfigStore& config, wxWindow* parent, wxWindowID id,
                                      const wxString& caption, const wxPoint& pos, const wxSize& size, long style)

@@ -346,7 +346,8 @@ TEST_F(abstractMainFrameTest, ABatchVideoAddsItsTimeToTheBatchAndShowsNoBox) {
 TEST_F(abstractMainFrameTest, ACancelDuringTheRunStopsItDeletesThePartialFileAndLeavesNothingBehind) {
   for (bool batch : {false, true}) {
     SCOPED_TRACE(batch ? "batch" : "single");
-    Build(Job(TestMedia::path("long.avi"), {Row("MEGA", "512", "25", "750", "96"), Row("Web", "320", "25", "256", "40")}));
+    Build(Job(TestMedia::path("long.avi"),
+              {Row("MEGA", "512", "25", "750", "96"), Row("Web", "320", "25", "256", "40")}));
     // Cancelled as soon as the job shows progress: the source is running by then.
     m_controller.setCancelRequested(false);
     m_view.onEvents = [&] {
