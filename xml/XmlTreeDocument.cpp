@@ -7,7 +7,6 @@
 #include <libxml/tree.h>
 #include <libxml/xmlIO.h>
 #include <libxml/xmlsave.h>
-#include <wx/file.h>
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/stream.h>
@@ -15,7 +14,6 @@
 
 #include <climits>
 #include <cstdarg>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -25,6 +23,7 @@
 #include "xml/XmlTreeLifetime.h"
 #include "xml/XmlTreeLinker.h"
 #include "xml/XmlTreeNode.h"
+#include "xml/XmlTreeTempFile.h"
 #include "xml/XmlTreeText.h"
 #include "xml/wxNativeNewlinesFilterStream.h"
 
@@ -32,22 +31,13 @@ wxIMPLEMENT_DYNAMIC_CLASS(XmlTreeDocument, XmlTreeWrapper);
 
 namespace {
 
-// The warning, error and fatal-error callback of a parse. Formats with the C
-// library: the toolkit's formatting of a narrow va_list gives an empty text.
+// The warning, error and fatal-error callback of a parse.
 void collectParserMessage(void* context, const char* format, ...) {
   auto* parser = static_cast<xmlParserCtxt*>(context);
   if (parser == nullptr || parser->_private == nullptr || format == nullptr) return;
   va_list args;
   va_start(args, format);
-  va_list sizing;
-  va_copy(sizing, args);
-  const int length = std::vsnprintf(nullptr, 0, format, sizing);
-  va_end(sizing);
-  if (length > 0) {
-    std::vector<char> text(static_cast<size_t>(length) + 1);
-    std::vsnprintf(text.data(), text.size(), format, args);
-    *static_cast<wxString*>(parser->_private) += XmlTreeText::FromXml(text.data(), static_cast<size_t>(length));
-  }
+  *static_cast<wxString*>(parser->_private) += XmlTreeText::FromFormat(format, args);
   va_end(args);
 }
 
@@ -99,23 +89,6 @@ class SaveFormatting {
   bool m_replacedIndent = false;
   xmlGenericErrorFunc m_keptErrorHandler = nullptr;
   void* m_keptErrorContext = nullptr;
-};
-
-// Writes into a temporary file beside the target; nothing reaches the target
-// until Commit.
-class TempFileStream : public wxOutputStream {
- public:
-  explicit TempFileStream(wxTempFile& file) : m_file(file) {}
-
- protected:
-  size_t OnSysWrite(const void* buffer, size_t size) override {
-    if (m_file.Write(buffer, size)) return size;
-    m_lasterror = wxSTREAM_WRITE_ERROR;
-    return 0;
-  }
-
- private:
-  wxTempFile& m_file;
 };
 
 }  // namespace
@@ -207,18 +180,8 @@ bool XmlTreeDocument::LoadStream(wxInputStream& stream, wxString* errors) {
 }
 
 bool XmlTreeDocument::SaveFile(const wxString& path, const wxString& encoding, int flags, int indent) const {
-  if (m_doc == nullptr || path.empty()) return false;
-  wxLogNull quiet;
-  if (wxFileName::DirExists(path)) return false;
-  if (wxFileName::FileExists(path) && !wxFileName::IsFileWritable(path)) return false;
-  wxTempFile file;
-  if (!file.Open(path)) return false;
-  TempFileStream stream(file);
-  if (SaveStream(stream, encoding, flags, indent) < 0 || !file.Flush()) {
-    file.Discard();
-    return false;
-  }
-  return file.Commit();
+  if (m_doc == nullptr) return false;
+  return XmlTreeTempFile::Save(path, [&](wxOutputStream& stream) { return SaveStream(stream, encoding, flags, indent) >= 0; });
 }
 
 int XmlTreeDocument::SaveStream(wxOutputStream& stream, const wxString& encoding, int flags, int indent) const {
