@@ -5,6 +5,7 @@
 #include <libxml/globals.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <libxml/valid.h>
 #include <libxml/xmlIO.h>
 #include <libxml/xmlsave.h>
 #include <wx/filename.h>
@@ -20,9 +21,13 @@
 #include <string>
 #include <vector>
 
+#include "xml/XmlTreeDTD.h"
+#include "xml/XmlTreeDtdLinker.h"
 #include "xml/XmlTreeLifetime.h"
 #include "xml/XmlTreeLinker.h"
+#include "xml/XmlTreeNamespace.h"
 #include "xml/XmlTreeNode.h"
+#include "xml/XmlTreeProperty.h"
 #include "xml/XmlTreeTempFile.h"
 #include "xml/XmlTreeText.h"
 #include "xml/wxNativeNewlinesFilterStream.h"
@@ -52,6 +57,15 @@ int writeToOutputStream(void* context, const char* buffer, int length) {
 }
 
 void discardSaveMessage(void*, const char*, ...) {}
+
+// The error and warning callback of a validation; userData is the caller's text.
+void collectValidationMessage(void* userData, const char* format, ...) {
+  if (userData == nullptr || format == nullptr) return;
+  va_list args;
+  va_start(args, format);
+  *static_cast<wxString*>(userData) += XmlTreeText::FromFormat(format, args);
+  va_end(args);
+}
 
 // libxml2's keep-blanks default and tree indent string for the length of one save;
 // put back however the save ends. libxml2's own report of a failed write would go
@@ -222,6 +236,62 @@ bool XmlTreeDocument::SetRoot(const XmlTreeNode& node) {
 }
 
 bool XmlTreeDocument::IsSame(const XmlTreeDocument& other) const { return m_doc == other.m_doc; }
+
+XmlTreeDTD XmlTreeDocument::GetDtd() const { return m_doc == nullptr ? XmlTreeEmptyDTD : XmlTreeDTD(m_doc->intSubset); }
+
+void XmlTreeDocument::LinkDtd(const XmlTreeDTD& dtd) {
+  const XmlTreeDTD held(dtd);  // taken out of another document, it lives on here
+  if (m_doc == nullptr || !held.IsNonEmpty()) return;
+  XmlTreeDtdLinker::LinkInternal(m_doc, held.GetDtdPtr());
+}
+
+void XmlTreeDocument::UseDtd(const char* name, const char* publicId, const char* systemId) {
+  XmlTreeDTD dtd;
+  if (dtd.Create(*this, name, publicId, systemId)) LinkDtd(dtd);
+}
+
+void XmlTreeDocument::UseMathML2Dtd() {
+  UseDtd("math", "-//W3C//DTD MathML 2.0//EN", "http://www.w3.org/Math/DTD/mathml2/mathml2.dtd");
+}
+
+void XmlTreeDocument::UseXhtml1StrictDtd() {
+  UseDtd("html", "-//W3C//DTD XHTML 1.0 Strict//EN", "http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd");
+}
+
+void XmlTreeDocument::UseXhtml1TransitionalDtd() {
+  UseDtd("html", "-//W3C//DTD XHTML 1.0 Transitional//EN", "http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd");
+}
+
+void XmlTreeDocument::UseXhtml1FramesetDtd() {
+  UseDtd("html", "-//W3C//DTD XHTML 1.0 Frameset//EN", "http://www.w3.org/TR/xhtml1/DTD/xhtml1-frameset.dtd");
+}
+
+bool XmlTreeDocument::AddXslStyleSheet(const wxString& href) {
+  if (m_doc == nullptr || href.Contains("\"")) return false;
+  // Made as an instruction from the start (an element turned into one would keep
+  // an element's insides); the builder refuses data holding "?>".
+  XmlTreeNode instruction;
+  instruction.CreateUnlinked(7, *this, "xml-stylesheet", "type=\"text/xsl\" href=\"" + href + "\"",
+                             XmlTreeEmptyNamespace, XmlTreeEmptyProperty);
+  xmlNode* made = instruction.GetNodePtr();
+  if (made == nullptr) return false;
+  return made->parent != nullptr || XmlTreeLinker::AppendToDocument(m_doc, made);
+}
+
+bool XmlTreeDocument::ValidateDtd(wxString* errors, int which) const {
+  if (m_doc == nullptr) return false;
+  xmlDtd* subset = which == 1 ? m_doc->intSubset : which == 0 ? m_doc->extSubset
+                   : m_doc->intSubset != nullptr ? m_doc->intSubset : m_doc->extSubset;
+  if (subset == nullptr) return false;
+  xmlValidCtxt* context = xmlNewValidCtxt();
+  if (context == nullptr) return false;
+  context->userData = errors;
+  context->error = collectValidationMessage;
+  context->warning = collectValidationMessage;
+  const bool valid = xmlValidateDtd(context, m_doc, subset) == 1;
+  xmlFreeValidCtxt(context);
+  return valid;
+}
 
 void** XmlTreeDocument::GetWrapperCountPtr() const { return m_doc == nullptr ? nullptr : &m_doc->_private; }
 
