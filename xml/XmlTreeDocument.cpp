@@ -5,9 +5,9 @@
 #include <libxml/globals.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <libxml/valid.h>
 #include <libxml/xmlIO.h>
 #include <libxml/xmlsave.h>
-#include <wx/file.h>
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/stream.h>
@@ -15,16 +15,20 @@
 
 #include <climits>
 #include <cstdarg>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <string>
 #include <vector>
 
+#include "xml/XmlTreeDTD.h"
+#include "xml/XmlTreeDtdLinker.h"
 #include "xml/XmlTreeLifetime.h"
 #include "xml/XmlTreeLinker.h"
+#include "xml/XmlTreeNamespace.h"
 #include "xml/XmlTreeNode.h"
+#include "xml/XmlTreeProperty.h"
+#include "xml/XmlTreeTempFile.h"
 #include "xml/XmlTreeText.h"
 #include "xml/wxNativeNewlinesFilterStream.h"
 
@@ -32,22 +36,13 @@ wxIMPLEMENT_DYNAMIC_CLASS(XmlTreeDocument, XmlTreeWrapper);
 
 namespace {
 
-// The warning, error and fatal-error callback of a parse. Formats with the C
-// library: the toolkit's formatting of a narrow va_list gives an empty text.
+// The warning, error and fatal-error callback of a parse.
 void collectParserMessage(void* context, const char* format, ...) {
   auto* parser = static_cast<xmlParserCtxt*>(context);
   if (parser == nullptr || parser->_private == nullptr || format == nullptr) return;
   va_list args;
   va_start(args, format);
-  va_list sizing;
-  va_copy(sizing, args);
-  const int length = std::vsnprintf(nullptr, 0, format, sizing);
-  va_end(sizing);
-  if (length > 0) {
-    std::vector<char> text(static_cast<size_t>(length) + 1);
-    std::vsnprintf(text.data(), text.size(), format, args);
-    *static_cast<wxString*>(parser->_private) += XmlTreeText::FromXml(text.data(), static_cast<size_t>(length));
-  }
+  *static_cast<wxString*>(parser->_private) += XmlTreeText::FromFormat(format, args);
   va_end(args);
 }
 
@@ -62,6 +57,15 @@ int writeToOutputStream(void* context, const char* buffer, int length) {
 }
 
 void discardSaveMessage(void*, const char*, ...) {}
+
+// The error and warning callback of a validation; userData is the caller's text.
+void collectValidationMessage(void* userData, const char* format, ...) {
+  if (userData == nullptr || format == nullptr) return;
+  va_list args;
+  va_start(args, format);
+  *static_cast<wxString*>(userData) += XmlTreeText::FromFormat(format, args);
+  va_end(args);
+}
 
 // libxml2's keep-blanks default and tree indent string for the length of one save;
 // put back however the save ends. libxml2's own report of a failed write would go
@@ -99,23 +103,6 @@ class SaveFormatting {
   bool m_replacedIndent = false;
   xmlGenericErrorFunc m_keptErrorHandler = nullptr;
   void* m_keptErrorContext = nullptr;
-};
-
-// Writes into a temporary file beside the target; nothing reaches the target
-// until Commit.
-class TempFileStream : public wxOutputStream {
- public:
-  explicit TempFileStream(wxTempFile& file) : m_file(file) {}
-
- protected:
-  size_t OnSysWrite(const void* buffer, size_t size) override {
-    if (m_file.Write(buffer, size)) return size;
-    m_lasterror = wxSTREAM_WRITE_ERROR;
-    return 0;
-  }
-
- private:
-  wxTempFile& m_file;
 };
 
 }  // namespace
@@ -207,18 +194,8 @@ bool XmlTreeDocument::LoadStream(wxInputStream& stream, wxString* errors) {
 }
 
 bool XmlTreeDocument::SaveFile(const wxString& path, const wxString& encoding, int flags, int indent) const {
-  if (m_doc == nullptr || path.empty()) return false;
-  wxLogNull quiet;
-  if (wxFileName::DirExists(path)) return false;
-  if (wxFileName::FileExists(path) && !wxFileName::IsFileWritable(path)) return false;
-  wxTempFile file;
-  if (!file.Open(path)) return false;
-  TempFileStream stream(file);
-  if (SaveStream(stream, encoding, flags, indent) < 0 || !file.Flush()) {
-    file.Discard();
-    return false;
-  }
-  return file.Commit();
+  if (m_doc == nullptr) return false;
+  return XmlTreeTempFile::Save(path, [&](wxOutputStream& stream) { return SaveStream(stream, encoding, flags, indent) >= 0; });
 }
 
 int XmlTreeDocument::SaveStream(wxOutputStream& stream, const wxString& encoding, int flags, int indent) const {
@@ -259,6 +236,62 @@ bool XmlTreeDocument::SetRoot(const XmlTreeNode& node) {
 }
 
 bool XmlTreeDocument::IsSame(const XmlTreeDocument& other) const { return m_doc == other.m_doc; }
+
+XmlTreeDTD XmlTreeDocument::GetDtd() const { return m_doc == nullptr ? XmlTreeEmptyDTD : XmlTreeDTD(m_doc->intSubset); }
+
+void XmlTreeDocument::LinkDtd(const XmlTreeDTD& dtd) {
+  const XmlTreeDTD held(dtd);  // taken out of another document, it lives on here
+  if (m_doc == nullptr || !held.IsNonEmpty()) return;
+  XmlTreeDtdLinker::LinkInternal(m_doc, held.GetDtdPtr());
+}
+
+void XmlTreeDocument::UseDtd(const char* name, const char* publicId, const char* systemId) {
+  XmlTreeDTD dtd;
+  if (dtd.Create(*this, name, publicId, systemId)) LinkDtd(dtd);
+}
+
+void XmlTreeDocument::UseMathML2Dtd() {
+  UseDtd("math", "-//W3C//DTD MathML 2.0//EN", "http://www.w3.org/Math/DTD/mathml2/mathml2.dtd");
+}
+
+void XmlTreeDocument::UseXhtml1StrictDtd() {
+  UseDtd("html", "-//W3C//DTD XHTML 1.0 Strict//EN", "http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd");
+}
+
+void XmlTreeDocument::UseXhtml1TransitionalDtd() {
+  UseDtd("html", "-//W3C//DTD XHTML 1.0 Transitional//EN", "http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd");
+}
+
+void XmlTreeDocument::UseXhtml1FramesetDtd() {
+  UseDtd("html", "-//W3C//DTD XHTML 1.0 Frameset//EN", "http://www.w3.org/TR/xhtml1/DTD/xhtml1-frameset.dtd");
+}
+
+bool XmlTreeDocument::AddXslStyleSheet(const wxString& href) {
+  if (m_doc == nullptr || href.Contains("\"")) return false;
+  // Made as an instruction from the start (an element turned into one would keep
+  // an element's insides); the builder refuses data holding "?>".
+  XmlTreeNode instruction;
+  instruction.CreateUnlinked(7, *this, "xml-stylesheet", "type=\"text/xsl\" href=\"" + href + "\"",
+                             XmlTreeEmptyNamespace, XmlTreeEmptyProperty);
+  xmlNode* made = instruction.GetNodePtr();
+  if (made == nullptr) return false;
+  return made->parent != nullptr || XmlTreeLinker::AppendToDocument(m_doc, made);
+}
+
+bool XmlTreeDocument::ValidateDtd(wxString* errors, int which) const {
+  if (m_doc == nullptr) return false;
+  xmlDtd* subset = which == 1 ? m_doc->intSubset : which == 0 ? m_doc->extSubset
+                   : m_doc->intSubset != nullptr ? m_doc->intSubset : m_doc->extSubset;
+  if (subset == nullptr) return false;
+  xmlValidCtxt* context = xmlNewValidCtxt();
+  if (context == nullptr) return false;
+  context->userData = errors;
+  context->error = collectValidationMessage;
+  context->warning = collectValidationMessage;
+  const bool valid = xmlValidateDtd(context, m_doc, subset) == 1;
+  xmlFreeValidCtxt(context);
+  return valid;
+}
 
 void** XmlTreeDocument::GetWrapperCountPtr() const { return m_doc == nullptr ? nullptr : &m_doc->_private; }
 

@@ -7,6 +7,7 @@
 struct _xmlDoc;
 class wxInputStream;
 class wxOutputStream;
+class XmlTreeDTD;
 class XmlTreeNode;
 
 // Counted wrapper of one XML document: create, load (recovery mode, parser messages
@@ -18,6 +19,11 @@ class XmlTreeNode;
 // file beside the target and renames it over the target only when every byte was
 // written, so a failed save leaves the old file as it was. The layer says nothing:
 // results are booleans (or -1), no log messages or dialogs.
+//
+// Document type definitions: a document has at most one internal subset, which is
+// written as its DOCTYPE, and may have an external subset it only validates
+// against (the same DTD may be both). Linking a DTD takes it out of any other
+// document, and the subset it replaces is freed unless something refers into it.
 //
 // GUI thread only: saves change libxml2's per-thread formatting defaults for their
 // duration.
@@ -54,6 +60,25 @@ class XmlTreeDocument : public XmlTreeWrapper {
   bool SetRoot(const XmlTreeNode& node);
   bool IsSame(const XmlTreeDocument& other) const;
 
+  // The internal subset.
+  XmlTreeDTD GetDtd() const;
+  // Makes the DTD the internal subset: the first child of an HTML document,
+  // otherwise right before the root element, or last. An empty DTD changes nothing.
+  void LinkDtd(const XmlTreeDTD& dtd);
+  // Make and link a DTD with the well-known name and identifiers.
+  void UseMathML2Dtd();
+  void UseXhtml1StrictDtd();
+  void UseXhtml1TransitionalDtd();
+  void UseXhtml1FramesetDtd();
+  // Adds the instruction xml-stylesheet with type="text/xsl" and the href before
+  // the document's first child. False for an href holding a double quote or "?>",
+  // which would end the instruction's data early.
+  bool AddXslStyleSheet(const wxString& href);
+  // Validates against a subset: which 1 the internal one, 0 the external one, any
+  // other the internal one when there is one, else the external one. False when
+  // there is no such subset. Validation messages are appended to *errors.
+  bool ValidateDtd(wxString* errors, int which) const;
+
   void** GetWrapperCountPtr() const override;
   bool IsUnlinked() const override;
   bool IsNonEmpty() const override;
@@ -66,6 +91,7 @@ class XmlTreeDocument : public XmlTreeWrapper {
 
  private:
   void Refer(_xmlDoc* doc);
+  void UseDtd(const char* name, const char* publicId, const char* systemId);
 
   _xmlDoc* m_doc = nullptr;
 

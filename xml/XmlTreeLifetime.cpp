@@ -52,8 +52,22 @@ void ForEachNode(xmlNode* top, Visit visit) {
   }
 }
 
+// The DTD itself or one of its declarations (or comments) has a wrapper.
+bool DtdIsReferenced(const xmlDtd* dtd) {
+  if (dtd == nullptr) return false;
+  if (HasCount(dtd->_private)) return true;
+  for (const xmlNode* child = dtd->children; child != nullptr; child = child->next)
+    if (HasCount(child->_private)) return true;
+  return false;
+}
+
 bool TreeIsReferenced(xmlNode* top) {
   if (top->type == XML_ATTRIBUTE_NODE) return HasCount(top->_private);
+  if (top->type == XML_DTD_NODE) return DtdIsReferenced(reinterpret_cast<xmlDtd*>(top));
+  if (IsDocument(top)) {
+    const xmlDoc* doc = reinterpret_cast<xmlDoc*>(top);
+    if (DtdIsReferenced(doc->intSubset) || DtdIsReferenced(doc->extSubset)) return true;
+  }
   bool referenced = false;
   ForEachNode(top, [&](xmlNode* node) {
     if (referenced) return;
@@ -89,8 +103,13 @@ void ForgetTree(xmlNode* top) {
   auto& loose = LooseNodes();
   pending.erase(top);
   loose.erase(top);
+  if (IsDocument(top)) {  // its subsets go with it
+    const xmlDoc* doc = reinterpret_cast<xmlDoc*>(top);
+    pending.erase(reinterpret_cast<xmlNode*>(doc->intSubset));
+    pending.erase(reinterpret_cast<xmlNode*>(doc->extSubset));
+  }
   if (pending.empty() && loose.empty()) return;
-  if (top->type == XML_ATTRIBUTE_NODE) return;
+  if (top->type == XML_ATTRIBUTE_NODE || top->type == XML_DTD_NODE) return;
   ForEachNode(top, [&](xmlNode* node) {
     pending.erase(node);
     loose.erase(node);
@@ -108,6 +127,7 @@ bool IsFreeableTop(const xmlNode* top) {
     case XML_ENTITY_REF_NODE:
     case XML_PI_NODE:
     case XML_COMMENT_NODE:
+    case XML_DTD_NODE:
       return true;
     default:  // declarations belong to their DTD
       return false;
@@ -127,6 +147,8 @@ bool TryFree(xmlNode* top) {
     xmlFreeDoc(reinterpret_cast<xmlDoc*>(top));
   } else if (top->type == XML_ATTRIBUTE_NODE) {
     xmlFreeProp(reinterpret_cast<xmlAttr*>(top));
+  } else if (top->type == XML_DTD_NODE) {
+    xmlFreeDtd(reinterpret_cast<xmlDtd*>(top));
   } else {
     xmlFreeNode(top);
   }
@@ -140,7 +162,17 @@ xmlNode* XmlTreeLifetime::TopOf(xmlNode* node) {
     node = node->parent;
     if (IsDocument(node)) break;
   }
+  // An external subset has no parent, yet the document frees it.
+  if (node->type == XML_DTD_NODE) {
+    if (xmlDoc* owner = OwnerOf(reinterpret_cast<xmlDtd*>(node))) return reinterpret_cast<xmlNode*>(owner);
+  }
   return node;
+}
+
+xmlDoc* XmlTreeLifetime::OwnerOf(const xmlDtd* dtd) {
+  if (dtd == nullptr || dtd->doc == nullptr) return nullptr;
+  xmlDoc* doc = dtd->doc;
+  return doc->intSubset == dtd || doc->extSubset == dtd ? doc : nullptr;
 }
 
 void XmlTreeLifetime::Settle() {
@@ -152,7 +184,7 @@ void XmlTreeLifetime::Settle() {
     for (xmlNode* top : tops) {
       if (pending.count(top) == 0) continue;  // freed with an earlier tree
       pending.erase(top);
-      if (!IsDocument(top) && top->parent != nullptr) continue;  // linked since: no longer a top
+      if (TopOf(top) != top) continue;  // linked since: no longer a top
       if (TryFree(top)) progress = true;
     }
   }
@@ -173,6 +205,12 @@ bool XmlTreeLifetime::ReleasedNode(xmlNode* node) {
 bool XmlTreeLifetime::ReleasedProperty(xmlAttr* property) {
   xmlNode* top = property->parent == nullptr ? reinterpret_cast<xmlNode*>(property) : TopOf(property->parent);
   const bool freed = TryFree(top);
+  Settle();
+  return freed;
+}
+
+bool XmlTreeLifetime::ReleasedDtd(xmlDtd* dtd) {
+  const bool freed = TryFree(TopOf(reinterpret_cast<xmlNode*>(dtd)));
   Settle();
   return freed;
 }
@@ -208,4 +246,11 @@ void XmlTreeLifetime::Linked(xmlNode* node) {
   LooseNodes().erase(node);
   Pending().erase(node);
   Settle();
+}
+
+std::vector<xmlNode*> XmlTreeLifetime::LooseNodesOf(const xmlDoc* doc) {
+  std::vector<xmlNode*> nodes;
+  for (xmlNode* node : LooseNodes())
+    if (node->parent == nullptr && node->doc == doc) nodes.push_back(node);
+  return nodes;
 }

@@ -33,13 +33,6 @@ bool FitsUnder(const xmlNode* parent, const xmlNode* node, const xmlNode* replac
   return root == nullptr || root == node || root == replacing;
 }
 
-void PointEntityReference(xmlNode* reference, xmlDoc* doc) {
-  xmlEntity* entity = xmlGetDocEntity(doc, reference->name);
-  reference->children = reinterpret_cast<xmlNode*>(entity);
-  reference->last = reinterpret_cast<xmlNode*>(entity);
-  reference->content = entity != nullptr ? entity->content : nullptr;
-}
-
 void MoveListToDocument(xmlNode* list, xmlDoc* doc);
 
 void MoveNodeToDocument(xmlNode* node, xmlDoc* doc) {
@@ -53,7 +46,7 @@ void MoveNodeToDocument(xmlNode* node, xmlDoc* doc) {
     MoveListToDocument(node->children, doc);
   } else if (node->type == XML_ENTITY_REF_NODE) {
     // Its entity belongs to the old document's DTD: look the name up again.
-    PointEntityReference(node, doc);
+    XmlTreeLinker::PointEntityReference(node, doc);
   }
   node->doc = doc;
 }
@@ -215,20 +208,34 @@ bool XmlTreeLinker::SetRoot(xmlDoc* doc, xmlNode* root) {
   xmlNode* old = xmlDocGetRootElement(doc);
   if (old == root) return true;
   if (old != nullptr) return Replace(old, root);
+  return AppendToDocument(doc, root);
+}
+
+bool XmlTreeLinker::AppendToDocument(xmlDoc* doc, xmlNode* node) {
+  if (doc == nullptr) return false;
   xmlNode* docNode = reinterpret_cast<xmlNode*>(doc);
-  if (!PrepareMove(root, docNode)) return false;
-  root->parent = docNode;
-  root->prev = docNode->last;
-  root->next = nullptr;
+  if (!PrepareMove(node, docNode)) return false;
+  node->parent = docNode;
+  node->prev = docNode->last;
+  node->next = nullptr;
   if (docNode->last != nullptr) {
-    docNode->last->next = root;
+    docNode->last->next = node;
   } else {
-    docNode->children = root;
+    docNode->children = node;
   }
-  docNode->last = root;
-  Attached(root);
+  docNode->last = node;
+  Attached(node);
   return true;
 }
+
+void XmlTreeLinker::PointEntityReference(xmlNode* reference, xmlDoc* doc) {
+  xmlEntity* entity = xmlGetDocEntity(doc, reference->name);
+  reference->children = reinterpret_cast<xmlNode*>(entity);
+  reference->last = reinterpret_cast<xmlNode*>(entity);
+  reference->content = entity != nullptr ? entity->content : nullptr;
+}
+
+void XmlTreeLinker::MoveToDocument(xmlNode* list, xmlDoc* doc) { MoveListToDocument(list, doc); }
 
 xmlNode* XmlTreeLinker::AppendText(xmlNode* parent, const wxString& text) {
   if (parent == nullptr || parent->type != XML_ELEMENT_NODE) return nullptr;

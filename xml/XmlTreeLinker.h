@@ -27,6 +27,8 @@ class XmlTreeLinker {
   static bool Replace(_xmlNode* node, _xmlNode* replacement);
   // Makes the element the document's root; the old root is left outside any tree.
   static bool SetRoot(_xmlDoc* doc, _xmlNode* root);
+  // Appends node as the document's last child (a second root element is refused).
+  static bool AppendToDocument(_xmlDoc* doc, _xmlNode* node);
   // Takes node out of its tree; it keeps its document.
   static void Unlink(_xmlNode* node);
   // Appends a literal text node (forbidden characters dropped). Null when nothing
@@ -36,6 +38,12 @@ class XmlTreeLinker {
   static bool UseNamespace(_xmlNode* element, _xmlNs* ns);
   // Whether the declaration is in scope at the element (on it or an ancestor).
   static bool InScope(const _xmlNs* ns, const _xmlNode* element);
+  // Points the entity reference at the document's entity of its name (none when
+  // the document has no such entity).
+  static void PointEntityReference(_xmlNode* reference, _xmlDoc* doc);
+  // Moves a list of nodes and everything below them to the document (none: to no
+  // document), pointing their entity references at that document's entities.
+  static void MoveToDocument(_xmlNode* list, _xmlDoc* doc);
 
  private:
   static bool InsertBefore(_xmlNode* reference, _xmlNode* node, const _xmlNode* replacing);

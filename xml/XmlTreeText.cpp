@@ -2,7 +2,9 @@
 
 #include <libxml/tree.h>
 
+#include <cstdio>
 #include <cstring>
+#include <vector>
 
 bool XmlTreeText::IsXmlChar(wxUint32 c) {
   return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
@@ -53,4 +55,16 @@ wxString XmlTreeText::FromXml(const char* utf8, size_t length) {
   wxString text = wxString::FromUTF8(utf8, length);
   if (text.empty()) text = wxString(utf8, wxConvISO8859_1, length);
   return text;
+}
+
+wxString XmlTreeText::FromFormat(const char* format, va_list args) {
+  if (format == nullptr) return wxString();
+  va_list sizing;
+  va_copy(sizing, args);
+  const int length = std::vsnprintf(nullptr, 0, format, sizing);
+  va_end(sizing);
+  if (length <= 0) return wxString();
+  std::vector<char> text(static_cast<size_t>(length) + 1);
+  std::vsnprintf(text.data(), text.size(), format, args);
+  return FromXml(text.data(), static_cast<size_t>(length));
 }

@@ -2,6 +2,7 @@
 
 #include <wx/string.h>
 
+#include <cstdarg>
 #include <string>
 
 // Text crossing between the toolkit's strings and libxml2's UTF-8 (internal to the
@@ -20,4 +21,7 @@ class XmlTreeText {
   // Latin-1, so a parser message about a bad byte is never lost.
   static wxString FromXml(const unsigned char* utf8);
   static wxString FromXml(const char* utf8, size_t length);
+  // A message of libxml2's printf-style callbacks, formatted by the C library: the
+  // toolkit's formatting of a narrow va_list gives an empty text.
+  static wxString FromFormat(const char* format, va_list args);
 };

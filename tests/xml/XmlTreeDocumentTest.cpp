@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <libxml/globals.h>
+#include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <sys/resource.h>
 #include <wx/mstream.h>
@@ -311,6 +312,34 @@ TEST_F(XmlTreeDocumentTest, RowsTakenOutOfALoadedBatchOutliveIt) {
     EXPECT_EQ("urn:p", prefixed.GetNamespace().GetURI());
     EXPECT_EQ("one", XmlHelpers::getElementText(prefixed));
   }
+}
+
+TEST_F(XmlTreeDocumentTest, StyleSheetInstructionComesFirst) {
+  const std::string data = "type=\"text/xsl\" href=\"x.xsl\"";
+  {
+    XmlTreeDocument empty;
+    empty.Create("1.0");
+    ASSERT_TRUE(empty.AddXslStyleSheet("x.xsl"));
+    const XmlTreeNode first(reinterpret_cast<xmlNode*>(empty.GetDocPtr())->children);
+    EXPECT_EQ(7, first.GetNodePtr()->type);
+    EXPECT_EQ("xml-stylesheet", first.GetName());
+    EXPECT_EQ(data, first.GetContent());
+    EXPECT_FALSE(empty.IsOk());  // no root element was made
+  }
+  XmlTreeDocument doc = Settings();
+  doc.UseXhtml1StrictDtd();
+  for (const char* refused : {"a\"b.xsl", "a?>b.xsl"}) EXPECT_FALSE(doc.AddXslStyleSheet(refused));
+  ASSERT_TRUE(doc.AddXslStyleSheet("x.xsl"));
+  const std::string saved = SavedBytes(doc);
+  EXPECT_EQ(0u, saved.find("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<?xml-stylesheet " + data + "?>\n<!DOCTYPE html"))
+      << saved;
+  // libxml2's own parser takes the file: instruction, DOCTYPE, root.
+  xmlDoc* raw = xmlReadMemory(saved.data(), static_cast<int>(saved.size()), nullptr, nullptr, XML_PARSE_NONET);
+  ASSERT_NE(nullptr, raw);
+  std::vector<int> types;
+  for (xmlNode* n = raw->children; n != nullptr; n = n->next) types.push_back(n->type);
+  EXPECT_EQ((std::vector<int>{7, 14, 1}), types);
+  xmlFreeDoc(raw);
 }
 
 }  // namespace

@@ -10,8 +10,14 @@
 #include <optional>
 
 #include "tests/xml/LibxmlHeapProbe.h"
+#include "xml/XmlTreeAttrDecl.h"
 #include "xml/XmlTreeBaseNode.h"
+#include "xml/XmlTreeDTD.h"
 #include "xml/XmlTreeDocument.h"
+#include "xml/XmlTreeElemContent.h"
+#include "xml/XmlTreeElemDecl.h"
+#include "xml/XmlTreeEntityDecl.h"
+#include "xml/XmlTreeEnumeration.h"
 #include "xml/XmlTreeNamespace.h"
 #include "xml/XmlTreeNode.h"
 #include "xml/XmlTreeProperty.h"
@@ -195,9 +201,13 @@ TEST_F(XmlTreeWrapperTest, EveryClassIsRegisteredUnderItsNameAndBase) {
     const char* base;
     bool creatable;
   };
-  const Row rows[] = {{"XmlTreeWrapper", "wxObject", false},        {"XmlTreeDocument", "XmlTreeWrapper", true},
-                      {"XmlTreeBaseNode", "XmlTreeWrapper", true},  {"XmlTreeNode", "XmlTreeBaseNode", true},
-                      {"XmlTreeProperty", "XmlTreeWrapper", true},  {"XmlTreeNamespace", "XmlTreeWrapper", true}};
+  const Row rows[] = {{"XmlTreeWrapper", "wxObject", false},           {"XmlTreeDocument", "XmlTreeWrapper", true},
+                      {"XmlTreeBaseNode", "XmlTreeWrapper", true},     {"XmlTreeNode", "XmlTreeBaseNode", true},
+                      {"XmlTreeProperty", "XmlTreeWrapper", true},     {"XmlTreeNamespace", "XmlTreeWrapper", true},
+                      {"XmlTreeDTD", "XmlTreeWrapper", true},          {"XmlTreeElemDecl", "XmlTreeBaseNode", true},
+                      {"XmlTreeAttrDecl", "XmlTreeBaseNode", true},    {"XmlTreeEntityDecl", "XmlTreeBaseNode", true},
+                      {"XmlTreeHelpWrapper", "wxObject", false},       {"XmlTreeEnumeration", "XmlTreeHelpWrapper", true},
+                      {"XmlTreeElemContent", "XmlTreeHelpWrapper", true}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     const wxClassInfo* info = wxClassInfo::FindClass(row.name);
@@ -205,7 +215,9 @@ TEST_F(XmlTreeWrapperTest, EveryClassIsRegisteredUnderItsNameAndBase) {
     EXPECT_EQ(wxString(row.base), wxString(info->GetBaseClassName1()));
     std::unique_ptr<wxObject> made(wxCreateDynamicObject(row.name));
     EXPECT_EQ(row.creatable, made != nullptr);
-    if (made) {
+    if (auto* uncounted = dynamic_cast<XmlTreeHelpWrapper*>(made.get())) {
+      EXPECT_FALSE(uncounted->IsNonEmpty());
+    } else if (made) {
       auto* wrapper = dynamic_cast<XmlTreeWrapper*>(made.get());
       ASSERT_NE(nullptr, wrapper);
       EXPECT_FALSE(wrapper->IsNonEmpty());
@@ -226,6 +238,12 @@ TEST_F(XmlTreeWrapperTest, EmptyWrappersStayEmptyAndDestroyingThemChangesNothing
   EXPECT_FALSE(XmlTreeEmptyProperty.IsNonEmpty());
   EXPECT_FALSE(XmlTreeEmptyNamespace.IsNonEmpty());
   EXPECT_FALSE(XmlTreeEmptyBaseNode.IsNonEmpty());
+  EXPECT_FALSE(XmlTreeEmptyDTD.IsNonEmpty());
+  EXPECT_FALSE(XmlTreeEmptyEnumeration.IsNonEmpty());
+  EXPECT_FALSE(XmlTreeEmptyElemDecl.IsNonEmpty());
+  EXPECT_FALSE(XmlTreeEmptyAttrDecl.IsNonEmpty());
+  EXPECT_FALSE(XmlTreeEmptyEntityDecl.IsNonEmpty());
+  EXPECT_FALSE(XmlTreeEmptyElemContent.IsNonEmpty());
   EXPECT_EQ(nullptr, XmlTreeEmptyNode.GetWrapperCountPtr());
   EXPECT_EQ(Baseline(), LibxmlHeapProbe::Live());
 }
