@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Sets up this Debian 12 machine and runs every test. The engine suite runs under
-# ThreadSanitizer first; the XML suite under valgrind (in a build without
-# sanitizers: the system libxml2 is not instrumented, so only valgrind sees bad
-# reads inside it); then the whole suite under AddressSanitizer and
+# Sets up this Debian 12 machine and runs every test. Every suite but the window
+# tests runs under ThreadSanitizer first (the toolkit's own libraries are not
+# instrumented, so in windows it would report only their internals); the XML suite
+# under valgrind (in a build without sanitizers: the system libxml2 is not
+# instrumented, so only valgrind sees bad reads inside it); then the whole suite under AddressSanitizer and
 # UndefinedBehaviorSanitizer, whose CTest summary is the last thing printed. The window
 # tests start their own X display (xvfb-run) and leave pictures of the main window and
 # the About box in build/asan/screenshots.
@@ -11,9 +12,9 @@ cd "$(dirname "$0")"
 scripts/install-deps.sh
 
 jobs=$(nproc)
-cmake -S . -B build/tsan -DFW_SANITIZE=thread -DFW_ENGINE_ONLY=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
+cmake -S . -B build/tsan -DFW_SANITIZE=thread -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build build/tsan -j"$jobs"
-ctest --test-dir build/tsan -j"$jobs" --output-on-failure
+ctest --test-dir build/tsan -j"$jobs" --output-on-failure --label-exclude gui
 
 cmake -S . -B build/plain -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build build/plain -j"$jobs" --target xml_tests
