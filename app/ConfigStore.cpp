@@ -114,6 +114,16 @@ bool ConfigStore::SetRecentFile(RecentList list, int slot, const wxString& path)
   return !key.empty() && Write(key, path);
 }
 
+bool ConfigStore::SetRecentFiles(RecentList list, const std::vector<std::pair<int, wxString>>& slots) {
+  std::vector<std::pair<wxString, wxString>> entries;
+  for (const auto& [slot, path] : slots) {
+    const wxString key = RecentKey(list, slot);
+    if (key.empty()) return false;
+    entries.emplace_back(key, path);
+  }
+  return Write(entries);
+}
+
 bool ConfigStore::IsRecentSlotTaken(RecentList list, int slot) const {
   const wxString key = RecentKey(list, slot);
   return !key.empty() && Has(key);
@@ -138,7 +148,9 @@ bool ConfigStore::Has(const wxString& key) const {
   return config->HasEntry(key) || config->HasGroup(key);
 }
 
-bool ConfigStore::Write(const wxString& key, const wxString& value) {
+bool ConfigStore::Write(const wxString& key, const wxString& value) { return Write({{key, value}}); }
+
+bool ConfigStore::Write(const std::vector<std::pair<wxString, wxString>>& entries) {
   wxLogNull quiet;
   const wxFileName file(m_userFile);
   // Another copy may be creating the same folders at this moment: one that appears
@@ -153,5 +165,8 @@ bool ConfigStore::Write(const wxString& key, const wxString& value) {
   if (file.FileExists() && !wxFile::Access(m_userFile, wxFile::read)) return false;
   if (!MakeOwnerOnly(m_userFile)) return false;
   auto config = OpenConfig(m_userFile, m_systemFile);
-  return config->Write(key, value) && config->Flush();
+  for (const auto& [key, value] : entries) {
+    if (!config->Write(key, value)) return false;
+  }
+  return config->Flush();
 }

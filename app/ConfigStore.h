@@ -2,6 +2,9 @@
 
 #include <wx/string.h>
 
+#include <utility>
+#include <vector>
+
 // The program's configuration: the toolkit's file configuration in the user's
 // configuration folder ($XDG_CONFIG_HOME, else ~/.config) under
 // "Brightmoor Works/Framewell Professional3.conf", with the same file under /etc/xdg as a
@@ -48,12 +51,15 @@ class ConfigStore {
   // The recent settings files, slot 1 the newest (1 to kRecentSlots).
   wxString RecentFile(RecentList list, int slot) const;
   bool SetRecentFile(RecentList list, int slot, const wxString& path);
+  // Several slots in one write: either all of them reach the file or none does.
+  bool SetRecentFiles(RecentList list, const std::vector<std::pair<int, wxString>>& slots);
   // An entry or a group of the slot's name exists.
   bool IsRecentSlotTaken(RecentList list, int slot) const;
 
  private:
   wxString Read(const wxString& key) const;
   bool Write(const wxString& key, const wxString& value);
+  bool Write(const std::vector<std::pair<wxString, wxString>>& entries);
   bool Has(const wxString& key) const;
   static wxString RecentKey(RecentList list, int slot);
 

@@ -9,13 +9,13 @@ class wxWindow;
 // call the toolkit's boxes themselves, so tests can script every answer and check every
 // text, byte for byte.
 //
-// The four message kinds: error (OK, error icon), information (OK, information icon),
-// plain (OK, centred, caption "Message", no icon) and question (Yes and No, question
-// icon, the default button as asked). `owner` may be null (no owning window).
+// The message kinds: error (OK, error icon), warning (OK, exclamation icon), information
+// (OK, information icon), plain (OK, centred, caption "Message", no icon) and question
+// (Yes and No, question icon, the default button as asked). `owner` may be null (no owning window).
 // GUI thread only; every call blocks until the user answers.
 class UserPrompts {
  public:
-  enum class Kind { kError, kInfo, kPlain, kQuestion, kChooseFile, kChooseDirectory };
+  enum class Kind { kError, kWarning, kInfo, kPlain, kQuestion, kChooseFile, kChooseDirectory };
 
   // What a file chooser is asked for. Empty texts leave the toolkit's defaults.
   struct FileChoice {
@@ -30,6 +30,7 @@ class UserPrompts {
   virtual ~UserPrompts() = default;
 
   virtual void ShowError(const wxString& text, const wxString& caption, wxWindow* owner) = 0;
+  virtual void ShowWarning(const wxString& text, const wxString& caption, wxWindow* owner) = 0;
   virtual void ShowInfo(const wxString& text, const wxString& caption, wxWindow* owner) = 0;
   virtual void ShowPlain(const wxString& text, wxWindow* owner) = 0;
   // True for Yes; No and closing the box give false.

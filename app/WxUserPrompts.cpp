@@ -8,6 +8,10 @@ void WxUserPrompts::ShowError(const wxString& text, const wxString& caption, wxW
   wxMessageBox(text, caption, wxOK | wxICON_ERROR | wxCENTRE, owner);
 }
 
+void WxUserPrompts::ShowWarning(const wxString& text, const wxString& caption, wxWindow* owner) {
+  wxMessageBox(text, caption, wxOK | wxICON_EXCLAMATION | wxCENTRE, owner);
+}
+
 void WxUserPrompts::ShowInfo(const wxString& text, const wxString& caption, wxWindow* owner) {
   wxMessageBox(text, caption, wxOK | wxICON_INFORMATION | wxCENTRE, owner);
 }

@@ -10,6 +10,7 @@
 class WxUserPrompts : public UserPrompts {
  public:
   void ShowError(const wxString& text, const wxString& caption, wxWindow* owner) override;
+  void ShowWarning(const wxString& text, const wxString& caption, wxWindow* owner) override;
   void ShowInfo(const wxString& text, const wxString& caption, wxWindow* owner) override;
   void ShowPlain(const wxString& text, wxWindow* owner) override;
   bool AskYesNo(const wxString& text, const wxString& caption, bool yesIsDefault, wxWindow* owner) override;

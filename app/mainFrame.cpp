@@ -3,21 +3,28 @@
 #include "app/About.h"
 #include "app/AppFonts.h"
 #include "app/AppIdentity.h"
+#include "app/BatchSettingsFile.h"
 #include "app/ChoiceLists.h"
 #include "app/ConfigStore.h"
+#include "app/JobPaths.h"
 #include "app/JobSettings.h"
 #include "app/StreamChoiceEditor.h"
 #include "app/StreamProfilesFile.h"
 #include "app/UserPrompts.h"
+#include "app/VideoSettingsFile.h"
 #include "app/WxJobRunView.h"
+#include "app/recentList.h"
 #include "app/tmpFileRootDialog.h"
 #include "engine/aeEngineFactory.h"
 #include "security/SecretPhrase.h"
 #include "security/securityDialog.h"
 #include "security/securityKeyDialog.h"
+#include "xml/XmlTreeDocument.h"
+#include "xml/XmlTreeNode.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/control.h>
 #include <wx/datectrl.h>
 #include <wx/dateevt.h>
 #include <wx/filename.h>
@@ -33,8 +40,10 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
+#include <wx/stopwatch.h>
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
+#include <wx/utils.h>
 #include <wx/valtext.h>
 
 #include <algorithm>
@@ -683,6 +692,8 @@ wxSizer* mainFrame::buildStreamsColumn(wxWindow* page) {
 }
 
 void mainFrame::finishBatchGrid() {
+  // A row is one video: a click selects the whole row, which is what the batch reads.
+  m_batchGrid->SetSelectionMode(wxGrid::wxGridSelectRows);
   m_batchGrid->EnableEditing(false);
   m_batchGrid->DisableCellEditControl();
   m_batchGrid->SetColLabelValue(0, _("Video input file pathname"));
@@ -860,7 +871,6 @@ void mainFrame::applySourceDimensionState() { applyInterlock(StreamsInterlocks::
 
 // ---- Start-up steps not built yet ---------------------------------------------------
 
-void mainFrame::loadRecentFiles(bool /*firstBuild*/) {}
 void mainFrame::checkAudioOnlySupport() {}
 
 void mainFrame::enableMenusForPage(bool batchPage) {
@@ -918,11 +928,6 @@ void mainFrame::showSecurityFileManager() {
   securityDialog::showModal(m_services.prompts, m_services.config, this);
 }
 
-void mainFrame::OnPageChanged(wxBookCtrlEvent& event) {
-  const int page = event.GetSelection();
-  if (page == 0) enableMenusForPage(true);
-  if (page == 1) enableMenusForPage(false);
-}
 
 // The width and height rule runs after the entry above, which lets the event go on.
 void mainFrame::OnStreamsCellChanged(wxGridEvent& event) {
@@ -1150,9 +1155,9 @@ void mainFrame::showTempDirDialog(wxWindow* parent) {
 }
 
 void mainFrame::OnToolEncode(wxCommandEvent& /*event*/) {
-  // On the "Batch" page the tool starts the batch run, which is not part of the program
-  // yet.
-  if (m_notebook->GetSelection() == 1) startEncoding();
+  const int page = m_notebook->GetSelection();
+  if (page == 1) startEncoding();
+  if (page == 0) runBatch();
 }
 
 void mainFrame::OnMenuEncode(wxCommandEvent& /*event*/) { startEncoding(); }
@@ -1167,6 +1172,7 @@ void mainFrame::OnInputChanged(wxCommandEvent& /*event*/) {
     probeInputFile();
     if (isAudioOnlySelected()) applyAudioOnlyState();
   }
+  if (m_batch.batchMode()) updateBatchRowPath();
   setModified(true);
 }
 
@@ -1184,46 +1190,677 @@ void mainFrame::OnBrowseOutput(wxCommandEvent& /*event*/) {
   if (output != m_outputText->GetValue()) m_outputText->SetValue(output);
 }
 
+// ---- Settings files ------------------------------------------------------------------
+
+namespace {
+
+// The file-chooser texts and every message of the settings files are used as they stand.
+const char kXmlWildcard[] = "XML files|*.xml|All files|*.*";
+const char kLoadXmlTitle[] = "Load XML file as...";
+const char kIllegalSettingsName[] = "File Setting Name contains illegal characters";
+const char kNotSaved[] = "File could not be correctly saved !!!";
+
+// The parser's messages go in as an argument, never as the format: they may hold "%".
+wxString ParseMessage(const wxString& errors) {
+  return wxString::Format("Couldn't parse the file you chose:\n%s", errors);
+}
+
+// A menu label shows a path as it is: "&" would otherwise mark a mnemonic and a tab start
+// an accelerator.
+wxString RecentLabel(int n, const wxString& path) {
+  wxString shown = wxControl::EscapeMnemonics(path);
+  shown.Replace("\t", " ");
+  return wxString::Format("%d. ", n) + shown;
+}
+
+}  // namespace
+
+VideoSettings mainFrame::videoSettings() const {
+  VideoSettings s;
+  s.input = m_inputText->GetValue();
+  s.output = m_outputText->GetValue();
+  s.start = m_startTime->GetValue();
+  s.end = m_endTime->GetValue();
+  s.cropTop = m_cropTop->GetValue();
+  s.cropRight = m_cropRight->GetValue();
+  s.cropBottom = m_cropBottom->GetValue();
+  s.cropLeft = m_cropLeft->GetValue();
+  s.deinterlace = m_deinterlace->IsChecked();
+  s.audioOnly = m_encodeAudioOnly->IsChecked();
+  s.keepAspect = m_maintainAspectRatio->IsChecked();
+  s.keepSourceSize = m_maintainSourceDimension->IsChecked();
+  s.generateHtml = m_generateHtml->IsChecked();
+  s.showVideo = m_showVideo->IsChecked();
+  s.graphicToolbar = m_graphicToolbar->IsChecked();
+  s.secureVideo = m_secureVideo->IsChecked();
+  s.manageIIS = m_manageIIS->IsChecked();
+  s.audioGain = m_audioGain->GetValue();
+  s.expireEnabled = m_enableExpireDate->IsChecked();
+  s.expireDate = m_expireDate->GetValue();
+  s.streams = streamRows();
+  return s;
+}
+
+XmlTreeNode mainFrame::buildVideoSettingsElements(const XmlTreeNode& root) const {
+  VideoSettingsFile::buildElements(root, videoSettings());
+  return root;
+}
+
+wxString mainFrame::getExpireDateText() const { return VideoSettingsFile::expireDateText(m_expireDate->GetValue()); }
+
+void mainFrame::clearStreamsGrid() {
+  setStreamRows(StreamsTable::Rows());
+  setStreamsColumnAttr(streamProfile::kEncode, false);
+}
+
+void mainFrame::applyVideoSettings(const XmlTreeDocument& document) {
+  if (!VideoSettingsFile::isSettingsDocument(document)) return;
+  VideoSettings s = VideoSettingsFile::read(document.GetRoot());
+  VideoSettingsFile::normalizeLoaded(s);
+  clearStreamsGrid();
+
+  // As if typed: the input is probed, and every field marks the page as changed.
+  m_inputText->SetValue(s.input);
+  m_outputText->SetValue(s.output);
+  m_startTime->SetValue(s.start);
+  m_endTime->SetValue(s.end);
+  m_cropBottom->SetValue(s.cropBottom);
+  m_cropLeft->SetValue(s.cropLeft);
+  m_cropRight->SetValue(s.cropRight);
+  m_cropTop->SetValue(s.cropTop);
+
+  // Check boxes, the slider, the date and the cells are set without their handlers.
+  m_deinterlace->SetValue(s.deinterlace);
+  // Without the audio-only data the box stays disabled, and as the probe left it.
+  if (m_encodeAudioOnly->IsThisEnabled()) m_encodeAudioOnly->SetValue(s.audioOnly);
+  m_generateHtml->SetValue(s.generateHtml);
+  m_showVideo->SetValue(s.showVideo);
+  m_graphicToolbar->SetValue(s.graphicToolbar);
+  m_showVideo->Enable(s.generateHtml);
+  m_graphicToolbar->Enable(s.generateHtml);
+  m_manageIIS->SetValue(s.manageIIS);
+  setMediaExtension(VideoSettingsFile::mediaExtension(s.manageIIS));
+  m_secureVideo->SetValue(s.secureVideo);
+  m_enableExpireDate->Enable(s.secureVideo);
+  m_audioGain->SetValue(s.audioGain);
+  m_enableExpireDate->SetValue(s.expireEnabled);
+  if (s.expireEnabled) m_expireDate->SetValue(s.expireDate);
+  m_expireDate->Enable(s.expireEnabled);
+  setStreamRows(s.streams);
+
+  showInterlockState(interlockState(), VideoSettingsFile::interlockState(m_encodeAudioOnly->IsChecked(),
+                                                                         s.keepAspect, s.keepSourceSize));
+  Refresh();
+}
+
+wxString mainFrame::chooseXmlLoadPath(const wxString& path) {
+  if (!path.empty()) return path;
+  UserPrompts::FileChoice choice;
+  choice.mode = UserPrompts::FileChoice::Mode::kOpen;
+  choice.message = kLoadXmlTitle;
+  choice.wildcard = kXmlWildcard;
+  return m_services.prompts.ChooseFile(choice, this);
+}
+
+wxString mainFrame::chooseXmlSavePath(const wxString& message, const wxString& lastFile) {
+  UserPrompts::FileChoice choice;
+  choice.mode = UserPrompts::FileChoice::Mode::kSave;
+  choice.message = message;
+  choice.wildcard = kXmlWildcard;
+  const wxString name = VideoSettingsFile::defaultSaveName(lastFile, m_outputText->GetValue());
+  if (!lastFile.empty()) choice.directory = JobPaths::folderPart(name);
+  choice.fileName = JobPaths::namePart(name);
+  const wxString chosen = m_services.prompts.ChooseFile(choice, this);
+  if (chosen.empty()) return chosen;
+  // The desktop's save chooser neither adds the extension nor asks about the file that
+  // the name with it would replace.
+  const wxString path = VideoSettingsFile::withXmlExtension(chosen);
+  if (wxFileName::Exists(path) &&
+      !m_services.prompts.AskYesNo(wxString::Format(_("File '%s' already exists, do you really want to overwrite it?"),
+                                                    path),
+                                   _("Confirm"), false, this)) {
+    return wxString();
+  }
+  return path;
+}
+
+void mainFrame::loadVideoSettings(const wxString& path) {
+  const wxString chosen = chooseXmlLoadPath(path);
+  if (chosen.empty()) return;
+  // The file is read and checked whole before the page changes at all.
+  XmlTreeDocument document;
+  wxString errors;
+  if (!document.LoadFile(chosen, &errors) || !document.IsOk()) {
+    m_services.prompts.ShowError(ParseMessage(errors), "Error", nullptr);
+    return;
+  }
+  if (!VideoSettingsFile::isSettingsDocument(document)) {
+    m_services.prompts.ShowPlain("Loaded file is not a video setting file", nullptr);
+    return;
+  }
+  applyVideoSettings(document);
+  setModified(true);
+  // Save now writes the file being edited, never one saved earlier for another video.
+  m_lastSettingsFileName = chosen;
+}
+
+bool mainFrame::writeVideoSettingsFile(const wxString& path) {
+  if (!VideoSettingsFile::save(path, videoSettings())) {
+    m_services.prompts.ShowError(kNotSaved, "Error", nullptr);
+    return false;
+  }
+  m_lastSettingsFileName = path;
+  return true;
+}
+
+void mainFrame::saveVideoSettings() {
+  if (m_lastSettingsFileName.empty()) {
+    saveVideoSettingsAs();
+    return;
+  }
+  if (m_batch.batchMode()) {
+    m_services.prompts.ShowWarning(
+        "Batch mode is active and you are saving a single XML video setting\nPay attention to XML file name.",
+        AppIdentity::kProductTitle, this);
+  }
+  writeVideoSettingsFile(m_lastSettingsFileName);
+}
+
+void mainFrame::saveVideoSettingsAs() {
+  if (m_batch.batchMode()) {
+    m_services.prompts.ShowWarning(
+        "Batch mode is active and you are saving a single XML video setting\nPay attention to XML file name.",
+        AppIdentity::kProductTitle, this);
+  }
+  const wxString path = chooseXmlSavePath("Save XML VIDEO SETTING file as...", m_lastSettingsFileName);
+  if (path.empty()) return;
+  if (!hasOnlyAllowedChars(path)) {
+    m_services.prompts.ShowPlain(kIllegalSettingsName, nullptr);
+    return;
+  }
+  if (writeVideoSettingsFile(path)) addRecentFile(ConfigStore::RecentList::kSettingsFiles, path);
+}
+
+void mainFrame::loadBatchSettings(const wxString& path) {
+  // The rows of a run or of its check stay as they are until it ends.
+  if (isBatchBusy()) return;
+  const wxString chosen = chooseXmlLoadPath(path);
+  if (chosen.empty()) return;
+  // The whole file is read and checked before the batch held now is touched.
+  std::vector<BatchSettingsFile::Row> rows;
+  wxString errors;
+  switch (BatchSettingsFile::load(chosen, &rows, &errors)) {
+    case BatchSettingsFile::Outcome::kUnreadable:
+      m_services.prompts.ShowError(ParseMessage(errors), "Error", nullptr);
+      return;
+    case BatchSettingsFile::Outcome::kWrongRoot:
+      m_services.prompts.ShowPlain("Loaded file is not a batch setting file", nullptr);
+      return;
+    case BatchSettingsFile::Outcome::kLoaded:
+      break;
+  }
+  m_batch.setBatchMode(true);
+  if (m_batchGrid->GetNumberRows() > 0) m_batchGrid->DeleteRows(0, m_batchGrid->GetNumberRows());
+  std::vector<XmlTreeDocument> documents;
+  for (const BatchSettingsFile::Row& row : rows) {
+    const int n = m_batchGrid->GetNumberRows();
+    if (!m_batchGrid->AppendRows(1)) {
+      // A document without its row would put every later row out of step.
+      m_services.prompts.ShowPlain("Impossible to add new video file", nullptr);
+      continue;
+    }
+    m_batchGrid->SetCellValue(n, 0, row.input);
+    documents.push_back(row.document);
+  }
+  m_batch.replaceAll(std::move(documents));
+  m_batchGrid->ForceRefresh();
+  m_lastBatchFileName = chosen;
+}
+
+bool mainFrame::writeBatchSettingsFile(const wxString& path) {
+  if (!BatchSettingsFile::save(path, m_batch.rowDocuments())) {
+    m_services.prompts.ShowError(kNotSaved, "Error", nullptr);
+    return false;
+  }
+  return true;
+}
+
+void mainFrame::saveBatchSettings() {
+  if (m_lastBatchFileName.empty()) {
+    saveBatchSettingsAs();
+    return;
+  }
+  writeBatchSettingsFile(m_lastBatchFileName);
+}
+
+void mainFrame::saveBatchSettingsAs() {
+  const wxString path = chooseXmlSavePath("Save XML BATCH SETTING file as...", m_lastBatchFileName);
+  if (path.empty()) return;
+  if (!hasOnlyAllowedChars(path)) {
+    m_services.prompts.ShowPlain(kIllegalSettingsName, nullptr);
+    return;
+  }
+  if (!writeBatchSettingsFile(path)) return;
+  m_lastBatchFileName = path;
+  addRecentFile(ConfigStore::RecentList::kBatchFiles, path);
+}
+
+// ---- Recent-file lists --------------------------------------------------------------
+
+void mainFrame::addRecentFile(ConfigStore::RecentList list, const wxString& path) {
+  // A list that cannot be written stays as it was, and so does its menu.
+  if (recentList::add(m_services.config, list, path)) rebuildRecentMenus(list);
+}
+
+void mainFrame::loadRecentFiles(bool /*firstBuild*/) {
+  // Items already there are replaced, so a first build needs no flag of its own.
+  rebuildRecentMenus(m_notebook->GetSelection() == 0 ? ConfigStore::RecentList::kBatchFiles
+                                                     : ConfigStore::RecentList::kSettingsFiles);
+}
+
+void mainFrame::rebuildRecentMenus(ConfigStore::RecentList list) {
+  const bool settings = list == ConfigStore::RecentList::kSettingsFiles;
+  wxMenu* menu = settings ? m_encodeMenu : m_encodeBatchMenu;
+  const int base = settings ? kIdRecentSettingsFirst - 1 : kIdRecentBatchFirst - 1;
+  for (int n = 1; n <= recentList::kSlots; ++n) {
+    if (menu->FindItem(base + n)) menu->Destroy(base + n);
+  }
+  const std::vector<wxString> paths = recentList::entries(m_services.config, list);
+  for (size_t i = 0; i < paths.size(); ++i) {
+    const int n = static_cast<int>(i) + 1;
+    menu->Append(base + n, RecentLabel(n, paths[i]), wxEmptyString, wxITEM_NORMAL);
+  }
+}
+
+void mainFrame::OnRecentSettingsFile(wxCommandEvent& event) {
+  const int n = event.GetId() - (kIdRecentSettingsFirst - 1);
+  loadVideoSettings(m_services.config.RecentFile(ConfigStore::RecentList::kSettingsFiles, n));
+}
+
+void mainFrame::OnRecentBatchFile(wxCommandEvent& event) {
+  const int n = event.GetId() - (kIdRecentBatchFirst - 1);
+  loadBatchSettings(m_services.config.RecentFile(ConfigStore::RecentList::kBatchFiles, n));
+}
+
+// ---- Batch list ---------------------------------------------------------------------
+
+namespace {
+
+const char kNoRowSelected[] =
+    "NESSUNA RIGA SELEZIONATA \n\n le modifiche qui apportate non verrano considerate al fine delle impostazioni "
+    "dell'encoding in batch dei file\n ";
+
+}  // namespace
+
+int mainFrame::getBatchRowCount() const { return m_batchGrid->GetNumberRows(); }
+
+int mainFrame::selectedListRow() const {
+  const wxArrayInt rows = m_batchGrid->GetSelectedRows();
+  int first = -1;
+  for (int row : rows) {
+    if (row >= 0 && row < m_batchGrid->GetNumberRows() && (first < 0 || row < first)) first = row;
+  }
+  return first;
+}
+
+int mainFrame::selectedDocumentRow() const {
+  const int row = selectedListRow();
+  return m_batch.hasRow(row) ? row : -1;
+}
+
+void mainFrame::selectBatchRow(int row) {
+  m_batchGrid->ClearSelection();
+  m_batchGrid->SelectRow(row);
+  m_batchGrid->MakeCellVisible(row, 0);
+  m_batch.setSelectedRow(row);
+}
+
+bool mainFrame::isBatchBusy() const {
+  return m_batch.batchRunning() || m_batch.checkRunning() || isEncodingRunning();
+}
+
+void mainFrame::addBatchVideo() {
+  m_batchGrid->ClearSelection();
+  wxString input = m_inputText->GetValue();
+  wxString output = m_outputText->GetValue();
+  if (!chooseInputFile(input, output, this)) return;
+  // No row is selected: the input's change handler writes no row's path.
+  m_inputText->SetValue(input);
+  m_outputText->SetValue(output);
+
+  m_batch.setBatchMode(true);
+  const int n = m_batchGrid->GetNumberRows();
+  m_batchGrid->ClearSelection();
+  const bool appended = m_batchGrid->AppendRows(1);
+  if (appended) {
+    m_batchGrid->SetCellValue(n, 0, m_inputText->GetValue());
+  } else {
+    m_services.prompts.ShowPlain("Impossible to add new video file", nullptr);
+  }
+  m_batchGrid->ForceRefresh();
+  loadDefaultStreams();
+  resetVideoControls();
+  if (!appended) return;
+  m_batch.appendRow(VideoSettingsFile::createDocument(videoSettings()));
+  selectBatchRow(n);
+  m_rowSettingsAsShown = videoSettings();
+}
+
+void mainFrame::removeBatchVideos() {
+  for (int row = m_batchGrid->GetNumberRows() - 1; row >= 0; --row) {
+    if (!m_batchGrid->IsInSelection(row, 0)) continue;
+    if (m_batchGrid->DeleteRows(row, 1)) {
+      m_batch.removeRow(row);
+    } else {
+      m_services.prompts.ShowPlain("Impossible to remove video file", nullptr);
+    }
+  }
+  m_rowSettingsAsShown.reset();
+  if (m_batchGrid->GetNumberRows() > 0) {
+    selectBatchRow(0);
+  } else {
+    m_batch.setBatchMode(false);
+  }
+}
+
+void mainFrame::resetVideoControls() {
+  for (wxTextCtrl* field : {m_startTime, m_endTime, m_cropTop, m_cropRight, m_cropLeft, m_cropBottom}) {
+    field->SetValue("0");
+  }
+  m_enableExpireDate->SetValue(false);
+  m_expireDate->Disable();
+  for (wxCheckBox* box : {m_maintainSourceDimension, m_deinterlace, m_showVideo, m_graphicToolbar, m_secureVideo}) {
+    box->SetValue(false);
+  }
+  // An unsecured video has no expiry to enable.
+  m_enableExpireDate->Disable();
+  applyAspectRatioState();
+  applyAudioOnlyState();
+}
+
+void mainFrame::loadSelectedBatchRow() {
+  const int row = selectedDocumentRow();
+  if (row < 0) {
+    m_services.prompts.ShowPlain(kNoRowSelected, nullptr);
+    setModified(false);
+    m_rowSettingsAsShown.reset();
+    return;
+  }
+  applyVideoSettings(m_batch.rowDocument(row));
+  Refresh();
+  Update();
+  // What a row shows is no edit of it: only changes made from now on are stored back.
+  setModified(false);
+  m_rowSettingsAsShown = videoSettings();
+}
+
+void mainFrame::storeBatchRowSettings() {
+  const int row = selectedDocumentRow();
+  if (row < 0) return;
+  const VideoSettings shown = videoSettings();
+  m_batch.replaceRow(row, VideoSettingsFile::createDocument(shown));
+  m_rowSettingsAsShown = shown;
+}
+
+void mainFrame::updateBatchRowPath() {
+  const int row = selectedListRow();
+  if (row >= 0) m_batchGrid->SetCellValue(row, 0, m_inputText->GetValue());
+}
+
+void mainFrame::OnBatchRowSelected(wxGridRangeSelectEvent& event) {
+  // Only a selection is remembered; clearing one leaves the row to come back to.
+  if (event.Selecting()) m_batch.setSelectedRow(event.GetTopRow());
+  event.Skip();
+}
+
+void mainFrame::OnBatchCellChanged(wxGridEvent& event) { event.Skip(); }
+
+void mainFrame::OnPageChanging(wxBookCtrlEvent& event) {
+  if (m_batch.batchMode() && selectedListRow() < 0) {
+    const int row = m_batch.selectedRow();
+    if (row < m_batchGrid->GetNumberRows()) m_batchGrid->SelectRow(row, false);
+  }
+  event.Skip();
+}
+
+void mainFrame::OnPageChanged(wxBookCtrlEvent& event) {
+  const int page = event.GetSelection();
+  // While a run or its check is on, they own the page's contents: the page only changes.
+  const bool busy = isBatchBusy();
+  if (page == 0) {
+    enableMenusForPage(true);
+    if (m_batch.batchMode() && !busy) {
+      // A control without a change handler (such as "Deinterlace") is an edit too.
+      const bool edited = isModified() || (m_rowSettingsAsShown && *m_rowSettingsAsShown != videoSettings());
+      if (edited) storeBatchRowSettings();
+      setModified(false);
+    }
+  }
+  if (page == 1) {
+    if (m_batch.batchMode() && !busy) loadSelectedBatchRow();
+    enableMenusForPage(false);
+  }
+}
+
+void mainFrame::OnAddVideo(wxCommandEvent& /*event*/) {
+  if (!isBatchBusy()) addBatchVideo();
+}
+
+void mainFrame::OnRemoveVideo(wxCommandEvent& /*event*/) {
+  if (!isBatchBusy()) removeBatchVideos();
+}
+
+// ---- Batch run ----------------------------------------------------------------------
+
+bool mainFrame::checkStreamProfiles() {
+  if (hasStreamProfiles()) return true;
+  m_services.prompts.ShowPlain(_("No stream selected"), this);
+  return false;
+}
+
+void mainFrame::pauseBeforeBatchRow() {
+  // The window stays usable meanwhile: the batch button can cancel the run.
+  wxStopWatch watch;
+  while (watch.Time() < kBatchPauseMs && !m_batch.batchCancel()) {
+    m_runView->processPendingEvents();
+    wxMilliSleep(20);
+  }
+}
+
+bool mainFrame::checkBatchFiles() {
+  m_batch.setCheckRunning(true);
+  m_encodeBatchButton->SetLabel("Cancel check");
+  m_batchGrid->ClearSelection();
+  const int rows = m_batchGrid->GetNumberRows();
+  for (int row = 0; row < rows; ++row) {
+    selectBatchRow(row);
+    loadSelectedBatchRow();
+    bindJobControls(jobSettings());
+    if (!validateJob(this) || !checkStreamProfiles()) {
+      m_encodeBatchButton->SetLabel("Encode Batch");
+      m_batch.setCheckRunning(false);
+      return false;
+    }
+    m_runView->processPendingEvents();
+    if (!m_batch.checkRunning()) {
+      if (m_services.prompts.AskYesNo(_("Cancel check ?"), _("Framewell"), false, nullptr)) {
+        m_encodeBatchButton->SetLabel("Encode Batch");
+        return false;
+      }
+      m_batch.setCheckRunning(true);
+    }
+  }
+  m_batch.setCheckRunning(false);
+  return true;
+}
+
+void mainFrame::runBatch() {
+  wxMenuBar* menuBar = GetMenuBar();
+  // A call while the batch runs only offers to cancel it; the run itself keeps the window.
+  if (m_batch.batchRunning()) {
+    if (m_batch.batchCancel()) return;
+    if (m_services.prompts.AskYesNo(_("Cancel Batch encoding ?"), _("Framewell"), false, nullptr)) {
+      m_batch.setBatchCancel(true);
+      setCancelRequested(true);
+      m_batchProgressText->SetLabel("Video 0 of 0");
+      m_runView->setBatchGauge(0);
+      m_runView->setBatchTotal("00:00:00");
+    }
+    return;
+  }
+  const bool previewTicked = menuBar->IsChecked(kIdVideoSourcePreview);
+  menuBar->Check(kIdVideoSourcePreview, false);
+  const bool started = runBatchSteps();
+  if (previewTicked) menuBar->Check(kIdVideoSourcePreview, true);
+  m_batchProgressText->SetLabel("Video 0 of 0");
+  m_runView->setBatchGauge(0);
+  m_runView->setBatchTotal("00:00:00");
+  m_runView->setTotal("00:00:00");
+  if (started) {
+    m_batch.setBatchRunning(false);
+    m_batch.setBatchCancel(false);
+    m_batch.setCheckRunning(false);
+    m_encodeBatchButton->SetLabel("Encode Batch");
+    enableMenusForPage(m_notebook->GetSelection() == 0);
+  }
+}
+
+bool mainFrame::runBatchSteps() {
+  const wxString title = AppIdentity::kProductTitle;
+  if (!m_batch.batchMode()) {
+    m_services.prompts.ShowPlain("No videos selected.", nullptr);
+    return false;
+  }
+  if (m_batchEncodingFlag->IsChecked()) return false;
+  if (!m_services.prompts.AskYesNo(_("Start Batch encoding ?"), _("Framewell"), true, nullptr)) return false;
+
+  m_batch.setBatchRunning(true);
+  m_batch.setBatchCancel(false);
+  setBatchSeconds(0);
+  const bool checkedFirst = m_services.prompts.AskYesNo(_("Perform check on each file ?"), _("Framewell"), true, nullptr);
+  if (checkedFirst && !checkBatchFiles()) return true;
+
+  for (int row = 0; row < m_batchGrid->GetNumberRows(); ++row) {
+    pauseBeforeBatchRow();
+    if (m_batch.batchCancel()) break;
+    m_encodeBatchButton->SetLabel("Cancel");
+    GetMenuBar()->EnableTop(kMenuEncodeBatch, false);
+    selectBatchRow(row);
+    loadSelectedBatchRow();
+    m_batchProgressText->SetLabel(wxString::Format("Video %d of %d", row + 1, m_batchGrid->GetNumberRows()));
+
+    setCancelRequested(m_batch.batchCancel());
+    bindJobControls(jobSettings());
+    bindProgressControls(*m_runView);
+    // A row the user did not have checked first is checked now, before it is encoded:
+    // nothing reaches the engine unchecked, no file is replaced without the question.
+    if (!waitAndValidate(checkedFirst, this) || !checkStreamProfiles()) break;
+    setBusyState();
+    buildEncodingJob();
+    runJob(true, m_generateHtml->IsChecked(), m_graphicToolbar->IsChecked(), m_showVideo->IsChecked(), this);
+    m_jobFactory.reset();
+    setIdleState();
+    if (isCancelRequested()) break;
+    if (row == m_batchGrid->GetNumberRows() - 1) {
+      m_services.prompts.ShowInfo(
+          _("Batch encoding finished \n\nTotal time: ") + AppUtils::formatSeconds(batchSeconds()), title, this);
+    }
+  }
+  return true;
+}
+
+void mainFrame::OnEncodeBatchButton(wxCommandEvent& /*event*/) {
+  // During the per-file check the button asks the check to stop after its current row.
+  if (m_batch.checkRunning()) {
+    m_batch.setCheckRunning(false);
+    return;
+  }
+  runBatch();
+}
+
+// The table's second entry for the "Encode Batch" command, after the one that handles it.
+void mainFrame::OnMenuEncodeBatch(wxCommandEvent& event) { OnEncodeBatchButton(event); }
+
+// ---- Commands of the settings files and the Video page's change handlers --------------
+
+void mainFrame::OnToolOpen(wxCommandEvent& /*event*/) {
+  const int page = m_notebook->GetSelection();
+  if (page == 1) loadVideoSettings(wxString());
+  if (page == 0) loadBatchSettings(wxString());
+}
+
+void mainFrame::OnToolSave(wxCommandEvent& /*event*/) {
+  const int page = m_notebook->GetSelection();
+  if (page == 1) saveVideoSettings();
+  if (page == 0) saveBatchSettings();
+}
+
+void mainFrame::OnLoadSettings(wxCommandEvent& /*event*/) { loadVideoSettings(wxString()); }
+void mainFrame::OnSaveSettings(wxCommandEvent& /*event*/) { saveVideoSettings(); }
+void mainFrame::OnSaveSettingsAs(wxCommandEvent& /*event*/) { saveVideoSettingsAs(); }
+void mainFrame::OnLoadBatchSettings(wxCommandEvent& /*event*/) { loadBatchSettings(wxString()); }
+void mainFrame::OnSaveBatchSettings(wxCommandEvent& /*event*/) { saveBatchSettings(); }
+void mainFrame::OnSaveBatchSettingsAs(wxCommandEvent& /*event*/) { saveBatchSettingsAs(); }
+
+void mainFrame::OnOutputChanged(wxCommandEvent& event) {
+  setModified(true);
+  event.Skip();
+}
+
+void mainFrame::OnStartTimeChanged(wxCommandEvent& event) {
+  setModified(true);
+  event.Skip();
+}
+
+void mainFrame::OnEndTimeChanged(wxCommandEvent& event) {
+  setModified(true);
+  event.Skip();
+}
+
+void mainFrame::OnCropTopChanged(wxCommandEvent& event) {
+  setModified(true);
+  event.Skip();
+}
+
+void mainFrame::OnCropRightChanged(wxCommandEvent& event) {
+  setModified(true);
+  event.Skip();
+}
+
+void mainFrame::OnCropLeftChanged(wxCommandEvent& event) {
+  setModified(true);
+  event.Skip();
+}
+
+void mainFrame::OnCropBottomChanged(wxCommandEvent& event) {
+  setModified(true);
+  event.Skip();
+}
+
+void mainFrame::OnAudioGainChanged(wxCommandEvent& event) {
+  setModified(true);
+  event.Skip();
+}
+
+void mainFrame::OnExpireDateChanged(wxDateEvent& event) {
+  setModified(true);
+  event.Skip();
+}
+
 // ---- Handlers not built yet: they do nothing, or only let the event go on -----------
 
-void mainFrame::OnToolOpen(wxCommandEvent&) {}
-void mainFrame::OnToolSave(wxCommandEvent&) {}
 void mainFrame::OnToolCheckForUpdates(wxCommandEvent&) {}
 void mainFrame::OnToolHelp(wxCommandEvent&) {}
-void mainFrame::OnLoadBatchSettings(wxCommandEvent&) {}
-void mainFrame::OnSaveBatchSettings(wxCommandEvent&) {}
-void mainFrame::OnSaveBatchSettingsAs(wxCommandEvent&) {}
-void mainFrame::OnMenuEncodeBatch(wxCommandEvent&) {}
-void mainFrame::OnLoadSettings(wxCommandEvent&) {}
-void mainFrame::OnSaveSettings(wxCommandEvent&) {}
-void mainFrame::OnSaveSettingsAs(wxCommandEvent&) {}
 void mainFrame::OnVideoSourcePreview(wxCommandEvent&) {}
 void mainFrame::OnOnlineHelp(wxCommandEvent&) {}
 void mainFrame::OnCheckForUpdates(wxCommandEvent&) {}
 void mainFrame::OnVisitWebSite(wxCommandEvent&) {}
-void mainFrame::OnPageChanging(wxBookCtrlEvent&) {}
-void mainFrame::OnBatchCellChanged(wxGridEvent& event) { event.Skip(); }
-void mainFrame::OnBatchRowSelected(wxGridRangeSelectEvent&) {}
-void mainFrame::OnAddVideo(wxCommandEvent&) {}
-void mainFrame::OnRemoveVideo(wxCommandEvent&) {}
-void mainFrame::OnEncodeBatchButton(wxCommandEvent&) {}
-void mainFrame::OnOutputChanged(wxCommandEvent& event) { event.Skip(); }
-void mainFrame::OnStartTimeChanged(wxCommandEvent& event) { event.Skip(); }
 void mainFrame::OnSetStartTime(wxCommandEvent&) {}
-void mainFrame::OnEndTimeChanged(wxCommandEvent& event) { event.Skip(); }
 void mainFrame::OnSetEndTime(wxCommandEvent&) {}
-void mainFrame::OnCropTopChanged(wxCommandEvent& event) { event.Skip(); }
-void mainFrame::OnCropRightChanged(wxCommandEvent& event) { event.Skip(); }
-void mainFrame::OnCropLeftChanged(wxCommandEvent& event) { event.Skip(); }
-void mainFrame::OnCropBottomChanged(wxCommandEvent& event) { event.Skip(); }
-void mainFrame::OnAudioGainChanged(wxCommandEvent& event) { event.Skip(); }
 void mainFrame::OnSecureVideo(wxCommandEvent&) {}
 void mainFrame::OnEnableExpireDate(wxCommandEvent&) {}
-void mainFrame::OnExpireDateChanged(wxDateEvent& event) { event.Skip(); }
 void mainFrame::OnGenerateHtmlPage(wxCommandEvent&) {}
 void mainFrame::OnShowVideo(wxCommandEvent& event) { event.Skip(); }
 void mainFrame::OnGraphicToolbar(wxCommandEvent& event) { event.Skip(); }
 void mainFrame::OnManageIIS(wxCommandEvent&) {}
-void mainFrame::OnRecentSettingsFile(wxCommandEvent&) {}
-void mainFrame::OnRecentBatchFile(wxCommandEvent&) {}
 void mainFrame::OnMediaEvent(wxMediaEvent&) {}

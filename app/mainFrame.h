@@ -1,14 +1,18 @@
 #pragma once
 
+#include "app/ConfigStore.h"
 #include "app/MediaPreview.h"
 #include "app/StreamsInterlocks.h"
 #include "app/StreamsTable.h"
+#include "app/VideoSettings.h"
 #include "app/abstractMainFrame.h"
+#include "app/batchState.h"
 
 #include <wx/frame.h>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class wxBookCtrlEvent;
 class wxButton;
@@ -29,6 +33,8 @@ class wxStaticText;
 class wxStatusBar;
 class wxTextCtrl;
 class WxJobRunView;
+class XmlTreeDocument;
+class XmlTreeNode;
 class aeEngineFactory;
 struct JobSettings;
 
@@ -138,6 +144,9 @@ class mainFrame : public wxFrame, public abstractMainFrame {
     kIdRecentBatchFirst = 14001,
   };
 
+  // The pause before each row of a batch run.
+  static constexpr int kBatchPauseMs = 2000;
+
   // Top-level menus by position; the page change enables 1 and 2 by position.
   enum : int { kMenuFile, kMenuEncodeBatch, kMenuEncode, kMenuSecurity, kMenuOptions, kMenuHelp };
 
@@ -166,10 +175,12 @@ class mainFrame : public wxFrame, public abstractMainFrame {
   bool isEncodingRunning() const;
 
   // The batch state's modified flag of the "Video" page: set by every change the user
-  // makes there (a cell edit of the streams table, an interlock check box); loading,
-  // clearing or resetting the streams table leaves it as it was.
-  bool isModified() const { return m_modified; }
-  void setModified(bool modified) { m_modified = modified; }
+  // makes there (a text field, the gain, the expiry date, a cell edit of the streams
+  // table, an interlock check box); loading, clearing or resetting the streams table
+  // leaves it as it was.
+  bool isModified() const { return m_batch.modified(); }
+  void setModified(bool modified) { m_batch.setModified(modified); }
+  const batchState& batch() const { return m_batch; }
 
   const wxString& audioOnlyDataPath() const { return m_audioOnlyDataPath; }
   const MediaPreview& mediaPreview() const { return m_mediaPreview; }
@@ -193,6 +204,65 @@ class mainFrame : public wxFrame, public abstractMainFrame {
   // Probes the input field's file and shows what the probe found (the input field's
   // change handler, without its other duties).
   void probeInputFile();
+
+  // ---- Settings files ------------------------------------------------------------------
+  // The "Video" page as a settings form, and back. Saves go through a save chooser (".xml"
+  // added to a name without extension, a question before an existing file is replaced)
+  // and the allowed-character test; the file is replaced whole or not at all. Only a
+  // write that succeeded, or a load, changes the file that Save writes to and the
+  // recent-file list; a file that cannot be read, or is of the other kind, changes
+  // nothing.
+
+  VideoSettings videoSettings() const;
+  // With an empty path, asks for the file first.
+  void loadVideoSettings(const wxString& path);
+  // Shows a settings document on the "Video" page as typed in: the text fields with their
+  // change handlers (the input is probed), the rest as a loaded file means them. A
+  // document of another kind changes nothing.
+  void applyVideoSettings(const XmlTreeDocument& document);
+  void clearStreamsGrid();
+  void saveVideoSettings();
+  void saveVideoSettingsAs();
+  // True when the file was written; `path` is then the file Save writes to.
+  bool writeVideoSettingsFile(const wxString& path);
+  XmlTreeNode buildVideoSettingsElements(const XmlTreeNode& root) const;
+  wxString getExpireDateText() const;
+  const wxString& lastSettingsFileName() const { return m_lastSettingsFileName; }
+
+  void loadBatchSettings(const wxString& path);
+  void saveBatchSettings();
+  void saveBatchSettingsAs();
+  bool writeBatchSettingsFile(const wxString& path);
+  const wxString& lastBatchFileName() const { return m_lastBatchFileName; }
+
+  // ---- Batch list and batch run ---------------------------------------------------------
+  // The list's rows and the batch state's documents stay in step: row i shows the input
+  // of document i. The selected row is the first row the list reports selected.
+
+  void addBatchVideo();
+  void removeBatchVideos();
+  // Shows the selected row's document on the "Video" page; what it shows then counts as
+  // unchanged, so looking at a row never rewrites it.
+  void loadSelectedBatchRow();
+  // The "Video" page becomes the selected row's document.
+  void storeBatchRowSettings();
+  void updateBatchRowPath();
+  void resetVideoControls();
+  int getBatchRowCount() const;
+  // Asks to start (or, while a batch runs, to cancel), then encodes every row one after
+  // the other. Every row is checked before it is encoded: all of them first when the
+  // user asks for the check, otherwise each one just before its turn; a row that fails
+  // stops the batch there.
+  void runBatch();
+  // Loads and checks every row in turn; false at the first row that fails, or when the
+  // user cancels the check.
+  bool checkBatchFiles();
+
+  // ---- Recent-file lists -----------------------------------------------------------------
+  void addRecentFile(ConfigStore::RecentList list, const wxString& path);
+  // Rebuilds the recent-file menu of the page shown.
+  void loadRecentFiles(bool firstBuild);
+  void rebuildRecentMenus(ConfigStore::RecentList list);
 
  private:
   void buildMenus();
@@ -231,10 +301,28 @@ class mainFrame : public wxFrame, public abstractMainFrame {
   // Shows what changed from `before` to `after`, then repaints the table.
   void showInterlockState(const StreamsInterlocks::State& before, const StreamsInterlocks::State& after);
 
-  // Start-up steps of the recent-file lists and the audio-only data check. Not built
-  // yet: they leave the recent lists unbuilt and "Encode audio only" as created.
-  void loadRecentFiles(bool firstBuild);
+  // The audio-only data check of start-up. Not built yet: it leaves "Encode audio only"
+  // as created.
   void checkAudioOnlySupport();
+
+  // The path a save chooser gave for an XML file, ".xml" added when its name has none,
+  // after asking before an existing file is replaced; empty when the user cancelled.
+  wxString chooseXmlSavePath(const wxString& message, const wxString& lastFile);
+  // The path an open chooser gave, or `path` when it is not empty.
+  wxString chooseXmlLoadPath(const wxString& path);
+  // The first selected row of the list (-1: none); with a document, for the operations
+  // that need one.
+  int selectedListRow() const;
+  int selectedDocumentRow() const;
+  void selectBatchRow(int row);
+  // The steps of runBatch between its start and its end; true when the batch was started.
+  bool runBatchSteps();
+  // The pause before each row, with the window's events handled meanwhile.
+  void pauseBeforeBatchRow();
+  // Whether the bound job has a ticked stream profile; says so when not.
+  bool checkStreamProfiles();
+  // A run or the per-file check is on: the rows are left as they are.
+  bool isBatchBusy() const;
 
   void tip(wxWindow* window, const char* text);
 
@@ -384,7 +472,13 @@ class mainFrame : public wxFrame, public abstractMainFrame {
   wxButton* m_encodeButton = nullptr;
   wxCheckBox* m_encodingFlag = nullptr;
 
-  bool m_modified = false;
+  batchState m_batch;
+  // What the "Video" page showed right after a row was loaded into it, or stored from
+  // it: any difference when leaving the page is an edit, also of a control that has no
+  // change handler.
+  std::optional<VideoSettings> m_rowSettingsAsShown;
+  wxString m_lastSettingsFileName;
+  wxString m_lastBatchFileName;
 
   // The factory of the job being run; it exists only for the time of one run.
   std::unique_ptr<aeEngineFactory> m_jobFactory;

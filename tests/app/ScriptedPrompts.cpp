@@ -7,6 +7,7 @@ namespace {
 const char* KindName(UserPrompts::Kind kind) {
   switch (kind) {
     case UserPrompts::Kind::kError: return "error";
+    case UserPrompts::Kind::kWarning: return "warning";
     case UserPrompts::Kind::kInfo: return "information";
     case UserPrompts::Kind::kPlain: return "plain";
     case UserPrompts::Kind::kQuestion: return "question";
@@ -76,6 +77,10 @@ const ScriptedPrompts::Expectation* ScriptedPrompts::Take(Kind kind, const wxStr
 
 void ScriptedPrompts::ShowError(const wxString& text, const wxString& caption, wxWindow*) {
   Take(Kind::kError, caption, text);
+}
+
+void ScriptedPrompts::ShowWarning(const wxString& text, const wxString& caption, wxWindow*) {
+  Take(Kind::kWarning, caption, text);
 }
 
 void ScriptedPrompts::ShowInfo(const wxString& text, const wxString& caption, wxWindow*) {

@@ -67,6 +67,9 @@ TEST(WxUserPromptsTest, EachMessageKindHasItsButtonsIconAndCaption) {
   wxTEST_DIALOG(prompts.ShowError("Input file not found", "Framewell Professional Edition v.3", nullptr),
                 ExpectMessageBox("Input file not found", "Framewell Professional Edition v.3",
                                  wxOK | wxICON_ERROR | wxCENTRE, wxID_OK));
+  wxTEST_DIALOG(prompts.ShowWarning("Pay attention to XML file name.", "Framewell Professional Edition v.3", nullptr),
+                ExpectMessageBox("Pay attention to XML file name.", "Framewell Professional Edition v.3",
+                                 wxOK | wxICON_EXCLAMATION | wxCENTRE, wxID_OK));
   wxTEST_DIALOG(prompts.ShowInfo("Encoding Canceled", "Framewell Professional Edition v.3", nullptr),
                 ExpectMessageBox("Encoding Canceled", "Framewell Professional Edition v.3",
                                  wxOK | wxICON_INFORMATION | wxCENTRE, wxID_OK));

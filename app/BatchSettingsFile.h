@@ -1,0 +1,42 @@
+#pragma once
+
+#include "xml/XmlTreeDocument.h"
+
+#include <wx/string.h>
+
+#include <vector>
+
+// The batch settings file: root `batch_videos_settings` holding one `video_setting` per
+// batch row, in row order, each the whole settings form of that row; nothing else. An
+// empty batch gives a root without children. Written through the XML layer as version
+// "1.0", UTF-8, native line ends, indent 4, whole or not at all.
+//
+// Saving copies every row's tree into the file's document, so the rows keep theirs and a
+// later save writes exactly the rows there are then. Loading reads the whole file before
+// anything is handed out: a file that cannot be read or has another root gives no rows,
+// so the caller's batch stays as it was. Each `video_setting` found anywhere below the root
+// (in document order, names in any letter case; one inside another goes with the outer
+// one) becomes a document of its own, copied out of the file, and keeps its place: a row
+// whose `input` is empty or missing is a row with an empty path, never dropped.
+// Stateless; GUI thread only (the XML layer's rule).
+class BatchSettingsFile {
+ public:
+  static constexpr const char* kRootName = "batch_videos_settings";
+  static constexpr const char* kRowName = "video_setting";
+
+  enum class Outcome { kLoaded, kUnreadable, kWrongRoot };
+
+  struct Row {
+    XmlTreeDocument document;
+    // The text of the first `input` below the row.
+    wxString input;
+  };
+
+  static bool save(const wxString& path, const std::vector<XmlTreeDocument>& rows);
+  // kUnreadable: the file cannot be opened or parsed into a document with a root;
+  // *errors then holds the parser's messages ("" when it could not be opened).
+  static Outcome load(const wxString& path, std::vector<Row>* rows, wxString* errors);
+  // The rows of a parsed batch document, whose root the caller has checked. Takes the
+  // rows out of `loaded` as it goes.
+  static std::vector<Row> takeRows(const XmlTreeDocument& loaded);
+};
