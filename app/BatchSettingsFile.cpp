@@ -28,7 +28,8 @@ bool BatchSettingsFile::save(const wxString& path, const std::vector<XmlTreeDocu
 BatchSettingsFile::Outcome BatchSettingsFile::load(const wxString& path, std::vector<Row>* rows, wxString* errors) {
   XmlTreeDocument loaded;
   wxString messages;
-  if (!loaded.LoadFile(path, &messages) || !loaded.IsOk()) {
+  // A file the parser had to repair (cut short, say) could hold fewer rows than saved.
+  if (!loaded.LoadFile(path, &messages) || !loaded.IsOk() || !messages.empty()) {
     *errors = messages;
     return Outcome::kUnreadable;
   }

@@ -14,7 +14,7 @@
 // Saving copies every row's tree into the file's document, so the rows keep theirs and a
 // later save writes exactly the rows there are then. Loading reads the whole file before
 // anything is handed out: a file that cannot be read or has another root gives no rows,
-// so the caller's batch stays as it was. Each `video_setting` found anywhere below the root
+// so the caller's batch stays as it was; so does a file the parser had to repair. Each `video_setting` found anywhere below the root
 // (in document order, names in any letter case; one inside another goes with the outer
 // one) becomes a document of its own, copied out of the file, and keeps its place: a row
 // whose `input` is empty or missing is a row with an empty path, never dropped.
@@ -33,8 +33,9 @@ class BatchSettingsFile {
   };
 
   static bool save(const wxString& path, const std::vector<XmlTreeDocument>& rows);
-  // kUnreadable: the file cannot be opened or parsed into a document with a root;
-  // *errors then holds the parser's messages ("" when it could not be opened).
+  // kUnreadable: the file cannot be opened, or the parser found errors in it (even where
+  // it could repair them); *errors then holds the parser's messages ("" when it could
+  // not be opened).
   static Outcome load(const wxString& path, std::vector<Row>* rows, wxString* errors);
   // The rows of a parsed batch document, whose root the caller has checked. Takes the
   // rows out of `loaded` as it goes.

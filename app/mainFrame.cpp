@@ -1330,7 +1330,8 @@ void mainFrame::loadVideoSettings(const wxString& path) {
   // The file is read and checked whole before the page changes at all.
   XmlTreeDocument document;
   wxString errors;
-  if (!document.LoadFile(chosen, &errors) || !document.IsOk()) {
+  // A file the parser had to repair (cut short, say) is not taken for what it would say.
+  if (!document.LoadFile(chosen, &errors) || !document.IsOk() || !errors.empty()) {
     m_services.prompts.ShowError(ParseMessage(errors), "Error", nullptr);
     return;
   }

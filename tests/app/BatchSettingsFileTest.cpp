@@ -159,6 +159,7 @@ TEST_F(BatchSettingsFileTest, AFileThatCannotBeReadOrIsOfAnotherKindGivesNoRows)
   const Case cases[] = {{"no file", nullptr, Outcome::kUnreadable},
                         {"empty", "", Outcome::kUnreadable},
                         {"not XML", "just text", Outcome::kUnreadable},
+                        {"cut short", "<batch_videos_settings><video_setting><VIDEO><input>/a", Outcome::kUnreadable},
                         {"a single-video file", "<video_setting><VIDEO/></video_setting>", Outcome::kWrongRoot}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,17 +1,22 @@
 #include "app/mainFrame.h"
 
+#include "app/BatchSettingsFile.h"
 #include "app/ChoiceLists.h"
 #include "app/ProbeDecision.h"
+#include "app/VideoSettingsFile.h"
 #include "engine/aeEvent.h"
 #include "security/SecretPhrase.h"
 #include "tests/app/GuiTestSupport.h"
 #include "tests/support/FfmpegTools.h"
 #include "tests/support/HFrameTestReader.h"
 #include "tests/support/TestMedia.h"
+#include "xml/XmlTreeNode.h"
 
 #include "tests/app/PrintWxString.h"
 
 #include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -29,6 +34,7 @@
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 #include <wx/toolbar.h>
 #include <wx/weakref.h>
 
@@ -37,6 +43,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -525,12 +532,11 @@ TEST_F(mainFrameTest, MenusStayAsTheyAreWhileAnEncodingRuns) {
 TEST_F(mainFrameTest, CommandsNotBuiltYetLeaveEverythingAsItWas) {
   // Every command the table binds whose work is not built yet: no box, no dialog, the
   // window stays with its page and menus, nothing unregistered.
-  for (int id : {10027, 10028, 10065, 10032, 10077, 10076, 10078, 10015, 10018, 10033, 10019, 10023, 10034, 10021,
-                 13001, 13009, 14001, 14009}) {
+  for (int id : {10065, 10032, 10019, 10023, 10034, 10021}) {
     SCOPED_TRACE(id);
     SendMenu(id);
   }
-  for (int id : {10062, 10064, 10071, 10007, 10009}) {
+  for (int id : {10007, 10009}) {
     SCOPED_TRACE(id);
     SendFrom(Find<wxButton>(id), wxEVT_BUTTON);
   }
@@ -1151,6 +1157,460 @@ TEST_F(mainFrameTest, AnInputThatCannotBeEncodedDisablesEncodingAndIsRefusedByTh
   Find<wxTextCtrl>(10006)->SetValue(TestMedia::path("t.avi"));
   EXPECT_FALSE(Find<wxCheckBox>(10070)->IsChecked());
   EXPECT_TRUE(Find<wxButton>(10058)->IsEnabled());
+}
+
+// ---- Settings files, batch list and batch run ---------------------------------------------
+
+// The text of every element of a file that holds only text, by element name (the first of
+// each name), as libxml2 itself reads the file; "<root>" names the root element.
+std::map<std::string, std::string> TextsWithLibxml(const std::string& path) {
+  std::map<std::string, std::string> texts;
+  xmlDoc* doc = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET);
+  if (doc == nullptr) {
+    ADD_FAILURE() << "libxml2 cannot parse " << path;
+    return texts;
+  }
+  struct Walk {
+    static void Visit(xmlNode* node, std::map<std::string, std::string>& out) {
+      bool leaf = true;
+      for (xmlNode* c = node->children; c != nullptr; c = c->next) {
+        if (c->type != XML_ELEMENT_NODE) continue;
+        leaf = false;
+        Visit(c, out);
+      }
+      if (!leaf) return;
+      xmlChar* text = xmlNodeGetContent(node);
+      out.emplace(reinterpret_cast<const char*>(node->name), reinterpret_cast<const char*>(text));
+      xmlFree(text);
+    }
+  };
+  xmlNode* root = xmlDocGetRootElement(doc);
+  texts["<root>"] = reinterpret_cast<const char*>(root->name);
+  std::vector<std::string> rows;
+  for (xmlNode* c = root->children; c != nullptr; c = c->next) {
+    if (c->type == XML_ELEMENT_NODE) rows.push_back(reinterpret_cast<const char*>(c->name));
+  }
+  texts["<children>"] = std::to_string(rows.size());
+  Walk::Visit(root, texts);
+  xmlFreeDoc(doc);
+  return texts;
+}
+
+// The `input` texts of the root's children of a batch file, as libxml2 reads it.
+std::vector<std::string> BatchInputsWithLibxml(const std::string& path) {
+  std::vector<std::string> inputs;
+  xmlDoc* doc = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET);
+  if (doc == nullptr) {
+    ADD_FAILURE() << "libxml2 cannot parse " << path;
+    return inputs;
+  }
+  xmlNode* root = xmlDocGetRootElement(doc);
+  EXPECT_STREQ(reinterpret_cast<const char*>(root->name), "batch_videos_settings");
+  for (xmlNode* row = root->children; row != nullptr; row = row->next) {
+    if (row->type != XML_ELEMENT_NODE) continue;
+    EXPECT_STREQ(reinterpret_cast<const char*>(row->name), "video_setting");
+    for (xmlNode* video = row->children; video != nullptr; video = video->next) {
+      if (video->type != XML_ELEMENT_NODE || xmlStrcmp(video->name, BAD_CAST "VIDEO") != 0) continue;
+      xmlChar* text = xmlNodeGetContent(video->children->next);  // the first element after the indent
+      inputs.push_back(reinterpret_cast<const char*>(text));
+      xmlFree(text);
+    }
+  }
+  xmlFreeDoc(doc);
+  return inputs;
+}
+
+// A batch page under test: its list and the commands that build it.
+class BatchProbe {
+ public:
+  BatchProbe(mainFrame* frame, ScriptedPrompts& prompts) : m_frame(frame), m_prompts(prompts) {}
+
+  wxGrid* list() { return dynamic_cast<wxGrid*>(wxWindow::FindWindowById(10060, m_frame)); }
+  std::vector<wxString> Paths() {
+    std::vector<wxString> paths;
+    for (int row = 0; row < list()->GetNumberRows(); ++row) paths.push_back(list()->GetCellValue(row, 0));
+    return paths;
+  }
+  void Press(int id) {
+    wxWindow* button = wxWindow::FindWindowById(id, m_frame);
+    wxCommandEvent event(wxEVT_BUTTON, id);
+    event.SetEventObject(button);
+    button->ProcessWindowEvent(event);
+  }
+  void Add(const std::string& input) {
+    m_prompts.Expect(Kind::kChooseFile, "", "Choose your source file name ").Choose(input);
+    Press(10062);
+    m_prompts.VerifyAllShown();
+  }
+  void Select(int row) {
+    list()->ClearSelection();
+    list()->SelectRow(row);
+  }
+  wxString Label(int id) { return dynamic_cast<wxControl*>(wxWindow::FindWindowById(id, m_frame))->GetLabel(); }
+
+ private:
+  mainFrame* m_frame;
+  ScriptedPrompts& m_prompts;
+};
+
+// Presses a button once the window shows an encoding running, from the event polls of
+// the run.
+class PressWhileEncoding {
+ public:
+  PressWhileEncoding(mainFrame* frame, int id) {
+    m_timer.Bind(wxEVT_TIMER, [=](wxTimerEvent&) {
+      auto* running = dynamic_cast<wxCheckBox*>(wxWindow::FindWindowById(10059, frame));
+      if (m_pressed || !running->IsChecked()) return;
+      m_pressed = true;
+      wxWindow* button = wxWindow::FindWindowById(id, frame);
+      wxCommandEvent event(wxEVT_BUTTON, id);
+      event.SetEventObject(button);
+      button->ProcessWindowEvent(event);
+    });
+    m_timer.Start(50);
+  }
+  bool pressed() const { return m_pressed; }
+
+ private:
+  wxTimer m_timer;
+  bool m_pressed = false;
+};
+
+TEST_F(mainFrameTest, SettingsSavedAsReadBackWithLibxml2AndLoadingThemRestoresThePage) {
+  TestTempDir out;
+  std::filesystem::create_directory(out.file("web.d"));
+  Find<wxTextCtrl>(10006)->SetValue(TestMedia::path("t.avi"));
+  Find<wxTextCtrl>(10040)->SetValue(out.file("web.d/clip.avi"));
+  Find<wxTextCtrl>(10002)->SetValue("1");
+  Find<wxTextCtrl>(10010)->SetValue("8");
+  Find<wxCheckBox>(10042)->SetValue(true);
+  Find<wxCheckBox>(10043)->SetValue(false);
+  Find<wxCheckBox>(10087)->SetValue(true);
+  Find<wxCheckBox>(10046)->SetValue(true);
+  Find<wxCheckBox>(10022)->Enable();
+  Find<wxCheckBox>(10022)->SetValue(true);
+  Find<wxDatePickerCtrl>(10025)->SetValue(wxDateTime(5, wxDateTime::Mar, 2030));
+  Find<wxSlider>(10014)->SetValue(-12);
+  Find<wxGrid>(10030)->SetCellValue(0, 0, "1");
+
+  // No file saved yet: Save asks for one, offering the output's name; the chooser adds no
+  // extension, the program does.
+  m_test.prompts.Expect(Kind::kChooseFile, "", "Save XML VIDEO SETTING file as...").Choose(out.file("clip"));
+  SendMenu(10018);
+  m_test.prompts.VerifyAllShown();
+  EXPECT_EQ(m_test.prompts.lastFileChoice().fileName, "clip.xml");
+  EXPECT_EQ(m_test.prompts.lastFileChoice().wildcard, "XML files|*.xml|All files|*.*");
+  const std::string file = out.file("clip.xml");
+  EXPECT_EQ(frame()->lastSettingsFileName(), file);
+  std::map<std::string, std::string> texts = TextsWithLibxml(file);
+  EXPECT_EQ(texts["<root>"], "video_setting");
+  EXPECT_EQ(texts["<children>"], "3");
+  EXPECT_EQ(texts["input"], TestMedia::path("t.avi"));
+  EXPECT_EQ(texts["output"], out.file("web.d/clip.avi"));
+  EXPECT_EQ(texts["crop_top"], "8");
+  EXPECT_EQ(texts["menage_iis"], "true");
+  EXPECT_EQ(texts["generate_HTML"], "false");
+  EXPECT_EQ(texts["audio_gain"], "-12");
+  EXPECT_EQ(texts["video_expire"], "05-03-2030");
+  EXPECT_EQ(texts["name"], "Modem");
+  EXPECT_EQ(m_test.config.RecentFile(ConfigStore::RecentList::kSettingsFiles, 1), file);
+  wxMenuBar* bar = frame()->GetMenuBar();
+  ASSERT_TRUE(bar->FindItem(13001));
+  EXPECT_EQ(bar->FindItem(13001)->GetItemLabelText(), "1. " + file);
+  EXPECT_FALSE(bar->FindItem(13002));
+
+  // Everything changed, then the file loaded back through the open tool.
+  Find<wxTextCtrl>(10006)->SetValue("");
+  Find<wxTextCtrl>(10040)->SetValue("");
+  Find<wxTextCtrl>(10010)->SetValue("0");
+  Find<wxCheckBox>(10042)->SetValue(false);
+  Find<wxCheckBox>(10087)->SetValue(false);
+  Find<wxSlider>(10014)->SetValue(0);
+  Find<wxGrid>(10030)->SetCellValue(0, 0, "");
+  frame()->setModified(false);
+  m_test.prompts.Expect(Kind::kChooseFile, "", "Load XML file as...").Choose(file);
+  SendMenu(10027);
+  m_test.prompts.VerifyAllShown();
+  EXPECT_EQ(Find<wxTextCtrl>(10006)->GetValue(), TestMedia::path("t.avi"));
+  EXPECT_EQ(Find<wxTextCtrl>(10048)->GetValue(), "320") << "the loaded input is probed";
+  EXPECT_EQ(Find<wxTextCtrl>(10040)->GetValue(), out.file("web.d/clip.jpg")) << "the extension of \"Manage IIS\"";
+  EXPECT_EQ(frame()->mediaExtension(), "jpg");
+  EXPECT_EQ(Find<wxTextCtrl>(10002)->GetValue(), "1");
+  EXPECT_EQ(Find<wxTextCtrl>(10010)->GetValue(), "8");
+  EXPECT_TRUE(Find<wxCheckBox>(10042)->IsChecked());
+  EXPECT_FALSE(Find<wxCheckBox>(10043)->IsChecked());
+  EXPECT_FALSE(Find<wxCheckBox>(10045)->IsEnabled()) << "no page, so nothing to show on it";
+  EXPECT_TRUE(Find<wxCheckBox>(10087)->IsChecked());
+  EXPECT_TRUE(Find<wxCheckBox>(10022)->IsChecked());
+  EXPECT_TRUE(Find<wxDatePickerCtrl>(10025)->IsEnabled());
+  EXPECT_TRUE(Find<wxDatePickerCtrl>(10025)->GetValue().IsSameDate(wxDateTime(5, wxDateTime::Mar, 2030)));
+  EXPECT_EQ(Find<wxSlider>(10014)->GetValue(), -12);
+  EXPECT_EQ(Find<wxGrid>(10030)->GetCellValue(0, 0), "1");
+  EXPECT_TRUE(frame()->isModified());
+
+  // Save now writes the file that was loaded, without asking.
+  Find<wxTextCtrl>(10002)->SetValue("2");
+  SendMenu(10028);
+  EXPECT_EQ(TextsWithLibxml(file)["start"], "2");
+  EXPECT_EQ(TextsWithLibxml(file)["output"], out.file("web.d/clip.jpg"));
+}
+
+TEST_F(mainFrameTest, ASettingsFileThatCannotBeReadOrSavedChangesNothingAndSaysWhy) {
+  TestTempDir out;
+  StreamsGridProbe table(Find<wxGrid>(10030));
+  const Table before = table.Texts();
+  Find<wxTextCtrl>(10006)->SetValue("/no/such/input.avi");
+  WriteFileText(out.file("broken.xml"), "<video_setting><VIDEO>");
+  WriteFileText(out.file("batch.xml"), "<batch_videos_settings><video_setting/></batch_videos_settings>");
+
+  m_test.prompts.Expect(Kind::kChooseFile, "", "Load XML file as...").Choose(out.file("missing.xml"));
+  m_test.prompts.Expect(Kind::kError, "Error", "Couldn't parse the file you chose:\n");
+  m_test.prompts.Expect(Kind::kChooseFile, "", "Load XML file as...").Choose(out.file("broken.xml"));
+  m_test.prompts.ExpectStartingWith(Kind::kError, "Error", "Couldn't parse the file you chose:\n");
+  m_test.prompts.Expect(Kind::kChooseFile, "", "Load XML file as...").Choose(out.file("batch.xml"));
+  m_test.prompts.Expect(Kind::kPlain, "Message", "Loaded file is not a video setting file");
+  m_test.prompts.Expect(Kind::kChooseFile, "", "Load XML file as...").Choose("");
+  for (int i = 0; i < 4; ++i) SendMenu(10015);
+  m_test.prompts.VerifyAllShown();
+  EXPECT_EQ(table.Texts(), before);
+  EXPECT_EQ(Find<wxTextCtrl>(10006)->GetValue(), "/no/such/input.avi");
+  EXPECT_EQ(frame()->lastSettingsFileName(), "");
+
+  // Save As: a name with a refused character, a file already there that the user keeps,
+  // a folder that cannot hold the file. Nothing is written or remembered.
+  WriteFileText(out.file("kept.xml"), "kept");
+  WriteFileText(out.file("file"), "not a folder");
+  m_test.prompts.Expect(Kind::kChooseFile, "", "Save XML VIDEO SETTING file as...").Choose(out.file("a(1).xml"));
+  m_test.prompts.Expect(Kind::kPlain, "Message", "File Setting Name contains illegal characters");
+  m_test.prompts.Expect(Kind::kChooseFile, "", "Save XML VIDEO SETTING file as...").Choose(out.file("kept"));
+  m_test.prompts
+      .Expect(Kind::kQuestion, "Confirm",
+              "File '" + out.file("kept.xml") + "' already exists, do you really want to overwrite it?")
+      .Answer(false);
+  m_test.prompts.Expect(Kind::kChooseFile, "", "Save XML VIDEO SETTING file as...").Choose(out.file("file/x.xml"));
+  m_test.prompts.Expect(Kind::kError, "Error", "File could not be correctly saved !!!");
+  for (int i = 0; i < 3; ++i) SendMenu(10033);
+  m_test.prompts.VerifyAllShown();
+  EXPECT_FALSE(FileExists(out.file("a(1).xml")));
+  EXPECT_EQ(ReadFileText(out.file("kept.xml")), "kept");
+  EXPECT_EQ(frame()->lastSettingsFileName(), "");
+  EXPECT_FALSE(m_test.config.IsRecentSlotTaken(ConfigStore::RecentList::kSettingsFiles, 1));
+  EXPECT_FALSE(frame()->GetMenuBar()->FindItem(13001));
+}
+
+TEST_F(mainFrameTest, PageSwitchesStoreEditsIntoTheSelectedRowAndLookingAtARowChangesNothing) {
+  TestTempDir out;
+  BatchProbe batch(frame(), m_test.prompts);
+  Find<wxTextCtrl>(10040)->SetValue(out.file("x.fwf"));
+  notebook()->SetSelection(0);
+  batch.Add(TestMedia::path("t.avi"));
+  batch.Add(TestMedia::path("t50.mp4"));
+  EXPECT_EQ(batch.Paths(), (std::vector<wxString>{TestMedia::path("t.avi"), TestMedia::path("t50.mp4")}));
+  ASSERT_EQ(frame()->batch().rowCount(), 2);
+  EXPECT_TRUE(frame()->batch().batchMode());
+  EXPECT_EQ(Find<wxTextCtrl>(10002)->GetValue(), "0") << "a new row starts from reset controls";
+
+  // Looking at a row is no edit of it.
+  batch.Select(0);
+  const void* first = frame()->batch().rowDocument(0).GetDocPtr();
+  const void* second = frame()->batch().rowDocument(1).GetDocPtr();
+  notebook()->SetSelection(1);
+  EXPECT_EQ(Find<wxTextCtrl>(10006)->GetValue(), TestMedia::path("t.avi"));
+  EXPECT_EQ(Find<wxTextCtrl>(10040)->GetValue(), out.file("t.fwf"));
+  notebook()->SetSelection(0);
+  EXPECT_EQ(frame()->batch().rowDocument(0).GetDocPtr(), first);
+
+  // An edit of row 1, also of a box without a change handler, is stored into row 1 only.
+  batch.Select(1);
+  notebook()->SetSelection(1);
+  EXPECT_EQ(Find<wxTextCtrl>(10006)->GetValue(), TestMedia::path("t50.mp4"));
+  Find<wxCheckBox>(10042)->SetValue(true);
+  notebook()->SetSelection(0);
+  EXPECT_EQ(frame()->batch().rowDocument(0).GetDocPtr(), first);
+  EXPECT_NE(frame()->batch().rowDocument(1).GetDocPtr(), second);
+  notebook()->SetSelection(1);
+  EXPECT_TRUE(Find<wxCheckBox>(10042)->IsChecked());
+  // A new input shows in the row's cell at once.
+  Find<wxTextCtrl>(10006)->SetValue("/no/such/input.avi");
+  EXPECT_EQ(batch.Paths()[1], "/no/such/input.avi");
+  notebook()->SetSelection(0);
+
+  // A file of the other kind leaves the batch as it was.
+  const std::string single = out.file("single.xml");
+  WriteFileText(single, "<video_setting/>");
+  m_test.prompts.Expect(Kind::kChooseFile, "", "Load XML file as...").Choose(single);
+  m_test.prompts.Expect(Kind::kPlain, "Message", "Loaded file is not a batch setting file");
+  SendMenu(10077);
+  m_test.prompts.VerifyAllShown();
+  EXPECT_EQ(batch.Paths().size(), 2u);
+  EXPECT_TRUE(frame()->batch().batchMode());
+
+  // Removing rows takes their documents; without rows the batch is off and the "Video"
+  // page loads nothing.
+  batch.Select(0);
+  batch.Press(10064);
+  EXPECT_EQ(batch.Paths(), std::vector<wxString>{"/no/such/input.avi"});
+  ASSERT_EQ(frame()->batch().rowCount(), 1);
+  EXPECT_TRUE(VideoSettingsFile::read(frame()->batch().rowDocument(0).GetRoot()).deinterlace);
+  batch.Press(10064);
+  EXPECT_TRUE(batch.Paths().empty());
+  EXPECT_FALSE(frame()->batch().batchMode());
+  m_test.prompts.Expect(Kind::kPlain, "Message", "No videos selected.");
+  batch.Press(10071);
+  notebook()->SetSelection(1);
+  m_test.prompts.VerifyAllShown();
+}
+
+TEST_F(mainFrameTest, ABatchOfTwoVideosIsSavedLoadedBackAndEncodedIntoFilesThatReadBack) {
+  frame()->Show();
+  YieldUntil([&] { return frame()->IsShownOnScreen(); });
+  TestTempDir out;
+  BatchProbe batch(frame(), m_test.prompts);
+  Find<wxTextCtrl>(10040)->SetValue(out.file("x.fwf"));
+  Find<wxCheckBox>(10043)->SetValue(false);
+  notebook()->SetSelection(0);
+  batch.Add(TestMedia::path("t.avi"));
+  batch.Add(TestMedia::path("t.mp4"));
+  // The second row's output, edited on the "Video" page.
+  batch.Select(1);
+  notebook()->SetSelection(1);
+  Find<wxTextCtrl>(10040)->SetValue(out.file("second.fwf"));
+  notebook()->SetSelection(0);
+
+  // Saved through the save tool of the "Batch" page, then loaded back over a changed list.
+  m_test.prompts.Expect(Kind::kChooseFile, "", "Save XML BATCH SETTING file as...").Choose(out.file("batch.xml"));
+  SendMenu(10028);
+  m_test.prompts.VerifyAllShown();
+  EXPECT_EQ(BatchInputsWithLibxml(out.file("batch.xml")),
+            (std::vector<std::string>{TestMedia::path("t.avi"), TestMedia::path("t.mp4")}));
+  EXPECT_EQ(frame()->lastBatchFileName(), out.file("batch.xml"));
+  ASSERT_TRUE(frame()->GetMenuBar()->FindItem(14001));
+  EXPECT_EQ(frame()->GetMenuBar()->FindItem(14001)->GetItemLabelText(), "1. " + out.file("batch.xml"));
+  batch.Select(1);
+  batch.Press(10064);
+  ASSERT_EQ(batch.Paths().size(), 1u);
+  SendMenu(14001);
+  EXPECT_EQ(batch.Paths(), (std::vector<wxString>{TestMedia::path("t.avi"), TestMedia::path("t.mp4")}));
+  ASSERT_EQ(frame()->batch().rowCount(), 2);
+  EXPECT_FALSE(SaveScreenshot(frame(), "mainFrame-BatchList").empty());
+
+  m_test.prompts.Expect(Kind::kQuestion, "Framewell", "Start Batch encoding ?").Answer(true);
+  m_test.prompts.Expect(Kind::kQuestion, "Framewell", "Perform check on each file ?").Answer(true);
+  m_test.prompts.ExpectStartingWith(Kind::kInfo, kTitle, "Batch encoding finished \n\nTotal time: ");
+  batch.Press(10071);
+  m_test.prompts.VerifyAllShown();
+
+  for (const char* name : {"t.fwf", "second.fwf"}) {
+    SCOPED_TRACE(name);
+    HFrameTestFile file;
+    EXPECT_EQ(DecodedSizes(out.file(name), &file, out.path()), (std::vector<std::pair<int, int>>{{320, 240}}));
+    EXPECT_EQ(MetaValue(file.meta, "vendor"), "Brightmoor Works");
+  }
+  EXPECT_EQ(batch.Label(10061), "Video 0 of 0");
+  EXPECT_EQ(batch.Label(10069), "00:00:00");
+  EXPECT_EQ(batch.Label(10071), "Encode Batch");
+  EXPECT_FALSE(frame()->batch().batchRunning());
+  EXPECT_TRUE(frame()->GetMenuBar()->IsEnabledTop(mainFrame::kMenuEncodeBatch));
+  EXPECT_TRUE(frame()->GetMenuBar()->IsChecked(10019)) << "the preview option is as it was";
+  EXPECT_EQ(TemporaryFilesIn(m_test.folders.home()), std::vector<std::string>());
+}
+
+TEST_F(mainFrameTest, CancelDuringABatchEndsItsRowAndEncodesNoFurtherRow) {
+  TestTempDir out;
+  BatchProbe batch(frame(), m_test.prompts);
+  Find<wxTextCtrl>(10040)->SetValue(out.file("x.fwf"));
+  Find<wxCheckBox>(10043)->SetValue(false);
+  notebook()->SetSelection(0);
+  batch.Add(TestMedia::path("long.avi"));
+  batch.Add(TestMedia::path("t.avi"));
+
+  PressWhileEncoding press(frame(), 10071);
+  m_test.prompts.Expect(Kind::kQuestion, "Framewell", "Start Batch encoding ?").Answer(true);
+  m_test.prompts.Expect(Kind::kQuestion, "Framewell", "Perform check on each file ?").Answer(false);
+  m_test.prompts.Expect(Kind::kQuestion, "Framewell", "Cancel Batch encoding ?").Answer(true);
+  m_test.prompts.Expect(Kind::kInfo, kTitle, "Batch Encoding Canceled");
+  batch.Press(10071);
+  m_test.prompts.VerifyAllShown();
+  EXPECT_TRUE(press.pressed());
+  EXPECT_FALSE(FileExists(out.file("long.fwf"))) << "the cancelled row's file is deleted";
+  EXPECT_FALSE(FileExists(out.file("t.fwf"))) << "no row after it is encoded";
+  EXPECT_FALSE(frame()->batch().batchRunning());
+  EXPECT_FALSE(frame()->batch().batchCancel());
+  EXPECT_EQ(batch.Label(10071), "Encode Batch");
+  EXPECT_EQ(batch.Label(10061), "Video 0 of 0");
+  EXPECT_FALSE(Find<wxCheckBox>(10059)->IsChecked());
+  EXPECT_FALSE(Find<wxCheckBox>(10072)->IsChecked());
+}
+
+TEST_F(mainFrameTest, ARowThatFailsItsCheckStopsTheBatchBeforeItIsEncoded) {
+  TestTempDir out;
+  BatchProbe batch(frame(), m_test.prompts);
+  Find<wxTextCtrl>(10040)->SetValue(out.file("x.fwf"));
+  Find<wxCheckBox>(10043)->SetValue(false);
+  notebook()->SetSelection(0);
+  batch.Add(TestMedia::path("t.avi"));
+  batch.Add(TestMedia::path("t50.mp4"));
+  batch.Select(1);
+  notebook()->SetSelection(1);
+  Find<wxTextCtrl>(10006)->SetValue("/no/such/input.avi");
+  notebook()->SetSelection(0);
+
+  // Checked first: the bad row stops everything before any encoding, and it is shown.
+  m_test.prompts.Expect(Kind::kQuestion, "Framewell", "Start Batch encoding ?").Answer(true);
+  m_test.prompts.Expect(Kind::kQuestion, "Framewell", "Perform check on each file ?").Answer(true);
+  m_test.prompts.Expect(Kind::kError, kTitle, "Input file not found");
+  batch.Press(10071);
+  m_test.prompts.VerifyAllShown();
+  EXPECT_FALSE(FileExists(out.file("t.fwf")));
+  EXPECT_EQ(Find<wxTextCtrl>(10006)->GetValue(), "/no/such/input.avi");
+  EXPECT_FALSE(frame()->batch().batchRunning());
+  EXPECT_FALSE(frame()->batch().checkRunning());
+  EXPECT_EQ(batch.Label(10071), "Encode Batch");
+
+  // Not checked first: each row is still checked before its turn; the good row is
+  // encoded, the bad one stops the batch without the final notice.
+  m_test.prompts.Expect(Kind::kQuestion, "Framewell", "Start Batch encoding ?").Answer(true);
+  m_test.prompts.Expect(Kind::kQuestion, "Framewell", "Perform check on each file ?").Answer(false);
+  m_test.prompts.Expect(Kind::kError, kTitle, "Input file not found");
+  batch.Press(10071);
+  m_test.prompts.VerifyAllShown();
+  HFrameTestFile file;
+  EXPECT_EQ(ReadHFrameFile(out.file("t.fwf"), &file), "");
+  EXPECT_FALSE(frame()->batch().batchRunning());
+  EXPECT_EQ(batch.Label(10071), "Encode Batch");
+}
+
+TEST_F(mainFrameTest, RecentFileMenusShowTheStoredListsAndOpenTheirFiles) {
+  TestTempDir out;
+  VideoSettings row;
+  row.input = "/videos/R&D.avi";
+  ASSERT_TRUE(BatchSettingsFile::save(out.file("batch.xml"), {VideoSettingsFile::createDocument(row)}));
+  for (int slot = 1; slot <= 9; ++slot) {
+    const wxString path = slot == 3 ? wxString(out.file("batch.xml")) : wxString::Format("/b/R&D %d.xml", slot);
+    ASSERT_TRUE(m_test.config.SetRecentFile(ConfigStore::RecentList::kBatchFiles, slot, path));
+  }
+  ASSERT_TRUE(m_test.config.SetRecentFile(ConfigStore::RecentList::kSettingsFiles, 1, "/s/one.xml"));
+  Restart();
+  wxMenuBar* bar = frame()->GetMenuBar();
+  for (int slot = 1; slot <= 9; ++slot) ASSERT_TRUE(bar->FindItem(14000 + slot)) << slot;
+  EXPECT_EQ(bar->FindItem(14001)->GetItemLabelText(), "1. /b/R&D 1.xml") << "a path is shown as it is";
+  EXPECT_EQ(bar->FindItem(13001)->GetItemLabelText(), "1. /s/one.xml");
+  EXPECT_FALSE(bar->FindItem(13002));
+
+  notebook()->SetSelection(0);
+  SendMenu(14003);
+  EXPECT_EQ(BatchProbe(frame(), m_test.prompts).Paths(), std::vector<wxString>{"/videos/R&D.avi"});
+  EXPECT_EQ(m_test.config.RecentFile(ConfigStore::RecentList::kBatchFiles, 1), "/b/R&D 1.xml")
+      << "opening an entry does not reorder the list";
+
+  // A new entry on a full list drops the oldest; the menu still has nine items.
+  m_test.prompts.Expect(Kind::kChooseFile, "", "Save XML BATCH SETTING file as...").Choose(out.file("new.xml"));
+  SendMenu(10078);
+  m_test.prompts.VerifyAllShown();
+  EXPECT_EQ(bar->FindItem(14001)->GetItemLabelText(), "1. " + out.file("new.xml"));
+  EXPECT_EQ(bar->FindItem(14009)->GetItemLabelText(), "9. /b/R&D 8.xml");
+  EXPECT_FALSE(bar->FindItem(14010));
+  notebook()->SetSelection(1);
 }
 
 // ---- Shutdown ---------------------------------------------------------------------------
