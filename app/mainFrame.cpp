@@ -1199,6 +1199,8 @@ const char kXmlWildcard[] = "XML files|*.xml|All files|*.*";
 const char kLoadXmlTitle[] = "Load XML file as...";
 const char kIllegalSettingsName[] = "File Setting Name contains illegal characters";
 const char kNotSaved[] = "File could not be correctly saved !!!";
+const char kBatchModeWarning[] =
+    "Batch mode is active and you are saving a single XML video setting\nPay attention to XML file name.";
 
 // The parser's messages go in as an argument, never as the format: they may hold "%".
 wxString ParseMessage(const wxString& errors) {
@@ -1359,20 +1361,12 @@ void mainFrame::saveVideoSettings() {
     saveVideoSettingsAs();
     return;
   }
-  if (m_batch.batchMode()) {
-    m_services.prompts.ShowWarning(
-        "Batch mode is active and you are saving a single XML video setting\nPay attention to XML file name.",
-        AppIdentity::kProductTitle, this);
-  }
+  if (m_batch.batchMode()) m_services.prompts.ShowWarning(kBatchModeWarning, AppIdentity::kProductTitle, this);
   writeVideoSettingsFile(m_lastSettingsFileName);
 }
 
 void mainFrame::saveVideoSettingsAs() {
-  if (m_batch.batchMode()) {
-    m_services.prompts.ShowWarning(
-        "Batch mode is active and you are saving a single XML video setting\nPay attention to XML file name.",
-        AppIdentity::kProductTitle, this);
-  }
+  if (m_batch.batchMode()) m_services.prompts.ShowWarning(kBatchModeWarning, AppIdentity::kProductTitle, this);
   const wxString path = chooseXmlSavePath("Save XML VIDEO SETTING file as...", m_lastSettingsFileName);
   if (path.empty()) return;
   if (!hasOnlyAllowedChars(path)) {
