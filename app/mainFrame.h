@@ -231,10 +231,20 @@ class mainFrame : public wxFrame, public abstractMainFrame {
   // Shows what changed from `before` to `after`, then repaints the table.
   void showInterlockState(const StreamsInterlocks::State& before, const StreamsInterlocks::State& after);
 
-  // Start-up steps of the recent-file lists and the audio-only data check. Not built
-  // yet: they leave the recent lists unbuilt and "Encode audio only" as created.
+  // Start-up step of the recent-file lists. Not built yet: it leaves the recent lists
+  // unbuilt.
   void loadRecentFiles(bool firstBuild);
+  // The audio-only data file "sync.bvs" among the program's shipped data: when present
+  // its path is kept for audio-only jobs and "Encode audio only" is enabled; otherwise
+  // the user is told and "Encode audio only" stays disabled.
   void checkAudioOnlySupport();
+  // The update question of the Help menu and the toolbar; Yes starts the updater and
+  // closes the window.
+  void askUpdateCheck();
+  // The web-server extension switch after a click on `box`: the dialog confirms or turns
+  // back the box's new state; the media extension and the extension of the output path's
+  // file name follow the state the box ends in.
+  void chooseWebExtension(wxTextCtrl* output, wxCheckBox* box, wxWindow* parent);
 
   void tip(wxWindow* window, const char* text);
 
@@ -390,8 +400,8 @@ class mainFrame : public wxFrame, public abstractMainFrame {
   std::unique_ptr<aeEngineFactory> m_jobFactory;
   std::unique_ptr<WxJobRunView> m_runView;
 
-  // The full path of "sync.bvs" beside the program once the audio-only data check found
-  // it; empty otherwise.
+  // The full path of "sync.bvs" once the audio-only data check found it; empty otherwise.
+  static constexpr const char* kAudioOnlyDataName = "sync.bvs";
   wxString m_audioOnlyDataPath;
   MediaPreview m_mediaPreview;
 
