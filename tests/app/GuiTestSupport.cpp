@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/filefn.h>
 #include <wx/image.h>
@@ -86,6 +87,14 @@ std::vector<std::string> WaitForStandInUpdater(const std::string& folder) {
     lines.push_back(text.substr(start, end - start));
   }
   return lines;
+}
+
+void PressButton(wxWindow& window, int id) {
+  auto* button = dynamic_cast<wxButton*>(window.FindWindow(id));
+  ASSERT_NE(button, nullptr) << "no button " << id;
+  wxCommandEvent click(wxEVT_BUTTON, id);
+  click.SetEventObject(button);
+  button->ProcessWindowEvent(click);
 }
 
 void FlushPendingDeletions() {

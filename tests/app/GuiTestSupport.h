@@ -99,6 +99,10 @@ void WriteStandInUpdater(const std::string& folder);
 // letting the window's events through); empty when it did not run within 30 seconds.
 std::vector<std::string> WaitForStandInUpdater(const std::string& folder);
 
+// Clicks the button `id` inside `window` the way the button itself reports a click; fails
+// the test when there is no such button.
+void PressButton(wxWindow& window, int id);
+
 // Lets the pending deletions of destroyed windows happen, as the event loop would.
 void FlushPendingDeletions();
 

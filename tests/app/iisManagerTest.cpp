@@ -34,14 +34,6 @@ class iisManagerTest : public ::testing::Test {
                           wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER, m_box, "fwf");
   }
 
-  static void Press(wxDialog& dialog, int id) {
-    auto* button = dynamic_cast<wxButton*>(dialog.FindWindow(id));
-    ASSERT_NE(button, nullptr) << id;
-    wxCommandEvent click(wxEVT_BUTTON, id);
-    click.SetEventObject(button);
-    button->ProcessWindowEvent(click);
-  }
-
   // Shows `dialog` modally, runs `act` inside its loop and gives ShowModal's code.
   static int ShowAndDo(iisManager* dialog, const std::function<void(wxDialog&)>& act) {
     int code = -1;
@@ -110,8 +102,8 @@ TEST_F(iisManagerTest, OkConfirmsTheNewStateCancelAndTheCloseBoxTurnItBack) {
     SCOPED_TRACE(testing::Message() << "opened " << c.opened << ", action " << static_cast<int>(c.action));
     iisManager* dialog = Open(c.opened);
     const int code = ShowAndDo(dialog, [&](wxDialog& shown) {
-      if (c.action == Action::kOk) Press(shown, 10000);
-      if (c.action == Action::kCancel) Press(shown, 10004);
+      if (c.action == Action::kOk) PressButton(shown, 10000);
+      if (c.action == Action::kCancel) PressButton(shown, 10004);
       if (c.action == Action::kCloseBox) shown.Close();
     });
     EXPECT_EQ(code, c.code);
@@ -125,9 +117,9 @@ TEST_F(iisManagerTest, CheckOpensTheServerCheckPageAndTheDialogStays) {
   iisManager* dialog = Open(true);
   const int code = ShowAndDo(dialog, [&](wxDialog& shown) {
     EXPECT_FALSE(SaveScreenshot(&shown, "iisManager").empty());
-    Press(shown, 10001);
+    PressButton(shown, 10001);
     EXPECT_TRUE(shown.IsModal());
-    Press(shown, 10000);
+    PressButton(shown, 10000);
   });
   EXPECT_EQ(code, 1);
   EXPECT_EQ(m_browser.opened, std::vector<wxString>{AppLinks::getServerCheckUrl()});

@@ -1295,13 +1295,10 @@ TEST_F(mainFrameTest, ManageIISSwitchesTheMediaExtensionAndTheOutputsFileNameAsT
         [&](wxDialog& dialog) {
           EXPECT_EQ(dialog.GetParent(), frame());
           EXPECT_EQ(dialog.GetTitle(), "IIS Manager");
-          const int id = c.action == Action::kOk ? 10000 : 10004;
           if (c.action == Action::kCloseBox) {
             dialog.Close();
           } else {
-            wxCommandEvent click(wxEVT_BUTTON, id);
-            click.SetEventObject(dialog.FindWindow(id));
-            dialog.FindWindow(id)->ProcessWindowEvent(click);
+            PressButton(dialog, c.action == Action::kOk ? 10000 : 10004);
           }
         },
         [&] {
