@@ -1,10 +1,10 @@
 #include "app/mainFrame.h"
 
 #include "app/About.h"
-#include "app/AppLinks.h"
-#include "app/AppPaths.h"
 #include "app/AppFonts.h"
 #include "app/AppIdentity.h"
+#include "app/AppLinks.h"
+#include "app/AppPaths.h"
 #include "app/ChoiceLists.h"
 #include "app/ConfigStore.h"
 #include "app/JobPaths.h"

@@ -400,8 +400,8 @@ class mainFrame : public wxFrame, public abstractMainFrame {
   std::unique_ptr<aeEngineFactory> m_jobFactory;
   std::unique_ptr<WxJobRunView> m_runView;
 
-  // The full path of "sync.bvs" once the audio-only data check found it; empty otherwise.
   static constexpr const char* kAudioOnlyDataName = "sync.bvs";
+  // The full path of "sync.bvs" once the audio-only data check found it; empty otherwise.
   wxString m_audioOnlyDataPath;
   MediaPreview m_mediaPreview;
 
