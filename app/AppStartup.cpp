@@ -1,6 +1,8 @@
 #include "app/AppStartup.h"
 
 #include "app/AppIdentity.h"
+#include "app/AppLinks.h"
+#include "app/AppPaths.h"
 #include "app/mainFrame.h"
 
 #include <wx/app.h>
@@ -16,6 +18,9 @@ mainFrame* AppStartup::Run(AppServices& services) {
   auto* frame =
       new mainFrame(services, nullptr, mainFrame::kIdFrame, _("."), wxDefaultPosition, wxSize(904, 710), mainFrame::kStyle);
   checkForUpdatesDaily(*frame, services);
+  // A Yes to the update question started the updater and closed the window, which goes
+  // at the next idle time: it is not shown again.
+  if (wxPendingDelete.Member(frame)) return nullptr;
   frame->Show(true);
   frame->Iconize(false);
   return frame;
@@ -37,4 +42,8 @@ void AppStartup::registerImageHandlers() {
   add(new wxGIFHandler);
 }
 
-void AppStartup::checkForUpdatesDaily(mainFrame& /*frame*/, AppServices& /*services*/) {}
+void AppStartup::checkForUpdatesDaily(mainFrame& frame, AppServices& services) {
+  AppLinks(services.prompts, services.config, services.paths.programDir()).checkForUpdatesDaily([&frame] {
+    frame.Close(true);
+  });
+}

@@ -11,11 +11,12 @@ class mainFrame;
 // GUI thread only; any step may show a modal box before the window appears.
 class AppStartup {
  public:
-  // The main window, shown and not minimised. The toolkit owns it.
+  // The main window, shown and not minimised; null when the update question started the
+  // updater, which closed the window. The toolkit owns it.
   static mainFrame* Run(AppServices& services);
 
  private:
   static void registerImageHandlers();
-  // Asks at most once a day whether to look for an update. Not built yet: asks nothing.
+  // Asks at most once a day whether to look for an update.
   static void checkForUpdatesDaily(mainFrame& frame, AppServices& services);
 };

@@ -49,3 +49,21 @@ wxWindow* MediaPreview::Create(wxWindow* parent, int id, const wxSize& size, boo
   m_window->SetMinSize(size);
   return m_window;
 }
+
+void MediaPreview::loadAndPlay(const wxString& path) {
+  if (m_control && m_control->Load(path)) m_control->Play();
+}
+
+void MediaPreview::stop() {
+  if (m_control) m_control->Stop();
+}
+
+long long MediaPreview::positionMs() const {
+  if (!m_control) return 0;
+  const wxFileOffset position = m_control->Tell();
+  return position > 0 ? static_cast<long long>(position) : 0;
+}
+
+wxString MediaPreview::wholeSecondsText(long long milliseconds) {
+  return wxString::Format("%lld", milliseconds / 1000);
+}

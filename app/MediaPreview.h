@@ -26,6 +26,14 @@ class MediaPreview {
   // The media control, or null when the preview has no back end.
   wxMediaCtrl* control() const { return m_control; }
 
+  // Loads `path` and starts playing it; nothing without a back end.
+  void loadAndPlay(const wxString& path);
+  void stop();
+  // Where playback stands, in milliseconds; 0 without a back end or medium.
+  long long positionMs() const;
+  // A position as whole seconds, the remainder dropped: 12999 ms gives "12".
+  static wxString wholeSecondsText(long long milliseconds);
+
   // GStreamer can be loaded and has "playbin".
   static bool BackendAvailable();
 

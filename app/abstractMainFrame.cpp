@@ -2,8 +2,10 @@
 
 #include "app/AboutTexts.h"
 #include "app/AppIdentity.h"
+#include "app/AppPaths.h"
 #include "app/ConfigStore.h"
 #include "app/EngineSupport.h"
+#include "app/HtmlPageWriter.h"
 #include "app/JobPaths.h"
 #include "app/JobPlan.h"
 #include "app/JobRunView.h"
@@ -27,6 +29,7 @@
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -399,7 +402,28 @@ void abstractMainFrame::cleanupJob(bool discardFile) {
   m_jobOutputPath.clear();
 }
 
-void abstractMainFrame::writeWebPage(bool /*batch*/, bool /*graphicToolbar*/, bool /*showVideo*/) {}
+void abstractMainFrame::writeWebPage(bool batch, bool graphicToolbar, bool showVideo) {
+  // The page describes the file the job wrote, whatever the page's fields show by now.
+  HtmlPageWriter::Page page;
+  page.mediaPath = m_jobOutputPath;
+  page.audioOnly = m_job.audioOnly;
+  page.streams = m_job.streams;
+  page.encodedWidth = m_encodedWidth;
+  page.encodedHeight = m_encodedHeight;
+  page.graphicToolbar = graphicToolbar;
+  const HtmlPageWriter::Result result = HtmlPageWriter::write(page, m_services.paths.sharedDataDir());
+  if (!result.written) {
+    if (batch) {
+      m_webPageProblems.push_back(result.problem);
+    } else {
+      m_services.prompts.ShowError(result.problem, ProductTitle(), nullptr);
+    }
+    return;
+  }
+  if (showVideo && !batch) (void)m_utils.openUrlInBrowser(result.pagePath);
+}
+
+std::vector<wxString> abstractMainFrame::takeWebPageProblems() { return std::exchange(m_webPageProblems, {}); }
 
 // ---- Temporary-files directory ----------------------------------------------------------------
 

@@ -135,9 +135,14 @@ class abstractMainFrame {
   // Releases the encoders (last first) and the source; `discardFile`: also the output
   // (when the worker did not already) and the job's media file.
   void cleanupJob(bool discardFile);
-  // The HTML page beside a finished media file. The page writer is not part of the
-  // program yet: this writes nothing.
+  // The HTML page beside the job's finished media file, with the player's files from the
+  // program's data folder copied beside it (and the toolbar skin with `graphicToolbar`);
+  // opened in the browser after a single encoding with `showVideo`. A page that cannot be
+  // written whole is reported: in a single encoding at once, in a batch (which must not
+  // stop for a box) kept for the batch's end, see takeWebPageProblems.
   void writeWebPage(bool batch, bool graphicToolbar, bool showVideo);
+  // What the pages of batch videos could not do, oldest first; forgotten once taken.
+  std::vector<wxString> takeWebPageProblems();
 
   // ---- Temporary-files directory ---------------------------------------------------------
 
@@ -221,4 +226,5 @@ class abstractMainFrame {
   RunClock* m_clock = &m_steadyClock;
   std::function<bool(wxThread&)> m_createThread;
   std::function<void(wxWindow*)> m_tempDirDialog;
+  std::vector<wxString> m_webPageProblems;
 };

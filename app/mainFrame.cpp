@@ -4,6 +4,8 @@
 #include "app/AppFonts.h"
 #include "app/AppIdentity.h"
 #include "app/BatchSettingsFile.h"
+#include "app/AppLinks.h"
+#include "app/AppPaths.h"
 #include "app/ChoiceLists.h"
 #include "app/ConfigStore.h"
 #include "app/JobPaths.h"
@@ -14,6 +16,7 @@
 #include "app/VideoSettingsFile.h"
 #include "app/WxJobRunView.h"
 #include "app/recentList.h"
+#include "app/iisManager.h"
 #include "app/tmpFileRootDialog.h"
 #include "engine/aeEngineFactory.h"
 #include "security/SecretPhrase.h"
@@ -869,9 +872,23 @@ void mainFrame::applyAspectRatioState() { applyInterlock(StreamsInterlocks::appl
 
 void mainFrame::applySourceDimensionState() { applyInterlock(StreamsInterlocks::applySourceDimensionState); }
 
-// ---- Start-up steps not built yet ---------------------------------------------------
+// ---- The audio-only data file ---------------------------------------------------------
 
-void mainFrame::checkAudioOnlySupport() {}
+void mainFrame::checkAudioOnlySupport() {
+  // Looked for among the data the program ships, by its absolute path: the process's
+  // current directory stays as it was.
+  const wxString path = JobPaths::join(m_services.paths.sharedDataDir(), kAudioOnlyDataName);
+  if (wxFileName::FileExists(path)) {
+    m_encodeAudioOnly->Enable();
+    m_audioOnlyDataPath = path;
+    return;
+  }
+  m_services.prompts.ShowError(
+      "Some files are unavailable or corrupted\nAudioOnly feature not available\nReinstall the software", "Error",
+      nullptr);
+  m_audioOnlyDataPath.clear();
+  m_encodeAudioOnly->Disable();
+}
 
 void mainFrame::enableMenusForPage(bool batchPage) {
   if (isEncodingRunning()) return;
@@ -1842,20 +1859,81 @@ void mainFrame::OnExpireDateChanged(wxDateEvent& event) {
   event.Skip();
 }
 
+// ---- Page options, the preview, web links, updates, the web-server extension --------
+
+void mainFrame::OnGenerateHtmlPage(wxCommandEvent& /*event*/) {
+  const bool ticked = m_generateHtml->IsChecked();
+  if (!ticked) {
+    m_showVideo->SetValue(false);
+    m_graphicToolbar->SetValue(false);
+  }
+  m_showVideo->Enable(ticked);
+  m_graphicToolbar->Enable(ticked);
+}
+
+void mainFrame::OnSecureVideo(wxCommandEvent& /*event*/) {
+  const bool ticked = m_secureVideo->IsChecked();
+  if (!ticked) {
+    m_enableExpireDate->SetValue(false);
+    m_expireDate->Disable();
+  }
+  m_enableExpireDate->Enable(ticked);
+}
+
+void mainFrame::OnEnableExpireDate(wxCommandEvent& /*event*/) { m_expireDate->Enable(m_enableExpireDate->IsChecked()); }
+
+// Set as if typed: the field's own change handler runs.
+void mainFrame::OnSetStartTime(wxCommandEvent& /*event*/) {
+  m_startTime->SetValue(MediaPreview::wholeSecondsText(m_mediaPreview.positionMs()));
+}
+
+void mainFrame::OnSetEndTime(wxCommandEvent& /*event*/) {
+  m_endTime->SetValue(MediaPreview::wholeSecondsText(m_mediaPreview.positionMs()));
+}
+
+void mainFrame::OnVideoSourcePreview(wxCommandEvent& /*event*/) {
+  // Unticking leaves the preview as it is.
+  if (!GetMenuBar()->IsChecked(kIdVideoSourcePreview)) return;
+  const wxString input = m_inputText->GetValue();
+  if (wxFileName::FileExists(input)) m_mediaPreview.loadAndPlay(input);
+}
+
+void mainFrame::OnMediaEvent(wxMediaEvent& /*event*/) { m_mediaPreview.stop(); }
+
+void mainFrame::OnVisitWebSite(wxCommandEvent& /*event*/) { (void)utils().openUrlInBrowser(AppLinks::getHomeUrl()); }
+
+void mainFrame::OnOnlineHelp(wxCommandEvent& /*event*/) { (void)utils().openUrlInBrowser(AppLinks::getSupportUrl()); }
+
+void mainFrame::OnToolHelp(wxCommandEvent& /*event*/) { (void)utils().openUrlInBrowser(AppLinks::getSupportUrl()); }
+
+void mainFrame::OnCheckForUpdates(wxCommandEvent& /*event*/) { askUpdateCheck(); }
+
+void mainFrame::OnToolCheckForUpdates(wxCommandEvent& /*event*/) { askUpdateCheck(); }
+
+void mainFrame::askUpdateCheck() {
+  AppLinks(m_services.prompts, m_services.config, m_services.paths.programDir()).askUpdateCheck([this] {
+    Close(true);
+  });
+}
+
+void mainFrame::OnManageIIS(wxCommandEvent& /*event*/) { chooseWebExtension(m_outputText, m_manageIIS, this); }
+
+void mainFrame::chooseWebExtension(wxTextCtrl* output, wxCheckBox* box, wxWindow* parent) {
+  auto* dialog = new iisManager(m_services.browser, parent, 10085, _("IIS Manager"), wxDefaultPosition,
+                                wxSize(650, 100), wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER, box,
+                                "fwf");
+  dialog->ShowModal();
+  // A dialog that ended without Ok or Cancel chose nothing: that is its Cancel, never
+  // an empty extension.
+  if (dialog->getExtension().empty()) dialog->applyCancel();
+  setMediaExtension(dialog->getExtension());
+  const wxString path = output->GetValue();
+  if (!path.empty()) output->SetValue(JobPaths::replaceExtension(path, mediaExtension()));
+  box->SetValue(dialog->getResult());
+  dialog->Destroy();
+}
+
 // ---- Handlers not built yet: they do nothing, or only let the event go on -----------
 
-void mainFrame::OnToolCheckForUpdates(wxCommandEvent&) {}
-void mainFrame::OnToolHelp(wxCommandEvent&) {}
-void mainFrame::OnVideoSourcePreview(wxCommandEvent&) {}
-void mainFrame::OnOnlineHelp(wxCommandEvent&) {}
-void mainFrame::OnCheckForUpdates(wxCommandEvent&) {}
-void mainFrame::OnVisitWebSite(wxCommandEvent&) {}
-void mainFrame::OnSetStartTime(wxCommandEvent&) {}
-void mainFrame::OnSetEndTime(wxCommandEvent&) {}
-void mainFrame::OnSecureVideo(wxCommandEvent&) {}
-void mainFrame::OnEnableExpireDate(wxCommandEvent&) {}
-void mainFrame::OnGenerateHtmlPage(wxCommandEvent&) {}
 void mainFrame::OnShowVideo(wxCommandEvent& event) { event.Skip(); }
 void mainFrame::OnGraphicToolbar(wxCommandEvent& event) { event.Skip(); }
-void mainFrame::OnManageIIS(wxCommandEvent&) {}
-void mainFrame::OnMediaEvent(wxMediaEvent&) {}

@@ -301,9 +301,17 @@ class mainFrame : public wxFrame, public abstractMainFrame {
   // Shows what changed from `before` to `after`, then repaints the table.
   void showInterlockState(const StreamsInterlocks::State& before, const StreamsInterlocks::State& after);
 
-  // The audio-only data check of start-up. Not built yet: it leaves "Encode audio only"
-  // as created.
+  // The audio-only data file "sync.bvs" among the program's shipped data: when present
+  // its path is kept for audio-only jobs and "Encode audio only" is enabled; otherwise
+  // the user is told and "Encode audio only" stays disabled.
   void checkAudioOnlySupport();
+  // The update question of the Help menu and the toolbar; Yes starts the updater and
+  // closes the window.
+  void askUpdateCheck();
+  // The web-server extension switch after a click on `box`: the dialog confirms or turns
+  // back the box's new state; the media extension and the extension of the output path's
+  // file name follow the state the box ends in.
+  void chooseWebExtension(wxTextCtrl* output, wxCheckBox* box, wxWindow* parent);
 
   // The path a save chooser gave for an XML file, ".xml" added when its name has none,
   // after asking before an existing file is replaced; empty when the user cancelled.
@@ -484,8 +492,8 @@ class mainFrame : public wxFrame, public abstractMainFrame {
   std::unique_ptr<aeEngineFactory> m_jobFactory;
   std::unique_ptr<WxJobRunView> m_runView;
 
-  // The full path of "sync.bvs" beside the program once the audio-only data check found
-  // it; empty otherwise.
+  static constexpr const char* kAudioOnlyDataName = "sync.bvs";
+  // The full path of "sync.bvs" once the audio-only data check found it; empty otherwise.
   wxString m_audioOnlyDataPath;
   MediaPreview m_mediaPreview;
 

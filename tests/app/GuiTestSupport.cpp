@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/filefn.h>
 #include <wx/image.h>
@@ -42,9 +43,11 @@ IsolatedUserFolders::~IsolatedUserFolders() {
 
 TestProgramFolder::TestProgramFolder() {
   // FW_SHIPPED_DATA_DIR: the source folder of the files the program ships.
-  for (const char* shipped : {"default_streams.xml"}) {
+  for (const char* shipped : {"default_streams.xml", "sync.bvs"}) {
     fs::copy_file(fs::path(FW_SHIPPED_DATA_DIR) / shipped, fs::path(m_dir.path()) / shipped);
   }
+  WriteFileText(m_dir.file(kPlayerArchive), kPlayerArchiveBytes);
+  WriteFileText(m_dir.file(kPlayerSkin), kPlayerSkinBytes);
 }
 
 WindowTestServices::WindowTestServices() {
@@ -58,6 +61,41 @@ void SpyEngineSupport::RegisterFilterModules() {
 }
 
 void SpyEngineSupport::UnregisterFilterModule() { ++unregistered; }
+
+void WriteStandInUpdater(const std::string& folder) {
+  const std::string script = folder + "/webupdater";
+  WriteFileText(script,
+                "#!/bin/sh\n"
+                "record=\"$(dirname \"$0\")/updater-ran\"\n"
+                "{ pwd -P; for argument in \"$@\"; do printf '%s\\n' \"$argument\"; done; } > \"$record.part\"\n"
+                "mv \"$record.part\" \"$record.txt\"\n");
+  fs::permissions(script, fs::perms::owner_all);
+}
+
+std::vector<std::string> WaitForStandInUpdater(const std::string& folder) {
+  const std::string record = folder + "/updater-ran.txt";
+  wxStopWatch watch;
+  while (!FileExists(record) && watch.Time() < 30000) {
+    wxYield();
+    wxMilliSleep(20);
+  }
+  std::vector<std::string> lines;
+  if (!FileExists(record)) return lines;
+  const std::string text = ReadFileText(record);
+  size_t start = 0;
+  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  return lines;
+}
+
+void PressButton(wxWindow& window, int id) {
+  auto* button = dynamic_cast<wxButton*>(window.FindWindow(id));
+  ASSERT_NE(button, nullptr) << "no button " << id;
+  wxCommandEvent click(wxEVT_BUTTON, id);
+  click.SetEventObject(button);
+  button->ProcessWindowEvent(click);
+}
 
 void FlushPendingDeletions() {
   wxTheApp->ProcessPendingEvents();

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class wxDialog;
 class wxWindow;
@@ -38,10 +39,16 @@ class IsolatedUserFolders {
 };
 
 // A program folder of its own for one test, holding what the program ships beside its
-// executable (the default stream profiles), so a window starts as the installed program
-// does. Writable, so the window's own saves land here too.
+// executable (the default stream profiles and the audio-only data file) and stand-ins
+// for the player's files the user installs there, so a window starts as the installed
+// program does. Writable, so the window's own saves land here too.
 class TestProgramFolder {
  public:
+  static constexpr const char* kPlayerArchive = "framewell.jar";
+  static constexpr const char* kPlayerArchiveBytes = "a stand-in for the player's archive";
+  static constexpr const char* kPlayerSkin = "framewell_tb1.jpg";
+  static constexpr const char* kPlayerSkinBytes = "a stand-in for the player's toolbar skin";
+
   TestProgramFolder();
 
   const std::string& path() const { return m_dir.path(); }
@@ -83,6 +90,18 @@ struct WindowTestServices {
                  folders.home() + "/.local/share/Brightmoor Works/Framewell Professional3"};
   AppServices services{prompts, config, engine, paths, browser, false};
 };
+
+// A stand-in for the updater program, "webupdater" in `folder`: a script that records
+// its current directory and then its arguments, one a line, in "updater-ran.txt" beside
+// itself.
+void WriteStandInUpdater(const std::string& folder);
+// What the stand-in recorded, once it has run (it runs on its own: this waits for it,
+// letting the window's events through); empty when it did not run within 30 seconds.
+std::vector<std::string> WaitForStandInUpdater(const std::string& folder);
+
+// Clicks the button `id` inside `window` the way the button itself reports a click; fails
+// the test when there is no such button.
+void PressButton(wxWindow& window, int id);
 
 // Lets the pending deletions of destroyed windows happen, as the event loop would.
 void FlushPendingDeletions();

@@ -111,7 +111,18 @@ class abstractMainFrameTest : public ::testing::Test {
     m_controller.bindJobControls(job);
     m_controller.buildJob(m_factory, key);
   }
-  Outcome Run(bool batch = false) { return m_controller.runJob(batch, true, false, false, nullptr); }
+  // Runs the built job without its HTML page (the page has tests of its own).
+  Outcome Run(bool batch = false) { return m_controller.runJob(batch, false, false, false, nullptr); }
+  // Runs the built job with its HTML page, opened afterwards when it can be.
+  Outcome RunWithPage(bool batch) { return m_controller.runJob(batch, true, false, true, nullptr); }
+  // A job of t.avi into site/clip.fwf, so the page and the player's files do not land in
+  // the data folder, which is the test's folder itself.
+  JobSettings SiteJob() {
+    fs::create_directories(m_dir.file("site"));
+    JobSettings job = Job(TestMedia::path("t.avi"), {Row("Web", "320", "25", "256", "40")});
+    job.output = m_dir.file("site/clip.fwf");
+    return job;
+  }
 
   // Decodes every profile of the written file: (width, height, audio rate, audio frames)
   // per profile, in content-id order.
@@ -468,6 +479,67 @@ TEST_F(abstractMainFrameTest, FinalizingShowsRedDotsAndTheGrowingTotal) {
   m_controller.updateElapsedWhileFinalizing(10, true);
   EXPECT_EQ(m_view.total, "00:00:30");
   EXPECT_EQ(m_view.batchTotal, "00:01:30");
+}
+
+// ---- The HTML page -----------------------------------------------------------------------------
+
+TEST_F(abstractMainFrameTest, AFinishedRunWritesThePageOfItsFileAndOnlyASingleEncodingOpensIt) {
+  WriteFileText(m_dir.file("framewell.jar"), "the player's archive");
+  for (bool batch : {false, true}) {
+    SCOPED_TRACE(batch ? "batch" : "single");
+    fs::remove(m_dir.file("site/clip.htm"));
+    fs::remove(m_dir.file("site/framewell.jar"));
+    Build(SiteJob());
+    if (!batch) m_prompts.ExpectStartingWith(Kind::kInfo, kTitle, "Finished Encoding");
+    EXPECT_EQ(RunWithPage(batch), Outcome::kFinished);
+    m_prompts.VerifyAllShown();
+    const std::string page = ReadFileText(m_dir.file("site/clip.htm"));
+    EXPECT_NE(page.find("<param name=\"VideoPath\" value=\"clip.fwf\">\r\n"), std::string::npos) << page;
+    EXPECT_NE(page.find(" width=\"322\" height=\"258\" "), std::string::npos) << "the encoded 320 x 240";
+    EXPECT_NE(page.find("<p>Video: clip.fwf&nbsp;&nbsp;Stream: Web</p>"), std::string::npos);
+    EXPECT_EQ(ReadFileText(m_dir.file("site/framewell.jar")), "the player's archive");
+  }
+  EXPECT_EQ(m_browser.opened, std::vector<wxString>{"file://" + m_dir.file("site/clip.htm")})
+      << "a batch never opens the browser";
+}
+
+TEST_F(abstractMainFrameTest, NoPageIsWrittenWithoutTheBoxOrAfterACancel) {
+  WriteFileText(m_dir.file("framewell.jar"), "the player's archive");
+  Build(SiteJob());
+  m_prompts.ExpectStartingWith(Kind::kInfo, kTitle, "Finished Encoding");
+  EXPECT_EQ(Run(), Outcome::kFinished);
+  EXPECT_FALSE(FileExists(m_dir.file("site/clip.htm")));
+
+  Build(SiteJob());
+  m_controller.setThreadCreation([&](wxThread& thread) {
+    m_controller.setCancelRequested(true);
+    return thread.Create() == wxTHREAD_NO_ERROR;
+  });
+  m_prompts.Expect(Kind::kInfo, kTitle, "Encoding Canceled");
+  EXPECT_EQ(RunWithPage(false), Outcome::kCancelled);
+  EXPECT_FALSE(FileExists(m_dir.file("site/clip.htm")));
+  EXPECT_TRUE(m_browser.opened.empty());
+}
+
+TEST_F(abstractMainFrameTest, APageThatCannotBeWrittenIsReportedAtOnceOrKeptForTheEndOfTheBatch) {
+  // The player's archive is not in the data folder.
+  const std::string missing =
+      "The HTML page was not written: the player's files are missing from the program's data folder:\n" +
+      m_dir.file("framewell.jar");
+  Build(SiteJob());
+  m_prompts.ExpectStartingWith(Kind::kInfo, kTitle, "Finished Encoding");
+  m_prompts.Expect(Kind::kError, kTitle, missing);
+  EXPECT_EQ(RunWithPage(false), Outcome::kFinished);
+  m_prompts.VerifyAllShown();
+  EXPECT_TRUE(m_controller.takeWebPageProblems().empty());
+
+  Build(SiteJob());
+  EXPECT_EQ(RunWithPage(true), Outcome::kFinished);
+  EXPECT_EQ(m_controller.takeWebPageProblems(), std::vector<wxString>{missing});
+  EXPECT_TRUE(m_controller.takeWebPageProblems().empty()) << "taken once";
+  EXPECT_FALSE(FileExists(m_dir.file("site/clip.htm")));
+  EXPECT_TRUE(FileExists(m_dir.file("site/clip.fwf"))) << "the media file itself is kept";
+  EXPECT_TRUE(m_browser.opened.empty());
 }
 
 // ---- Temporary-files directory ---------------------------------------------------------------

@@ -1,11 +1,14 @@
 #include "app/mainFrame.h"
 
+#include "app/AppLinks.h"
 #include "app/BatchSettingsFile.h"
 #include "app/ChoiceLists.h"
 #include "app/ProbeDecision.h"
 #include "app/VideoSettingsFile.h"
+#include "app/iisManager.h"
 #include "engine/aeEvent.h"
 #include "security/SecretPhrase.h"
+#include "tests/app/ExpectedHtmlPage.h"
 #include "tests/app/GuiTestSupport.h"
 #include "tests/support/FfmpegTools.h"
 #include "tests/support/HFrameTestReader.h"
@@ -529,21 +532,8 @@ TEST_F(mainFrameTest, MenusStayAsTheyAreWhileAnEncodingRuns) {
   Find<wxCheckBox>(10059)->SetValue(false);
 }
 
-TEST_F(mainFrameTest, CommandsNotBuiltYetLeaveEverythingAsItWas) {
-  // Every command the table binds whose work is not built yet: no box, no dialog, the
-  // window stays with its page and menus, nothing unregistered.
-  for (int id : {10065, 10032, 10019, 10023, 10034, 10021}) {
-    SCOPED_TRACE(id);
-    SendMenu(id);
-  }
-  for (int id : {10007, 10009}) {
-    SCOPED_TRACE(id);
-    SendFrom(Find<wxButton>(id), wxEVT_BUTTON);
-  }
-  for (int id : {10046, 10022, 10043, 10045, 10066, 10087}) {
-    SCOPED_TRACE(id);
-    SendFrom(Find<wxCheckBox>(id), wxEVT_CHECKBOX, 1);
-  }
+TEST_F(mainFrameTest, TypingIntoTheFieldsLeavesTheWindowAsItWas) {
+  // Typing alone opens no box and no dialog; the window stays with its page and menus.
   Find<wxTextCtrl>(10006)->SetValue("/no/such/input.avi");
   Find<wxTextCtrl>(10040)->SetValue("/no/such/output.fwf");
   Find<wxTextCtrl>(10010)->SetValue("16");
@@ -1611,6 +1601,232 @@ TEST_F(mainFrameTest, RecentFileMenusShowTheStoredListsAndOpenTheirFiles) {
   EXPECT_EQ(bar->FindItem(14009)->GetItemLabelText(), "9. /b/R&D 8.xml");
   EXPECT_FALSE(bar->FindItem(14010));
   notebook()->SetSelection(1);
+}
+
+// ---- Page options, preview, web links, updates, web-server extension, audio-only data ----
+
+TEST_F(mainFrameTest, GenerateHtmlPageEnablesItsTwoOptionsOrUnticksAndDisablesThem) {
+  auto* html = Find<wxCheckBox>(10043);
+  auto* show = Find<wxCheckBox>(10045);
+  auto* toolbar = Find<wxCheckBox>(10066);
+  show->SetValue(true);
+  toolbar->SetValue(true);
+  html->SetValue(false);
+  SendFrom(html, wxEVT_CHECKBOX, 0);
+  for (wxCheckBox* option : {show, toolbar}) {
+    EXPECT_FALSE(option->IsChecked()) << option->GetId();
+    EXPECT_FALSE(option->IsEnabled()) << option->GetId();
+  }
+  html->SetValue(true);
+  SendFrom(html, wxEVT_CHECKBOX, 1);
+  for (wxCheckBox* option : {show, toolbar}) {
+    EXPECT_FALSE(option->IsChecked()) << "ticking again leaves them unticked";
+    EXPECT_TRUE(option->IsEnabled()) << option->GetId();
+  }
+}
+
+TEST_F(mainFrameTest, SecureThisVideoAndTheExpiryBoxEnableTheExpiryStepByStep) {
+  auto* secure = Find<wxCheckBox>(10046);
+  auto* expiry = Find<wxCheckBox>(10022);
+  auto* picker = Find<wxDatePickerCtrl>(10025);
+  auto click = [&](wxCheckBox* box, bool ticked) {
+    box->SetValue(ticked);
+    SendFrom(box, wxEVT_CHECKBOX, ticked ? 1 : 0);
+  };
+  click(secure, true);
+  EXPECT_TRUE(expiry->IsEnabled());
+  EXPECT_FALSE(expiry->IsChecked());
+  EXPECT_FALSE(picker->IsEnabled()) << "only the expiry box comes on";
+  click(expiry, true);
+  EXPECT_TRUE(picker->IsEnabled());
+  click(expiry, false);
+  EXPECT_FALSE(picker->IsEnabled());
+  click(expiry, true);
+  click(secure, false);
+  EXPECT_FALSE(expiry->IsChecked());
+  EXPECT_FALSE(expiry->IsEnabled());
+  EXPECT_FALSE(picker->IsEnabled());
+  click(secure, true);
+  EXPECT_TRUE(expiry->IsEnabled());
+  EXPECT_FALSE(expiry->IsChecked());
+  EXPECT_FALSE(picker->IsEnabled());
+}
+
+TEST_F(mainFrameTest, SetTakesThePreviewsPositionWhichWithoutAMediumIsTheStart) {
+  // No media back end here: nothing plays, so the preview stands at its start.
+  Find<wxTextCtrl>(10002)->ChangeValue("7");
+  Find<wxTextCtrl>(10008)->ChangeValue("9");
+  SendFrom(Find<wxButton>(10007), wxEVT_BUTTON);
+  EXPECT_EQ(Find<wxTextCtrl>(10002)->GetValue(), "0");
+  EXPECT_EQ(Find<wxTextCtrl>(10008)->GetValue(), "9");
+  SendFrom(Find<wxButton>(10009), wxEVT_BUTTON);
+  EXPECT_EQ(Find<wxTextCtrl>(10008)->GetValue(), "0");
+
+  // The preview commands need no back end either.
+  Find<wxTextCtrl>(10006)->ChangeValue(TestMedia::path("t.avi"));
+  frame()->GetMenuBar()->Check(10019, false);
+  SendMenu(10019);
+  frame()->GetMenuBar()->Check(10019, true);
+  SendMenu(10019);
+  wxMediaEvent loaded(wxEVT_MEDIA_LOADED, 12002);
+  frame()->ProcessWindowEvent(loaded);
+}
+
+TEST_F(mainFrameTest, WebLinksOpenTheHomeAndSupportPagesInTheBrowser) {
+  SendMenu(10021);
+  SendMenu(10023);
+  SendMenu(10032);
+  EXPECT_EQ(m_test.browser.opened,
+            (std::vector<wxString>{AppLinks::getHomeUrl(), AppLinks::getSupportUrl(), AppLinks::getSupportUrl()}));
+}
+
+const char kUpdateCaption[] = "Framewell update manager";
+const char kUpdateQuestion[] = "Do you want to check if there is an update available ?";
+
+TEST_F(mainFrameTest, CheckForUpdatesAsksEveryTimeAndWithoutAnUpdaterTheWindowStays) {
+  for (int id : {10034, 10065, 10034}) {
+    SCOPED_TRACE(id);
+    m_test.prompts.Expect(Kind::kQuestion, kUpdateCaption, kUpdateQuestion).Answer(false);
+    SendMenu(id);
+    m_test.prompts.VerifyAllShown();
+  }
+  EXPECT_EQ(m_test.config.LastUpdateCheck(), "") << "only the start-up question stores its day";
+
+  m_test.prompts.Expect(Kind::kQuestion, kUpdateCaption, kUpdateQuestion).Answer(true);
+  m_test.prompts.Expect(Kind::kError, "Error", "Unable to start the updater:\n" + m_test.programFolder.file("webupdater"));
+  SendMenu(10065);
+  m_test.prompts.VerifyAllShown();
+  FlushPendingDeletions();
+  ASSERT_TRUE(m_frame) << "nothing was started, so nothing is closed";
+  EXPECT_EQ(m_test.engine.unregistered, 0);
+}
+
+TEST_F(mainFrameTest, YesStartsTheUpdaterWithItsCommandLineAndClosesTheWindow) {
+  WriteStandInUpdater(m_test.programFolder.path());
+  m_test.prompts.Expect(Kind::kQuestion, kUpdateCaption, kUpdateQuestion).Answer(true);
+  SendMenu(10034);
+  m_test.prompts.VerifyAllShown();
+  EXPECT_EQ(WaitForStandInUpdater(m_test.programFolder.path()),
+            (std::vector<std::string>{std::filesystem::canonical(m_test.programFolder.path()).string(), "--savelog",
+                                      "--restart", "--xrc=webupdatedlg.xrc", "--res=wxWebUpdateDlg",
+                                      "--xml=webupdate_pro.xml"}));
+  EXPECT_EQ(m_test.engine.unregistered, 1);
+  FlushPendingDeletions();
+  EXPECT_FALSE(m_frame) << "the window is closed";
+}
+
+TEST_F(mainFrameTest, ManageIISSwitchesTheMediaExtensionAndTheOutputsFileNameAsTheDialogDecides) {
+  enum class Action { kOk, kCancel, kCloseBox };
+  struct Case {
+    bool boxBefore;
+    const char* outputBefore;
+    Action action;
+    bool boxAfter;
+    const char* extension;
+    const char* outputAfter;
+  };
+  const Case cases[] = {
+      {false, "/o/clip.fwf", Action::kOk, true, "jpg", "/o/clip.jpg"},
+      {false, "/o/clip.fwf", Action::kCancel, false, "fwf", "/o/clip.fwf"},
+      {false, "/o/clip.fwf", Action::kCloseBox, false, "fwf", "/o/clip.fwf"},
+      {true, "/o/clip.jpg", Action::kOk, false, "fwf", "/o/clip.fwf"},
+      {true, "/o/clip.jpg", Action::kCancel, true, "jpg", "/o/clip.jpg"},
+      {false, "", Action::kOk, true, "jpg", ""},
+      {false, "/o.d/clip", Action::kOk, true, "jpg", "/o.d/clip.jpg"},
+  };
+  auto* box = Find<wxCheckBox>(10087);
+  auto* output = Find<wxTextCtrl>(10040);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.outputBefore << ", box " << c.boxBefore << ", action "
+                                    << static_cast<int>(c.action));
+    box->SetValue(c.boxBefore);
+    frame()->setMediaExtension(c.boxBefore ? "jpg" : "fwf");
+    output->ChangeValue(c.outputBefore);
+    const wxDialog* shown = RunInModalLoop(
+        [](wxDialog* dialog) { return dynamic_cast<iisManager*>(dialog) != nullptr; },
+        [&](wxDialog& dialog) {
+          EXPECT_EQ(dialog.GetParent(), frame());
+          EXPECT_EQ(dialog.GetTitle(), "IIS Manager");
+          if (c.action == Action::kCloseBox) {
+            dialog.Close();
+          } else {
+            PressButton(dialog, c.action == Action::kOk ? 10000 : 10004);
+          }
+        },
+        [&] {
+          box->SetValue(!c.boxBefore);
+          SendFrom(box, wxEVT_CHECKBOX, c.boxBefore ? 0 : 1);
+        });
+    EXPECT_NE(shown, nullptr);
+    EXPECT_EQ(box->IsChecked(), c.boxAfter);
+    EXPECT_EQ(frame()->mediaExtension(), c.extension);
+    EXPECT_EQ(output->GetValue(), c.outputAfter);
+  }
+  // Every later output name takes the extension.
+  m_test.prompts.Expect(Kind::kChooseFile, "", "Choose your source file name ").Choose("/d/in/movie.avi");
+  SendFrom(Find<wxButton>(10039), wxEVT_BUTTON);
+  EXPECT_EQ(output->GetValue(), "/o.d/movie.jpg");
+}
+
+TEST_F(mainFrameTest, EncodeAudioOnlyIsAvailableOnlyWithItsDataFile) {
+  EXPECT_TRUE(Find<wxCheckBox>(10070)->IsEnabled());
+  EXPECT_EQ(frame()->audioOnlyDataPath(), m_test.programFolder.file("sync.bvs"));
+
+  std::filesystem::remove(m_test.programFolder.file("sync.bvs"));
+  const wxString cwd = wxGetCwd();
+  m_test.prompts.Expect(Kind::kError, "Error",
+                        "Some files are unavailable or corrupted\nAudioOnly feature not available\nReinstall the "
+                        "software");
+  Restart();
+  m_test.prompts.VerifyAllShown();
+  EXPECT_FALSE(Find<wxCheckBox>(10070)->IsEnabled());
+  EXPECT_EQ(frame()->audioOnlyDataPath(), "");
+  EXPECT_EQ(wxGetCwd(), cwd) << "the current directory is never changed";
+  // A sound file can then not become an audio-only job: it cannot be encoded at all.
+  m_test.prompts.Expect(Kind::kInfo, kTitle, ProbeDecision::codecMessage());
+  Find<wxTextCtrl>(10006)->SetValue(TestMedia::path("t.mp3"));
+  m_test.prompts.VerifyAllShown();
+  EXPECT_FALSE(Find<wxCheckBox>(10070)->IsChecked());
+}
+
+TEST_F(mainFrameTest, AFinishedEncodingWritesItsHtmlPageWithThePlayersFilesAndShowsIt) {
+  TestTempDir out;
+  Find<wxTextCtrl>(10006)->SetValue(TestMedia::path("t.avi"));
+  Find<wxTextCtrl>(10040)->SetValue(out.file("clip.fwf"));
+  ASSERT_TRUE(Find<wxCheckBox>(10043)->IsChecked()) << "Generate HTML page is ticked from the start";
+  Find<wxCheckBox>(10045)->SetValue(true);
+  Find<wxCheckBox>(10066)->SetValue(true);
+  m_test.prompts.Expect(Kind::kQuestion, kTitle, "Start encoding ?").Answer(true);
+  m_test.prompts.ExpectStartingWith(Kind::kInfo, kTitle, "Finished Encoding    \n\nTotal Time:     ");
+  SendFrom(Find<wxButton>(10058), wxEVT_BUTTON);
+  m_test.prompts.VerifyAllShown();
+
+  // "ADSL1", 320 wide at the source's aspect: 320 x 240, the applet area 322 x 267.
+  EXPECT_EQ(ReadFileText(out.file("clip.htm")), ExpectedVideoPage("clip.fwf", "ADSL1", 322, 267, true));
+  EXPECT_EQ(ReadFileText(out.file("framewell.jar")), TestProgramFolder::kPlayerArchiveBytes);
+  EXPECT_EQ(ReadFileText(out.file("framewell_tb1.jpg")), TestProgramFolder::kPlayerSkinBytes);
+  EXPECT_EQ(m_test.browser.opened, std::vector<wxString>{"file://" + out.file("clip.htm")});
+  HFrameTestFile file;
+  EXPECT_EQ(ReadHFrameFile(out.file("clip.fwf"), &file), "") << "the media file the page plays";
+}
+
+TEST_F(mainFrameTest, AFinishedEncodingWithoutThePlayersFilesSaysSoAndWritesNoPage) {
+  TestTempDir out;
+  std::filesystem::remove(m_test.programFolder.file("framewell.jar"));
+  Find<wxTextCtrl>(10006)->SetValue(TestMedia::path("t.avi"));
+  Find<wxTextCtrl>(10040)->SetValue(out.file("clip.fwf"));
+  Find<wxCheckBox>(10045)->SetValue(true);
+  m_test.prompts.Expect(Kind::kQuestion, kTitle, "Start encoding ?").Answer(true);
+  m_test.prompts.ExpectStartingWith(Kind::kInfo, kTitle, "Finished Encoding");
+  m_test.prompts.Expect(Kind::kError, kTitle,
+                        "The HTML page was not written: the player's files are missing from the program's data "
+                        "folder:\n" +
+                            m_test.programFolder.file("framewell.jar"));
+  SendMenu(10079);
+  m_test.prompts.VerifyAllShown();
+  EXPECT_TRUE(FileExists(out.file("clip.fwf")));
+  EXPECT_FALSE(FileExists(out.file("clip.htm")));
+  EXPECT_TRUE(m_test.browser.opened.empty());
 }
 
 // ---- Shutdown ---------------------------------------------------------------------------

@@ -1,0 +1,179 @@
+#include "app/HtmlPageWriter.h"
+
+#include "app/AppLinks.h"
+#include "app/JobPaths.h"
+
+#include <wx/file.h>
+#include <wx/filename.h>
+#include <wx/intl.h>
+#include <wx/log.h>
+
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kPlayerArchiveExtension[] = ".jar";
+const char kSkinExtension[] = ".jpg";
+
+fs::path FsPath(const wxString& path) { return fs::path(std::string(path.fn_str())); }
+
+// The page text with every line end written as CR LF, as the player's pages always were.
+std::string WithCrLf(const std::string& text) {
+  std::string bytes;
+  bytes.reserve(text.size() + text.size() / 20);
+  for (char c : text) {
+    if (c == '\n') bytes += '\r';
+    bytes += c;
+  }
+  return bytes;
+}
+
+bool SavePage(const wxString& path, const std::string& bytes) {
+  wxLogNull quiet;  // failures are the caller's to report, never a log window
+  if (wxFileName::DirExists(path)) return false;
+  wxTempFile file;
+  if (!file.Open(path)) return false;
+  if (!file.Write(bytes.data(), bytes.size()) || !file.Flush()) {
+    file.Discard();
+    return false;
+  }
+  return file.Commit();
+}
+
+// Copies `from` over `to`. A destination that already is the source (the media file was
+// written into the data folder itself) is in place: copying a file onto itself would
+// empty it.
+bool CopyPlayerFile(const wxString& from, const wxString& to) {
+  std::error_code error;
+  if (fs::exists(FsPath(to), error) && fs::equivalent(FsPath(from), FsPath(to), error)) return true;
+  error.clear();
+  fs::copy_file(FsPath(from), FsPath(to), fs::copy_options::overwrite_existing, error);
+  return !error;
+}
+
+}  // namespace
+
+wxString HtmlPageWriter::pagePath(const wxString& mediaPath) { return JobPaths::replaceExtension(mediaPath, "htm"); }
+
+std::vector<wxString> HtmlPageWriter::playerFiles(bool graphicToolbar) {
+  std::vector<wxString> names{wxString(kPlayerName) + kPlayerArchiveExtension};
+  if (graphicToolbar) names.push_back(wxString(kToolbarSkinName) + kSkinExtension);
+  return names;
+}
+
+std::string HtmlPageWriter::htmlText(const wxString& text) {
+  std::string bytes;
+  for (wxUniChar c : text) {
+    const wxUint32 code = c.GetValue();
+    switch (code) {
+      case '&': bytes += "&amp;"; break;
+      case '<': bytes += "&lt;"; break;
+      case '>': bytes += "&gt;"; break;
+      case '"': bytes += "&quot;"; break;
+      default:
+        if (code < 0x100) {
+          bytes += static_cast<char>(code);
+        } else {
+          bytes += "&#" + std::to_string(code) + ";";
+        }
+    }
+  }
+  return bytes;
+}
+
+wxString HtmlPageWriter::hostOf(const wxString& url) {
+  wxString rest = url;
+  const int scheme = rest.Find("://");
+  if (scheme != wxNOT_FOUND) rest = rest.Mid(static_cast<size_t>(scheme) + 3);
+  return rest.BeforeFirst('/');
+}
+
+std::string HtmlPageWriter::pageBytes(const Page& page) {
+  const std::string title = page.audioOnly ? "Tonewright" : "Framewell";
+  const std::string prefix = page.audioOnly ? "Audio: " : "Video: ";
+  const std::string media = htmlText(JobPaths::namePart(page.mediaPath));
+  std::string streams;
+  for (const streamProfile& row : page.streams) {
+    if (row.cells[streamProfile::kEncode].empty()) continue;
+    if (!streams.empty()) streams += ", ";
+    streams += htmlText(row.cells[streamProfile::kName]);
+  }
+  const int width = page.encodedWidth + 2;
+  const int height = page.encodedHeight + (page.graphicToolbar ? 27 : 18);
+  const std::string player = kPlayerName;
+
+  std::string text;
+  text += "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n";
+  text += "<html>\n<head>\n<title>" + title + "</title>\n";
+  text += "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-1\">\n";
+  text += "</head>\n<body style=\"font-family: Verdana; font-size:10px;\">\n";
+  text += "<div align=\"center\">\n<h3>" + title + "</h3>\n";
+  text += "<!-- Framewell copy code from here -->\n";
+  text += "<object mayscript code=\"" + player + ".class\" archive=\"" + player +
+          ".jar\" name=\"Framewell\" id=\"Framewell\"";
+  text += " width=\"" + std::to_string(width) + "\"";
+  text += " height=\"" + std::to_string(height) + "\"";
+  text += " type=\"application/x-java-applet\" >\n";
+  text += "<param name=\"VideoPath\" value=\"" + media + "\">\n";
+  text += "<param name=\"AutoPlay\" value=\"true\">\n";
+  text += "<param name=\"separate_jvm\" value=\"true\">\n";
+  text += "<param name=\"Panoscope\" value=\"true\">\n";
+  text += "<param name=\"Mayscript\" value=\"true\">\n";
+  text += "<param name=\"Scriptable\" value=\"true\">\n";
+  text += "<param name=\"BurstSeek\" value=\"true\">\n";
+  if (page.graphicToolbar) {
+    text += std::string("<param name=\"ToolbarSkinPath\" value=\"") + kToolbarSkinName + ".jpg\">\n";
+    text += "<param name=\"ToolbarSkinStretchingArea\" value=\"72,100\">\n";
+    text += "<param name=\"ToolbarSkinControlPosition\" value=\"0,79,10,16\">\n";
+  }
+  text += "<p><a href=\"" + htmlText(AppLinks::getJavaDownloadUrl()) +
+          "\" alt=\"Java Download\" target=\"_blank\"><br>";
+  text += "Per poter vedere il video occorre Java;<br>seguire questo collegamento per installare Java<br><br>";
+  text += "The video available on this page requires Java;<br>follow this link to install it<br>";
+  text += "</a></p>";
+  text += "</object>\n";
+  text += "<!-- Framewell copy code to here -->\n";
+  text += "<p>" + prefix + media + "&nbsp;&nbsp;Stream: " + streams + "</p>\n";
+  const wxString home = AppLinks::getHomeUrl();
+  text += "<p>" + title + ", a Brightmoor Works solution<br><a href=\"" + htmlText(home) + "\" target=\"_blank\">" +
+          htmlText(hostOf(home)) + "</a></p>";
+  text += "</div>\n";
+  text += "</body>\n</html>\n";
+  return WithCrLf(text);
+}
+
+HtmlPageWriter::Result HtmlPageWriter::write(const Page& page, const wxString& playerFolder) {
+  Result result;
+  result.pagePath = pagePath(page.mediaPath);
+
+  // A page without its player shows nothing: it is not written at all.
+  wxString missing;
+  for (const wxString& name : playerFiles(page.graphicToolbar)) {
+    const wxString source = JobPaths::join(playerFolder, name);
+    if (playerFolder.empty() || !wxFileName::FileExists(source)) missing += "\n" + source;
+  }
+  if (!missing.empty()) {
+    result.problem = _("The HTML page was not written: the player's files are missing from the program's data "
+                       "folder:") +
+                     missing;
+    return result;
+  }
+
+  if (!SavePage(result.pagePath, pageBytes(page))) {
+    result.problem = _("The HTML page could not be written:") + "\n" + result.pagePath;
+    return result;
+  }
+  const wxString folder = JobPaths::folderPart(page.mediaPath);
+  for (const wxString& name : playerFiles(page.graphicToolbar)) {
+    const wxString target = JobPaths::join(folder, name);
+    if (!CopyPlayerFile(JobPaths::join(playerFolder, name), target)) {
+      result.problem = _("The player's files could not be copied beside the HTML page:") + "\n" + target;
+      return result;
+    }
+  }
+  result.written = true;
+  return result;
+}
