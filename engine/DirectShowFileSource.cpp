@@ -256,6 +256,12 @@ double DirectShowFileSource::currentPosition() {
   return static_cast<double>(position);
 }
 
+Status DirectShowFileSource::status() {
+  const std::string failure = graphFailure();
+  if (failure.empty()) return Status::Ok();
+  return Status::Error("The source file \"" + m_path + "\" could not be read to its end: " + failure + ".");
+}
+
 double DirectShowFileSource::clipEnd() { return m_clipEnd.load(); }
 double DirectShowFileSource::clipStart() { return m_clipStart.load(); }
 bool DirectShowFileSource::hasVideoStream() { return m_hasVideoStream; }

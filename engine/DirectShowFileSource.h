@@ -52,6 +52,9 @@ class DirectShowFileSource : public aeAVFileSource, public aeAbstractDirectShowA
   double currentPosition() override;
   double clipEnd() override;
   double clipStart() override;
+  // An error naming the input once a stream could not be read or decoded to
+  // its end.
+  Status status() override;
 
   bool hasVideoStream() override;
   bool hasAudioStream() override;

@@ -140,5 +140,7 @@ Status NorvaleAvEncoder::encoderStatus() const {
   Status status;
   if (m_vorbis) status.KeepFirst(m_vorbis->status());
   if (m_theora) status.KeepFirst(m_theora->status());
+  // A source that could not be read to its end leaves this profile short too.
+  if (m_source) status.KeepFirst(m_source->status());
   return status;
 }

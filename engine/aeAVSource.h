@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "frameWellCommon/Status.h"
+
 class AudioSampleDistributor;
 class VideoSampleDistributor;
 
@@ -11,8 +13,11 @@ class VideoSampleDistributor;
 //
 // run() returns promptly: decoding goes on on the source's own threads.
 // waitForCompletion() returns once the source has delivered everything (or was
-// stopped); it may be called any number of times from any thread. stop() may
-// come from any thread at any time, also before run().
+// stopped, or once a stream failed); it may be called any number of times from
+// any thread. stop() may come from any thread at any time, also before run().
+// status() tells whether what was delivered is the whole source: an error once
+// a stream could not be read or decoded to its end; final once
+// waitForCompletion has returned.
 class aeAVSource {
  public:
   virtual ~aeAVSource() = default;
@@ -36,4 +41,5 @@ class aeAVSource {
   // Seconds; -1 when there is none.
   virtual double clipEnd() = 0;
   virtual double clipStart() = 0;
+  virtual Status status() { return Status::Ok(); }
 };

@@ -88,5 +88,13 @@ bool aeAbstractDirectShowAVSource::waitForCompletion(int64_t milliseconds) {
   const dsl::HRESULT hr = m_graph->WaitForCompletion(milliseconds, &code);
   if (hr == dsl::E_ABORT) return false;
   stopGraph();
+  if (code == dsl::EC_ERRORABORT) {
+    // The failed branch ended its own renderer; the stop ended the others'
+    // branches without ending their streams.
+    if (m_videoRenderer) m_videoRenderer->EndOfStream();
+    if (m_audioRenderer) m_audioRenderer->EndOfStream();
+  }
   return true;
 }
+
+std::string aeAbstractDirectShowAVSource::graphFailure() const { return m_graph ? m_graph->GetErrorMessage() : ""; }

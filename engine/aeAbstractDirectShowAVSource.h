@@ -3,6 +3,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "engine/aeLogger.h"
 
@@ -45,6 +46,10 @@ class aeAbstractDirectShowAVSource {
   DirectShowVideoSource* videoRenderer() const { return m_videoRenderer.get(); }
   DirectShowAudioSource* audioRenderer() const { return m_audioRenderer.get(); }
 
+  // The first stream failure of the run ("" when none): what the graph's
+  // branches could not read or decode.
+  std::string graphFailure() const;
+
   // Removes every filter from a graph, restarting the walk after each removal.
   static void removeAllFilters(dsl::FilterGraph* graph);
 
@@ -56,7 +61,9 @@ class aeAbstractDirectShowAVSource {
   bool addAndRender(dsl::BaseFilter* upstream, dsl::BaseRenderer* renderer, const char* name);
   void runOnce();
   void stopGraph();
-  // milliseconds < 0: no limit. True once the graph completed or was stopped.
+  // milliseconds < 0: no limit. True once the graph completed, failed or was
+  // stopped. A failure stops the graph and ends both renderers' streams, so
+  // no encoder waits for samples that will never come.
   bool waitForCompletion(int64_t milliseconds);
 
   bool m_runWithoutClock = false;

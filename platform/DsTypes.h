@@ -38,6 +38,7 @@ constexpr int64_t INFINITE = -1;
 // Event codes that WaitForCompletion hands back.
 constexpr long EC_COMPLETE = 0x01;
 constexpr long EC_USERABORT = 0x02;
+constexpr long EC_ERRORABORT = 0x03;
 
 constexpr REFERENCE_TIME kUnitsPerSecond = 10000000;
 

@@ -1,10 +1,13 @@
 #include "platform/FileStreamBranch.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <limits>
 
 extern "C" {
 #include <libavutil/channel_layout.h>
+#include <libavutil/error.h>
 }
 
 #include "platform/AvInput.h"
@@ -12,6 +15,11 @@ extern "C" {
 namespace dsl {
 
 namespace {
+
+int64_t FileSize(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 ? static_cast<int64_t>(info.st_size) : -1;
+}
 
 constexpr AVRational kUnits{1, static_cast<int>(kUnitsPerSecond)};
 // A burst of damaged packets this long means the rest of the stream is lost.
@@ -53,9 +61,16 @@ void FileStreamBranch::stream() {
   }
 
   AvInput input;
-  if (Failed(input.open(m_path, abortFlag()))) return;
+  m_openedSize = FileSize(m_path);
+  if (Failed(input.open(m_path, abortFlag()))) {
+    fail("the file can no longer be opened");
+    return;
+  }
   AVFormatContext* format = input.context();
-  if (m_fileIndex < 0 || static_cast<unsigned>(m_fileIndex) >= format->nb_streams) return;
+  if (m_fileIndex < 0 || static_cast<unsigned>(m_fileIndex) >= format->nb_streams) {
+    fail("the file has changed since it was examined");
+    return;
+  }
   for (unsigned i = 0; i < format->nb_streams; ++i)
     format->streams[i]->discard = static_cast<int>(i) == m_fileIndex ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
   AVStream* stream = format->streams[m_fileIndex];
@@ -63,16 +78,24 @@ void FileStreamBranch::stream() {
   m_base = input.startTime();
 
   const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
-  if (!codec) return;
-  AvPtr<AVCodecContext> decoder(avcodec_alloc_context3(codec));
-  if (!decoder || avcodec_parameters_to_context(decoder.get(), stream->codecpar) < 0) return;
+  AvPtr<AVCodecContext> decoder(codec ? avcodec_alloc_context3(codec) : nullptr);
+  if (!decoder || avcodec_parameters_to_context(decoder.get(), stream->codecpar) < 0) {
+    fail(m_video ? "its video cannot be decoded" : "its sound cannot be decoded");
+    return;
+  }
   decoder->pkt_timebase = stream->time_base;
   decoder->thread_count = 1;
-  if (avcodec_open2(decoder.get(), codec, nullptr) < 0) return;
+  if (const int rc = avcodec_open2(decoder.get(), codec, nullptr); rc < 0) {
+    failWith(m_video ? "its video decoder did not start" : "its sound decoder did not start", rc);
+    return;
+  }
 
   AvPtr<AVPacket> packet(av_packet_alloc());
   AvPtr<AVFrame> frame(av_frame_alloc());
-  if (!packet || !frame) return;
+  if (!packet || !frame) {
+    fail("there is not enough memory to decode it");
+    return;
+  }
 
   // Some files seek only roughly (no index): when the first frame after a seek
   // starts inside the window, the seek went too far, and it is tried again
@@ -104,8 +127,9 @@ void FileStreamBranch::decodeAll(AVFormatContext* format, AVCodecContext* decode
     const int rc = av_read_frame(format, packet);
     if (rc < 0) {
       // The end of the file, or a read error: either way the decoder gives up
-      // what it still holds.
+      // what it still holds, and a read error is then reported.
       if (avcodec_send_packet(decoder, nullptr) >= 0) decodeAvailable(decoder, frame);
+      checkEndOfFile(format, rc);
       return;
     }
     if (packet->stream_index != m_fileIndex) {
@@ -118,9 +142,34 @@ void FileStreamBranch::decodeAll(AVFormatContext* format, AVCodecContext* decode
       if (++m_badPackets > kMaxBadPackets) return;
       continue;
     }
-    if (sent < 0 && sent != AVERROR(EAGAIN)) return;
+    if (sent < 0 && sent != AVERROR(EAGAIN)) {
+      failWith("decoding it failed", sent);
+      return;
+    }
     if (!decodeAvailable(decoder, frame)) return;
   }
+}
+
+void FileStreamBranch::checkEndOfFile(AVFormatContext* format, int readResult) {
+  if (aborted()) return;
+  if (readResult != AVERROR_EOF) {
+    failWith("reading it failed", readResult);
+    return;
+  }
+  if (format->pb && format->pb->error < 0 && format->pb->error != AVERROR_EOF) {
+    failWith("reading it failed", format->pb->error);
+    return;
+  }
+  // A file cut short while it is read ends like a whole one: only its size
+  // tells the two apart.
+  const int64_t size = FileSize(m_path);
+  if (m_openedSize >= 0 && (size < 0 || size < m_openedSize)) fail("the file was cut short while it was read");
+}
+
+void FileStreamBranch::failWith(const char* what, int error) {
+  char text[AV_ERROR_MAX_STRING_SIZE] = {};
+  av_strerror(error, text, sizeof text);
+  fail(std::string(what) + " (" + text + ")");
 }
 
 bool FileStreamBranch::overshot(REFERENCE_TIME at, REFERENCE_TIME tolerance) {
@@ -139,7 +188,10 @@ bool FileStreamBranch::decodeAvailable(AVCodecContext* decoder, AVFrame* frame) 
       if (++m_badPackets > kMaxBadPackets) return false;
       continue;
     }
-    if (rc < 0) return false;
+    if (rc < 0) {
+      failWith("decoding it failed", rc);
+      return false;
+    }
     m_badPackets = 0;
     const bool more = m_video ? videoFrame(frame) : audioFrame(frame);
     av_frame_unref(frame);
@@ -161,7 +213,10 @@ bool FileStreamBranch::videoFrame(const AVFrame* frame) {
 
   m_scaler = sws_getCachedContext(m_scaler, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
                                   m_width, m_height, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr);
-  if (!m_scaler) return false;
+  if (!m_scaler) {
+    fail("its pictures cannot be converted");
+    return false;
+  }
   uint8_t* luma = m_buffer.data();
   uint8_t* first = luma + static_cast<size_t>(m_width) * m_height;
   uint8_t* second = first + static_cast<size_t>(m_width / 2) * (m_height / 2);
@@ -218,7 +273,11 @@ bool FileStreamBranch::configureResampler(const AVFrame* frame) {
 
 bool FileStreamBranch::audioFrame(const AVFrame* frame) {
   if (frame->nb_samples <= 0 || frame->sample_rate <= 0) return true;
-  if (!configureResampler(frame)) return false;
+  if (!configureResampler(frame)) {
+    fail("its sound (" + std::to_string(frame->ch_layout.nb_channels) + " channels at " +
+         std::to_string(frame->sample_rate) + " Hz) cannot be converted");
+    return false;
+  }
 
   REFERENCE_TIME at = m_next;
   if (frame->best_effort_timestamp != AV_NOPTS_VALUE)
@@ -233,7 +292,10 @@ bool FileStreamBranch::audioFrame(const AVFrame* frame) {
   uint8_t* out[1] = {m_buffer.data()};
   const int produced = swr_convert(m_resampler.get(), out, capacity,
                                    const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
-  if (produced < 0) return false;
+  if (produced < 0) {
+    failWith("converting its sound failed", produced);
+    return false;
+  }
   m_next = at + av_rescale(produced, kUnitsPerSecond, m_sampleRate);
   if (produced == 0) return true;
 

@@ -19,8 +19,11 @@ class AvInput;
 // before the window are dropped; sound blocks are trimmed to the exact window
 // and handed over as decoded, cut into pieces of at most one second.
 //
-// A damaged packet is skipped; a run of them, a read error or a decoder failure
-// ends the stream as its end would.
+// A damaged packet is skipped, as the decoder conceals it; a long run of them
+// ends the stream as its end would. A read error, a decoder failure, a file
+// that can no longer be opened or that shrinks while it is read, and a frame
+// that cannot be converted are failures: the branch reports them (fail) before
+// it ends, so a source cut short is never taken for a whole one.
 class FileStreamBranch : public StreamBranch {
  public:
   FileStreamBranch(std::string path, int fileIndex, BaseRenderer* renderer, MediaType type, Window window,
@@ -32,6 +35,9 @@ class FileStreamBranch : public StreamBranch {
 
  private:
   void decodeAll(AVFormatContext* format, AVCodecContext* decoder, AVPacket* packet, AVFrame* frame);
+  // At the end of the data: a failure unless it is the end of the whole file.
+  void checkEndOfFile(AVFormatContext* format, int readResult);
+  void failWith(const char* what, int error);
   // Whether this, the first frame after a seek, shows that the seek went past
   // the window's start.
   bool overshot(REFERENCE_TIME at, REFERENCE_TIME tolerance);
@@ -43,6 +49,8 @@ class FileStreamBranch : public StreamBranch {
 
   std::string m_path;
   int m_fileIndex;
+  // The file's size when the branch opened it; -1 when unknown.
+  int64_t m_openedSize = -1;
   bool m_video = false;
   AVRational m_timeBase{1, 1};
   REFERENCE_TIME m_base = 0;

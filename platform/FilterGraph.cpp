@@ -215,6 +215,7 @@ HRESULT FilterGraph::Run() {
     std::lock_guard<std::mutex> guard(m_stateLock);
     m_running = true;
     m_complete = pending.empty();
+    m_error.clear();
     m_pending = pending;
     window.start = m_start;
     window.stop = m_stop;
@@ -235,7 +236,10 @@ HRESULT FilterGraph::Run() {
       m_branches.push_back(std::make_unique<FileStreamBranch>(c.source->path(), c.source->streams()[c.stream].fileIndex,
                                                               renderer, c.type, window, &m_abort, &m_position));
   }
-  for (auto& branch : m_branches) branch->start();
+  for (auto& branch : m_branches) {
+    branch->setFailureSink([this](const std::string& message) { branchFailed(message); });
+    branch->start();
+  }
   for (BaseFilter* sink : endedAtOnce) rendererEnded(sink);
 
   // A renderer nothing connected still starts and ends, with a plain format,
@@ -270,11 +274,15 @@ HRESULT FilterGraph::Stop() {
 HRESULT FilterGraph::WaitForCompletion(int64_t milliseconds, long* eventCode) {
   std::unique_lock<std::mutex> lock(m_stateLock);
   auto answer = [&]() {
+    if (!m_error.empty()) {
+      if (eventCode) *eventCode = EC_ERRORABORT;
+      return S_OK;
+    }
     if (eventCode) *eventCode = m_complete ? EC_COMPLETE : EC_USERABORT;
     return m_complete ? S_OK : VFW_E_WRONG_STATE;
   };
   if (!m_running) return answer();
-  auto settled = [&] { return m_complete || !m_running; };
+  auto settled = [&] { return m_complete || !m_running || !m_error.empty(); };
   if (milliseconds < 0) {
     m_stateChanged.wait(lock, settled);
   } else if (!m_stateChanged.wait_for(lock, std::chrono::milliseconds(milliseconds), settled)) {
@@ -282,6 +290,18 @@ HRESULT FilterGraph::WaitForCompletion(int64_t milliseconds, long* eventCode) {
     return E_ABORT;
   }
   return answer();
+}
+
+std::string FilterGraph::GetErrorMessage() const {
+  std::lock_guard<std::mutex> guard(m_stateLock);
+  return m_error;
+}
+
+void FilterGraph::branchFailed(const std::string& message) {
+  std::lock_guard<std::mutex> guard(m_stateLock);
+  if (!m_error.empty()) return;
+  m_error = message.empty() ? std::string("Decoding failed.") : message;
+  m_stateChanged.notify_all();
 }
 
 void FilterGraph::rendererEnded(const BaseFilter* renderer) {

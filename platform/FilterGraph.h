@@ -34,7 +34,10 @@ class StreamBranch;
 //
 // Completion comes once every renderer of the run has ended its stream.
 // WaitForCompletion may be called from any number of threads; it returns at
-// once when the graph is not running, and Stop wakes it. Stop aborts and joins
+// once when the graph is not running, and Stop wakes it. A branch that fails
+// (a read or decode error in the middle of the source) ends the wait at once
+// with EC_ERRORABORT, without waiting for the other branches; the first
+// failure's message stays readable through GetErrorMessage until the next Run. Stop aborts and joins
 // the streaming threads (a thread waiting for its encoders to release a sample
 // finishes that wait first), so after Stop no DoRenderSample is running. Stop
 // is idempotent and may come from any thread but a streaming thread.
@@ -67,9 +70,12 @@ class FilterGraph {
   HRESULT Run();
   HRESULT Stop();
   // milliseconds < 0: no limit. S_OK with EC_COMPLETE once complete;
+  // S_OK with EC_ERRORABORT once a branch failed (before or after a stop);
   // VFW_E_WRONG_STATE with EC_USERABORT when the graph is (or gets) stopped;
   // E_ABORT on time-out.
   HRESULT WaitForCompletion(int64_t milliseconds, long* eventCode);
+  // The first failure of the last run, for the user; empty when none.
+  std::string GetErrorMessage() const;
   // There is no clock to set or remove.
   HRESULT SetSyncSource(void* /*clock*/) { return S_OK; }
   // Absolute media times (100-ns units); a negative stop means the end. Used
@@ -102,6 +108,7 @@ class FilterGraph {
   };
 
   void rendererEnded(const BaseFilter* renderer);
+  void branchFailed(const std::string& message);
   void forget(BaseFilter* filter);
   std::string uniqueName(const std::string& name) const;
   HRESULT addEntry(BaseFilter* filter, std::unique_ptr<BaseFilter> owned, const std::string& name);
@@ -121,6 +128,7 @@ class FilterGraph {
   std::condition_variable m_stateChanged;
   bool m_running = false;
   bool m_complete = false;
+  std::string m_error;
   std::set<const BaseFilter*> m_pending;
   REFERENCE_TIME m_start = 0;
   REFERENCE_TIME m_stop = -1;

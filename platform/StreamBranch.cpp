@@ -1,5 +1,9 @@
 #include "platform/StreamBranch.h"
 
+#include <pthread.h>
+
+#include <exception>
+
 #include "platform/BaseRenderer.h"
 #include "platform/MediaSample.h"
 
@@ -11,7 +15,10 @@ StreamBranch::StreamBranch(BaseRenderer* renderer, MediaType type, Window window
 
 StreamBranch::~StreamBranch() { join(); }
 
-void StreamBranch::start() { m_thread = std::thread([this] { body(); }); }
+void StreamBranch::start() {
+  m_thread = std::thread([this] { body(); });
+  pthread_setname_np(m_thread.native_handle(), "Stream Branch");
+}
 
 void StreamBranch::join() {
   if (m_thread.joinable()) m_thread.join();
@@ -20,10 +27,18 @@ void StreamBranch::join() {
 void StreamBranch::body() {
   try {
     stream();
+  } catch (const std::exception& e) {
+    fail(std::string("Decoding stopped: ") + e.what());
   } catch (...) {
-    // A failure ends this branch like the end of its stream.
+    fail("Decoding stopped.");
   }
   if (!aborted()) m_renderer->EndOfStream();
+}
+
+void StreamBranch::fail(const std::string& message) {
+  if (m_failed || aborted()) return;
+  m_failed = true;
+  if (m_failureSink) m_failureSink(message);
 }
 
 bool StreamBranch::deliver(uint8_t* data, int32_t length, REFERENCE_TIME start, REFERENCE_TIME stop) {

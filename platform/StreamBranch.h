@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -22,6 +24,11 @@ class BaseRenderer;
 // calls the renderer's EndOfStream. It ends without that call only when the
 // graph aborts it (Stop), which ends the renderer's stream itself.
 //
+// A failure (a read or decode error the decoder does not conceal, an exception
+// escaping stream()) is told to the failure sink before the renderer's end, so
+// whoever sees the stream end can already know it did not end whole. Damaged
+// packets that the decoder skips are not failures.
+//
 // Made, started and joined by the graph; the abort flag and the position belong
 // to the graph and outlive the branch. A derived branch joins in its own
 // destructor, before its parts go.
@@ -39,6 +46,10 @@ class StreamBranch {
   StreamBranch& operator=(const StreamBranch&) = delete;
   virtual ~StreamBranch();
 
+  // Who hears of a failure: set by the graph before start(); called at most
+  // once, on the streaming thread.
+  void setFailureSink(std::function<void(const std::string&)> sink) { m_failureSink = std::move(sink); }
+
   void start();
   void join();
 
@@ -50,6 +61,9 @@ class StreamBranch {
   // start; false when the branch must end.
   bool deliver(uint8_t* data, int32_t length, REFERENCE_TIME start, REFERENCE_TIME stop);
   bool aborted() const { return m_abort->load(); }
+  // The branch cannot deliver the rest of its stream: `message` says why, for
+  // the user. Only the first failure is told; an aborted branch tells none.
+  void fail(const std::string& message);
   const MediaType& type() const { return m_type; }
   const Window& window() const { return m_window; }
   const std::atomic<bool>* abortFlag() const { return m_abort; }
@@ -62,6 +76,8 @@ class StreamBranch {
   Window m_window;
   const std::atomic<bool>* m_abort;
   std::atomic<REFERENCE_TIME>* m_position;
+  std::function<void(const std::string&)> m_failureSink;
+  bool m_failed = false;
   std::thread m_thread;
 };
 
