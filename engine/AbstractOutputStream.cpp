@@ -11,7 +11,14 @@ void AbstractOutputStream::setClosed() {
 }
 
 Status AbstractOutputStream::fail(Status error) {
-  std::lock_guard<std::mutex> lock(m_statusLock);
-  m_status.KeepFirst(error);
-  return m_status;
+  bool first;
+  Status kept;
+  {
+    std::lock_guard<std::mutex> lock(m_statusLock);
+    first = m_status.ok() && !error.ok();
+    m_status.KeepFirst(error);
+    kept = m_status;
+  }
+  if (first && m_failureListener) m_failureListener(kept);
+  return kept;
 }

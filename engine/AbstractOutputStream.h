@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -19,6 +20,10 @@ class AbstractOutputStream : public IOutputStream {
   void waitUntilClosed() override { m_closedEvent.wait(); }
   bool waitUntilClosedFor(std::int64_t milliseconds) override { return m_closedEvent.waitFor(milliseconds); }
   Status status() const override;
+  // Told the first error as it happens, on the writing thread, so a job can
+  // stop at once (a full disk) rather than when the stream closes. Set before
+  // the first write.
+  void setFailureListener(std::function<void(const Status&)> listener) { m_failureListener = std::move(listener); }
 
  protected:
   AbstractOutputStream() = default;
@@ -36,4 +41,5 @@ class AbstractOutputStream : public IOutputStream {
   std::atomic<std::int64_t> m_count{0};
   mutable std::mutex m_statusLock;
   Status m_status;
+  std::function<void(const Status&)> m_failureListener;
 };

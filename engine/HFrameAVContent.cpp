@@ -25,6 +25,10 @@ HFrameAVContent::~HFrameAVContent() { m_temporaryFile->removeFile(); }
 
 const std::string& HFrameAVContent::temporaryPath() const { return m_temporaryFile->path(); }
 
+void HFrameAVContent::setFailureListener(std::function<void(const Status&)> listener) {
+  m_temporaryFile->setFailureListener(std::move(listener));
+}
+
 void HFrameAVContent::startStreams() { encoder()->startStreams(); }
 
 bool HFrameAVContent::waitClosedFor(std::int64_t milliseconds) {

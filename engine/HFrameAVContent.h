@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -20,6 +21,8 @@ class HFrameAVContent : public HFrameAVContentBase {
   ~HFrameAVContent() override;
 
   const std::string& temporaryPath() const;
+  // Hears the first failure to write the temporary data, as it happens.
+  void setFailureListener(std::function<void(const Status&)> listener);
   // The seek index content made by addSeekIndex (owned by the writer), or nullptr.
   SeekIndexContent* seekIndexContent() const { return m_seekIndexContent; }
 

@@ -13,7 +13,7 @@ HFrameOutput::HFrameOutput(aeEngineContext* /*context*/, std::unique_ptr<IOutput
     : m_stream(std::move(stream)), m_writer(std::make_unique<aeHFrameWriter>(m_stream.get())) {}
 
 HFrameOutput::~HFrameOutput() {
-  if (m_thread.joinable()) {
+  if (m_thread.started()) {
     setCancelled(true);
     m_thread.join();
   }
@@ -32,14 +32,39 @@ void HFrameOutput::setSecurityKey(const char* key) { m_writer->setSecurityKey(ke
 void HFrameOutput::setExpireDate(const char* date) { m_writer->setExpireDate(date); }
 
 int HFrameOutput::addContent(AVContentEncoder* encoder, const std::string& temporaryDirectory) {
-  return m_writer->addContent(std::make_unique<HFrameAVContent>(encoder, temporaryDirectory));
+  auto content = std::make_unique<HFrameAVContent>(encoder, temporaryDirectory);
+  if (m_contentFailureListener) content->setFailureListener(m_contentFailureListener);
+  m_avContents.push_back(content.get());
+  return m_writer->addContent(std::move(content));
+}
+
+void HFrameOutput::setContentFailureListener(std::function<void(const Status&)> listener) {
+  m_contentFailureListener = std::move(listener);
+}
+
+Status HFrameOutput::openStatus() const {
+  Status status = m_stream->status();
+  for (const HFrameAVContent* content : m_avContents) status.KeepFirst(content->dataStatus());
+  return status;
 }
 
 void HFrameOutput::setCancelled(bool cancelled) { m_writer->setCancelled(cancelled); }
 
 void HFrameOutput::start() {
-  if (m_thread.joinable()) return;
-  m_thread = std::thread([this] { run(); });
+  const Status started = m_thread.start("HFrame Output", [this] {
+    run();
+    return result();
+  });
+  if (!started.ok()) {
+    // No thread: the job ends here, as a failure that whoever waits can read.
+    m_writer->abandonContents();
+    (void)m_stream->close();
+    {
+      std::lock_guard<std::mutex> lock(m_resultLock);
+      m_result = started;
+    }
+    m_finished.set();
+  }
 }
 
 void HFrameOutput::run() {
@@ -66,5 +91,6 @@ void HFrameOutput::run() {
 
 Status HFrameOutput::result() const {
   std::lock_guard<std::mutex> lock(m_resultLock);
+  if (m_result.ok() && !m_finished.isSet()) return m_stream->status();
   return m_result;
 }

@@ -1,14 +1,17 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
+#include <vector>
 
 #include "engine/AbstractOutput.h"
 #include "engine/IOutputStream.h"
+#include "frameWellCommon/StageThread.h"
 
 class AVContentEncoder;
+class HFrameAVContent;
 class aeEngineContext;
 class aeHFrameWriter;
 
@@ -20,7 +23,8 @@ class aeHFrameWriter;
 // contents and pads the file.
 //
 // The outcome is read through result() once the event is set: Ok, Cancelled or
-// the error that spoiled the file. After a cancel or a failure the thread stops
+// the error that spoiled the file. Before that, result() is Ok unless the job
+// cannot even begin: an output file that did not open is reported at once. After a cancel or a failure the thread stops
 // every stream manager it started and removes the temporary files before it
 // sets the event, so the job may then be destroyed at once. setCancelled() may
 // come from any thread. The destructor joins the thread.
@@ -41,6 +45,12 @@ class HFrameOutput : public AbstractOutput {
   // `temporaryDirectory`; returns the new number of contents.
   int addContent(AVContentEncoder* encoder, const std::string& temporaryDirectory);
   void setCancelled(bool cancelled);
+  // Every content added from now on tells `listener` the first failure to
+  // write its temporary data, as it happens.
+  void setContentFailureListener(std::function<void(const Status&)> listener);
+  // Before start: Ok when the output file and every content's temporary file
+  // are open; otherwise the first that is not, for the user.
+  Status openStatus() const;
 
   void start() override;
   void run() override;
@@ -51,7 +61,9 @@ class HFrameOutput : public AbstractOutput {
  private:
   std::unique_ptr<IOutputStream> m_stream;
   std::unique_ptr<aeHFrameWriter> m_writer;
-  std::thread m_thread;
+  std::vector<HFrameAVContent*> m_avContents;  // owned by the writer
+  std::function<void(const Status&)> m_contentFailureListener;
+  StageThread m_thread;
   mutable std::mutex m_resultLock;
   Status m_result;
 };

@@ -39,6 +39,7 @@ AudioSampleConsumer* NorvaleAvEncoder::audioEncoder() { return m_vorbis.get(); }
 void NorvaleAvEncoder::createVideoEncoder(const std::string& name) {
   if (m_theora) return;
   m_theora = std::make_unique<TheoraEncoder>(m_context, name);
+  if (m_failureListener) m_theora->setFailureListener(m_failureListener);
   m_manager.addStream(m_theora.get());
   if (m_videoRatePolicy != kUnset) setVideoRatePolicy(m_videoRatePolicy);
 }
@@ -53,6 +54,7 @@ VideoEncoderSettings& NorvaleAvEncoder::videoSettings() {
 void NorvaleAvEncoder::createAudioEncoder(const std::string& name) {
   if (m_vorbis) return;
   m_vorbis = std::make_unique<VorbisEncoder>(m_context, name);
+  if (m_failureListener) m_vorbis->setFailureListener(m_failureListener);
   m_manager.addStream(m_vorbis.get());
   if (m_audioGapPolicy != kUnset) setAudioGapPolicy(m_audioGapPolicy);
 }
@@ -62,6 +64,12 @@ void NorvaleAvEncoder::createAudioEncoder() { createAudioEncoder(""); }
 AudioEncoderSettings& NorvaleAvEncoder::audioSettings() {
   if (!m_vorbis) MissingWrapper("audio");
   return *m_vorbis;
+}
+
+void NorvaleAvEncoder::setFailureListener(std::function<void(const Status&)> listener) {
+  m_failureListener = std::move(listener);
+  if (m_theora) m_theora->setFailureListener(m_failureListener);
+  if (m_vorbis) m_vorbis->setFailureListener(m_failureListener);
 }
 
 void NorvaleAvEncoder::setVideoRatePolicy(int mode) {
@@ -140,6 +148,7 @@ Status NorvaleAvEncoder::encoderStatus() const {
   Status status;
   if (m_vorbis) status.KeepFirst(m_vorbis->status());
   if (m_theora) status.KeepFirst(m_theora->status());
+  status.KeepFirst(m_manager.status());
   // A source that could not be read to its end leaves this profile short too.
   if (m_source) status.KeepFirst(m_source->status());
   return status;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -55,6 +56,10 @@ class NorvaleAvEncoder : public AVContentEncoder {
   AudioEncoderSettings& audioSettings();
   bool hasAudioEncoder() const { return m_vorbis != nullptr; }
 
+  // Hears every error of either wrapper as it happens; applies to the
+  // wrappers created so far and to those created later. Set before the run.
+  void setFailureListener(std::function<void(const Status&)> listener);
+
   void setVideoRatePolicy(int mode);
   int videoRatePolicy() const { return m_videoRatePolicy; }
   void setAudioGapPolicy(int mode);
@@ -106,6 +111,7 @@ class NorvaleAvEncoder : public AVContentEncoder {
   int m_videoRatePolicy = kUnset;
   int m_audioGapPolicy = kUnset;
   aeEngineContext* m_context;
+  std::function<void(const Status&)> m_failureListener;
   // Declared before the manager: the manager's thread reads the wrappers, so
   // the destructor stops it before they go.
   std::unique_ptr<TheoraEncoder> m_theora;

@@ -1,6 +1,5 @@
 #include "engine/TheoraEncoder.h"
 
-#include <pthread.h>
 #include <theora/theora.h>
 #include <theora/theoraenc.h>  // the rate-control requests of the current codec
 
@@ -15,7 +14,6 @@ extern "C" {
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <system_error>
 
 #include "engine/FrameDropPolicy.h"
 #include "engine/OggStreamStateWrapper.h"
@@ -180,8 +178,7 @@ TheoraEncoder::TheoraEncoder(aeEngineContext* context, const std::string& name)
 TheoraEncoder::~TheoraEncoder() {
   // A thread that end() never waited for finishes what it holds and stops.
   m_queue.close();
-  std::lock_guard<std::mutex> guard(m_threadLock);
-  if (m_thread.joinable()) m_thread.join();
+  m_thread.join();
 }
 
 void TheoraEncoder::setRatePolicy(std::unique_ptr<VideoFrameRatePolicy> policy) {
@@ -315,16 +312,17 @@ void TheoraEncoder::start() {
 
 void TheoraEncoder::startThreadLocked() {
   if (m_threadState != ThreadState::kIdle) return;
-  try {
-    m_thread = std::thread([this] { run(); });
-  } catch (const std::system_error& error) {
+  const Status started = m_thread.start("Theora Encoder", [this] {
+    run();
+    return status();
+  });
+  if (!started.ok()) {
     m_threadState = ThreadState::kEnded;
-    keepStatus(Status::Error(std::string("The video encoder could not start: ") + error.what()));
+    keepStatus(started);
     finishRun();
     return;
   }
   m_threadState = ThreadState::kRunning;
-  pthread_setname_np(m_thread.native_handle(), "Theora Encoder");
 }
 
 void TheoraEncoder::consume(VideoSample* sample) {
@@ -348,8 +346,7 @@ void TheoraEncoder::end() {
   // flagged sample may follow, so it ends the stream on the frame it holds.
   m_queue.close();
   m_encodingFinished.wait();
-  std::lock_guard<std::mutex> guard(m_threadLock);
-  if (m_thread.joinable()) m_thread.join();
+  m_thread.join();
 }
 
 void TheoraEncoder::run() {
@@ -540,6 +537,7 @@ void TheoraEncoder::finishRun() {
 }
 
 void TheoraEncoder::keepStatus(const Status& status) {
+  if (!status.ok() && m_failureListener) m_failureListener(status);
   std::lock_guard<std::mutex> guard(m_statusLock);
   m_status.KeepFirst(status);
 }

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include "engine/IEncoder.h"
 #include "engine/RefCountObjectBlockingQueue.h"
@@ -13,6 +13,7 @@
 #include "engine/VideoSampleConsumer.h"
 #include "engine/aeEvent.h"
 #include "engine/aeLogger.h"
+#include "frameWellCommon/StageThread.h"
 #include "frameWellCommon/Status.h"
 
 class OggStreamStateWrapper;
@@ -146,6 +147,9 @@ class TheoraEncoder : public VideoSampleConsumer, public VideoEncoderSettings, p
   bool hasRescaler() const;
   // Ok, or why the encoder thread gave up. Final once end() returned.
   Status status() const;
+  // Told every error as it happens (on the thread that meets it), so the job
+  // can stop at once instead of at the end of the source. Set before the run.
+  void setFailureListener(std::function<void(const Status&)> listener) { m_failureListener = std::move(listener); }
 
  private:
   struct Codec;
@@ -190,7 +194,8 @@ class TheoraEncoder : public VideoSampleConsumer, public VideoEncoderSettings, p
 
   std::mutex m_threadLock;
   ThreadState m_threadState = ThreadState::kIdle;
-  std::thread m_thread;
+  StageThread m_thread;
+  std::function<void(const Status&)> m_failureListener;
   mutable std::mutex m_statusLock;
   Status m_status;
   aeLogger m_logger;

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <exception>
 #include <mutex>
-#include <system_error>
 #include <utility>
 
 #include "engine/AudioConverter.h"
@@ -166,23 +165,21 @@ void VorbisEncoder::end() {
 void VorbisEncoder::start() {
   std::lock_guard<aeMutex> guard(m_stateLock);
   if (m_started || m_ended) return;
-  try {
-    m_thread = std::thread([this] { run(); });
+  const Status started = m_thread.start("Vorbis Encoder", [this] {
+    run();
+    return status();
+  });
+  if (started.ok()) {
     m_started = true;
-  } catch (const std::system_error&) {
-    // end() then finishes the stream without a thread.
+  } else {
+    // end() then finishes the stream without a thread; the job learns why.
+    m_status.KeepFirst(started);
     m_logger.log("the encoder thread could not be created");
+    if (m_failureListener) m_failureListener(started);
   }
 }
 
-void VorbisEncoder::joinThread() {
-  std::thread thread;
-  {
-    std::lock_guard<aeMutex> guard(m_stateLock);
-    thread = std::move(m_thread);
-  }
-  if (thread.joinable()) thread.join();
-}
+void VorbisEncoder::joinThread() { m_thread.join(); }
 
 void VorbisEncoder::run() {
   Status failure;
@@ -356,6 +353,7 @@ void VorbisEncoder::finishStream(const Status& failure) {
     std::lock_guard<aeMutex> guard(m_stateLock);
     m_status.KeepFirst(status);
   }
+  if (!status.ok() && m_failureListener) m_failureListener(status);
   m_setupCompleted.set();
   m_encodingFinished.set();
 }

@@ -2,9 +2,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "engine/AudioEncoderSettings.h"
 #include "engine/AudioSampleConsumer.h"
@@ -13,6 +13,7 @@
 #include "engine/aeEvent.h"
 #include "engine/aeLogger.h"
 #include "engine/aeMutex.h"
+#include "frameWellCommon/StageThread.h"
 #include "frameWellCommon/Status.h"
 
 class AudioConverter;
@@ -101,6 +102,9 @@ class VorbisEncoder : public AudioSampleConsumer,
   // Ok, or the first error that cut the stream short; final once
   // "encodingFinishedEvent IEncoder" is set.
   Status status() const;
+  // Told every error as it happens (on the thread that meets it), so the job
+  // can stop at once instead of at the end of the source. Set before the run.
+  void setFailureListener(std::function<void(const Status&)> listener) { m_failureListener = std::move(listener); }
 
  private:
   struct VorbisState;
@@ -139,7 +143,8 @@ class VorbisEncoder : public AudioSampleConsumer,
   std::unique_ptr<RefCountObjectBlockingQueue> m_queue;
   std::unique_ptr<AudioGapPolicy> m_gapPolicy;
   aeEngineContext* m_context;
-  std::thread m_thread;
+  StageThread m_thread;
+  std::function<void(const Status&)> m_failureListener;
   aeLogger m_logger;
 
   aeEvent m_setupCompleted{false, "setupCompletedEvent"};

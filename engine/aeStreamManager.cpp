@@ -22,12 +22,7 @@ aeStreamManager::aeStreamManager() : m_lock(false, "Stream Manager Mutex") {
 }
 
 aeStreamManager::~aeStreamManager() {
-  bool running;
-  {
-    std::lock_guard<std::mutex> threadGuard(m_threadLock);
-    running = m_thread.joinable();
-  }
-  if (running) stop();
+  if (m_thread.started()) stop();
 }
 
 int aeStreamManager::addStream(StreamProvider* provider) {
@@ -45,10 +40,15 @@ void aeStreamManager::addListener(std::unique_ptr<StreamListener> listener) {
 
 void aeStreamManager::start() {
   std::lock_guard<aeMutex> guard(m_lock);
-  std::lock_guard<std::mutex> threadGuard(m_threadLock);
   if (m_started) return;
   m_started = true;
-  m_thread = std::thread([this] { run(); });
+  const Status started = m_thread.start("Stream Manager", [this] {
+    run();
+    return Status::Ok();
+  });
+  // Without a thread nothing is written: the outputs close empty, and their
+  // owner finds a stream without pages.
+  if (!started.ok()) finish();
 }
 
 void aeStreamManager::abort() {
@@ -63,10 +63,7 @@ void aeStreamManager::stop() {
   join();
 }
 
-void aeStreamManager::join() {
-  std::lock_guard<std::mutex> threadGuard(m_threadLock);
-  if (m_thread.joinable()) m_thread.join();
-}
+void aeStreamManager::join() { m_thread.join(); }
 
 void aeStreamManager::run() {
   for (auto& handler : m_handlers)

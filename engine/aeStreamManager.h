@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "engine/aeAVSeekIndex.h"
+#include "frameWellCommon/StageThread.h"
 #include "engine/aeByteCountOutputStream.h"
 #include "engine/aeMutex.h"
 
@@ -61,6 +61,8 @@ class aeStreamManager {
   void join();
 
   bool isFinished() const { return m_finished.load(); }
+  // An error when the thread could not be started.
+  Status status() const { return m_thread.status(); }
   // Start time, in milliseconds, of the page most recently chosen.
   std::int64_t currentTime() const { return m_currentTime.load(); }
 
@@ -83,6 +85,5 @@ class aeStreamManager {
   std::atomic<bool> m_aborted{false};
   std::atomic<std::int64_t> m_currentTime{0};
   std::atomic<bool> m_finished{false};
-  std::mutex m_threadLock;
-  std::thread m_thread;
+  StageThread m_thread;
 };

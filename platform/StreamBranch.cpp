@@ -1,7 +1,5 @@
 #include "platform/StreamBranch.h"
 
-#include <pthread.h>
-
 #include <exception>
 
 #include "platform/BaseRenderer.h"
@@ -16,13 +14,19 @@ StreamBranch::StreamBranch(BaseRenderer* renderer, MediaType type, Window window
 StreamBranch::~StreamBranch() { join(); }
 
 void StreamBranch::start() {
-  m_thread = std::thread([this] { body(); });
-  pthread_setname_np(m_thread.native_handle(), "Stream Branch");
+  const Status started = m_thread.start("Stream Branch", [this] {
+    body();
+    return Status::Ok();
+  });
+  if (!started.ok()) {
+    // No thread: the stream ends here, told as a failure, so nobody waits
+    // for samples that will never come.
+    fail(started.message());
+    if (!aborted()) m_renderer->EndOfStream();
+  }
 }
 
-void StreamBranch::join() {
-  if (m_thread.joinable()) m_thread.join();
-}
+void StreamBranch::join() { m_thread.join(); }
 
 void StreamBranch::body() {
   try {

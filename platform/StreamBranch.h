@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "frameWellCommon/StageThread.h"
 #include "platform/DsTypes.h"
 #include "platform/MediaType.h"
 
@@ -78,7 +78,7 @@ class StreamBranch {
   std::atomic<REFERENCE_TIME>* m_position;
   std::function<void(const std::string&)> m_failureSink;
   bool m_failed = false;
-  std::thread m_thread;
+  StageThread m_thread;
 };
 
 }  // namespace dsl

@@ -8,11 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/AudioEncoderSettings.h"
-#include "engine/DirectShowFileSource.h"
-#include "engine/HFrameOutput.h"
-#include "engine/NorvaleAvEncoder.h"
-#include "engine/VideoEncoderSettings.h"
+#include "engine/EncodeJob.h"
 #include "engine/aeEngineFactory.h"
 #include "tests/support/FfmpegTools.h"
 #include "tests/support/HFrameTestReader.h"
@@ -35,48 +31,40 @@ class DirectShowFileSourceJobTest : public ::testing::Test {
  protected:
   TestTempDir m_dir;
   aeEngineFactory m_factory;
-  std::unique_ptr<DirectShowFileSource> m_source;
-  std::vector<std::unique_ptr<NorvaleAvEncoder>> m_encoders;
-  std::unique_ptr<HFrameOutput> m_output;
+  std::unique_ptr<EncodeJob> m_job;
 
   void build(const std::string& input, double start, double end, const std::vector<Profile>& profiles,
              bool audioOnly = false) {
-    m_source = std::make_unique<DirectShowFileSource>(m_factory.context(), input);
-    m_output = m_factory.createHFrameFileOutput(m_dir.file("job.fwf"));
+    EncodeJobDescription job;
+    job.input = input;
+    job.output = m_dir.file("job.fwf");
+    job.temporaryDirectory = m_dir.path();
+    job.clipStart = start;
+    job.clipEnd = end;
+    if (audioOnly) job.blackVideoFile = m_dir.file("sync.bvs");
     for (size_t i = 0; i < profiles.size(); ++i) {
       const Profile& p = profiles[i];
-      const std::string name = "profile" + std::to_string(i);
-      auto encoder = m_factory.createAvEncoder();
-      encoder->createAudioEncoder(name);
-      if (audioOnly) m_source->setBlackVideoFile(m_dir.file("sync.bvs"));
-      encoder->createVideoEncoder(name);
-      m_source->setClipStart(start);
-      m_source->setClipEnd(end);
-      VideoEncoderSettings& video = encoder->videoSettings();
-      video.setWidth(audioOnly ? 48 : p.width);
-      video.setHeight(audioOnly ? 32 : p.height);
-      video.setBitrate(audioOnly ? 8000 : p.videoBitrate);
-      video.setFrameRate(audioOnly ? 25.0 : p.fps);
-      AudioEncoderSettings& audio = encoder->audioSettings();
-      audio.setMaxBitrate(p.audioBitrate);
-      audio.setNominalBitrate(p.audioBitrate);
-      audio.setMinBitrate(p.audioBitrate);
-      audio.setSampleRate(44100);
-      audio.setChannels(2);
-      encoder->setName(name);
-      encoder->setSource(m_source.get());
-      encoder->applySourceDefaults();
-      m_output->addContent(encoder.get(), m_dir.path());
-      m_encoders.push_back(std::move(encoder));
+      EncodeJobProfile profile;
+      profile.name = "profile" + std::to_string(i);
+      profile.width = audioOnly ? 48 : p.width;
+      profile.height = audioOnly ? 32 : p.height;
+      profile.videoBitrate = audioOnly ? 8000 : p.videoBitrate;
+      profile.frameRate = audioOnly ? 25.0 : p.fps;
+      profile.audioBitrate = p.audioBitrate;
+      profile.sampleRate = 44100;
+      profile.channels = 2;
+      job.profiles.push_back(profile);
     }
+    m_job = std::make_unique<EncodeJob>(m_factory, job);
+    const Status opened = m_job->open();
+    ASSERT_TRUE(opened.ok()) << opened.message();
   }
   void runToEnd() {
-    m_source->run();
-    m_output->start();
-    ASSERT_TRUE(m_output->outputFinishedEvent().waitFor(kJobLimitMs)) << "the job did not finish";
-    ASSERT_TRUE(m_output->result().ok()) << m_output->result().message();
-    m_source->waitForCompletion();
-    m_output.reset();
+    m_job->start();
+    ASSERT_TRUE(m_job->waitFor(kJobLimitMs)) << "the job did not finish";
+    const Status result = m_job->wait();
+    ASSERT_TRUE(result.ok()) << result.message();
+    m_job.reset();
   }
   // Decodes profile `id` of the written file.
   std::vector<ProbedStream> decode(int id) {
@@ -96,7 +84,6 @@ class DirectShowFileSourceJobTest : public ::testing::Test {
 TEST_F(DirectShowFileSourceJobTest, FileToHFrameKeepsTheClipWindowInEveryProfile) {
   for (const char* input : {"t.avi", "t.mp4", "t.mpg"}) {
     SCOPED_TRACE(input);
-    m_encoders.clear();
     build(TestMedia::path(input), 0.5, 2.5, {{320, 240, 25, 300000, 64000}, {160, 120, 12.5, 100000, 32000}});
     runToEnd();
     struct Expect {
@@ -134,22 +121,18 @@ TEST_F(DirectShowFileSourceJobTest, AudioOnlyJobCarriesBlackVideoForTheWholeWind
   EXPECT_NEAR(std::stod(duration), 2.0, 0.1);
 }
 
-TEST_F(DirectShowFileSourceJobTest, CancelEndsARunningJobAndLeavesOnlyTheMediaFile) {
+TEST_F(DirectShowFileSourceJobTest, CancelEndsARunningJobAndLeavesNoTemporaryFile) {
   build(TestMedia::path("long.avi"), 0.0, 0.0, {{640, 480, 25, 1000000, 128000}});
-  m_source->run();
-  m_output->start();
+  m_job->start();
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  // The order of a cancel: the source stops, the output is told.
-  std::thread([&] {
-    m_source->stop();
-    m_output->setCancelled(true);
-  }).join();
-  ASSERT_TRUE(m_output->outputFinishedEvent().waitFor(kJobLimitMs));
-  // Stopping the source ends every stream, so on a loaded machine the output
-  // may complete the short file before the flag arrives; it never fails.
-  EXPECT_FALSE(m_output->failed()) << m_output->result().message();
-  ASSERT_TRUE(m_source->waitForCompletionFor(kJobLimitMs));
-  m_output.reset();
-  m_encoders.clear();
-  EXPECT_EQ(m_dir.entries(), std::vector<std::string>{"job.fwf"});
+  bool cancelled = false;
+  std::thread([&] { cancelled = m_job->cancel(); }).join();
+  ASSERT_TRUE(m_job->waitFor(kJobLimitMs));
+  const Status result = m_job->wait();
+  // On a loaded machine the short file may be complete before the cancel
+  // arrives; then it is reported as it ended, never as a failure.
+  EXPECT_FALSE(result.failed()) << result.message();
+  EXPECT_EQ(result.cancelled(), cancelled);
+  m_job.reset();
+  for (const std::string& entry : m_dir.entries()) EXPECT_EQ(entry, "job.fwf");
 }

@@ -1,0 +1,241 @@
+#include "engine/EncodeJob.h"
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cmath>
+#include <utility>
+
+#include "engine/AudioEncoderSettings.h"
+#include "engine/HFrameOutput.h"
+#include "engine/NorvaleAvEncoder.h"
+#include "engine/VideoEncoderSettings.h"
+#include "engine/VideoSampleDistributor.h"
+#include "engine/aeAVFileSource.h"
+#include "engine/aeEngineFactory.h"
+
+namespace {
+
+// Whether `output` names the file `input` is, through any link. An output that
+// does not exist yet cannot be the input.
+bool NamesTheInput(const std::string& input, const std::string& output) {
+  struct stat in {};
+  struct stat out {};
+  if (::stat(input.c_str(), &in) != 0 || ::stat(output.c_str(), &out) != 0) return false;
+  return in.st_dev == out.st_dev && in.st_ino == out.st_ino;
+}
+
+}  // namespace
+
+EncodeJob::EncodeJob(aeEngineFactory& factory, EncodeJobDescription description)
+    : m_factory(factory), m_description(std::move(description)) {}
+
+EncodeJob::~EncodeJob() {
+  cancel();
+  finish();
+  // The output's contents read the encoders, and the encoders the source.
+  m_output.reset();
+  while (!m_encoders.empty()) m_encoders.pop_back();
+  m_source.reset();
+}
+
+Status EncodeJob::checkClipWindow(double start, double end) {
+  if (!std::isfinite(start) || !std::isfinite(end) || start < 0 || end < 0)
+    return Status::Error("The clip window must be made of positive times.");
+  if (end != 0 && start >= end) return Status::Error("The clip must start before it ends.");
+  return Status::Ok();
+}
+
+Status EncodeJob::open() {
+  Status status = build();
+  if (status.ok()) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    // An encoder or a temporary file that already failed while it was made.
+    status = m_firstError;
+  }
+  if (!status.ok()) {
+    // Nothing of a job that cannot run stays behind: the output never
+    // becomes a file, and the temporary files go with their contents.
+    m_output.reset();
+    while (!m_encoders.empty()) m_encoders.pop_back();
+    m_source.reset();
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_firstError = status;
+    return status;
+  }
+  m_opened = true;
+  return status;
+}
+
+Status EncodeJob::build() {
+  const EncodeJobDescription& d = m_description;
+  FW_RETURN_IF_ERROR(checkClipWindow(d.clipStart, d.clipEnd));
+  if (d.profiles.empty()) return Status::Error("The job has no stream profile to encode.");
+  if (NamesTheInput(d.input, d.output))
+    return Status::Error("The output file \"" + d.output + "\" is the input file: choose another output file.");
+
+  m_source = m_factory.createFileSource(d.input);
+  if (!m_source->hasVideoStream() && !m_source->hasAudioStream())
+    return Status::Error("The source file \"" + d.input + "\" cannot be read as media.");
+  m_output = m_factory.createHFrameFileOutput(d.output);
+  FW_RETURN_IF_ERROR(m_output->openStatus());
+  m_output->setContentFailureListener([this](const Status& status) { failed(status); });
+
+  for (const auto& [key, value] : d.metadata) m_output->addMetadata(key, value);
+  if (d.securityKey) m_output->setSecurityKey(d.securityKey->c_str());
+  if (d.expireDate) m_output->setExpireDate(d.expireDate->c_str());
+
+  const bool audioOnly = !d.blackVideoFile.empty();
+  for (const EncodeJobProfile& p : d.profiles) {
+    std::unique_ptr<NorvaleAvEncoder> encoder = m_factory.createAvEncoder();
+    encoder->createAudioEncoder(p.name);
+    if (audioOnly) m_source->setBlackVideoFile(d.blackVideoFile);
+    encoder->createVideoEncoder(p.name);
+    encoder->setFailureListener([this](const Status& status) { failed(status); });
+    m_source->setClipStart(d.clipStart);
+    m_source->setClipEnd(d.clipEnd);
+
+    VideoEncoderSettings& video = encoder->videoSettings();
+    if (!audioOnly) {
+      VideoSampleDistributor* distributor = m_source->videoDistributor();
+      if (d.cropTop != 0) distributor->setCropTop(d.cropTop);
+      if (d.cropRight != 0) distributor->setCropRight(d.cropRight);
+      if (d.cropBottom != 0) distributor->setCropBottom(d.cropBottom);
+      if (d.cropLeft != 0) distributor->setCropLeft(d.cropLeft);
+      distributor->setDeinterlace(d.deinterlace);
+    }
+    if (p.width != 0) video.setWidth(p.width);
+    if (p.height != 0) video.setHeight(p.height);
+    video.setBitrate(p.videoBitrate);
+    video.setFrameRate(p.frameRate);
+    if (!p.videoDescription.empty()) video.setDescription(p.videoDescription);
+
+    AudioEncoderSettings& audio = encoder->audioSettings();
+    if (p.gain) audio.setGain(*p.gain);
+    audio.setMaxBitrate(p.audioBitrate);
+    audio.setNominalBitrate(p.audioBitrate);
+    audio.setMinBitrate(p.audioBitrate);
+    audio.setSampleRate(p.sampleRate);
+    audio.setChannels(p.channels);
+
+    encoder->setName(p.name);
+    encoder->setSource(m_source.get());
+    encoder->applySourceDefaults();
+    m_output->addContent(encoder.get(), d.temporaryDirectory);
+    m_encoders.push_back(std::move(encoder));
+  }
+  return m_output->openStatus();
+}
+
+void EncodeJob::start() {
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (!m_opened || m_started || m_cancelled || !m_firstError.ok()) return;
+    m_started = true;
+    m_stagesRunning = 2;
+  }
+  m_source->run();
+  const Status watching = m_sourceStage.start(
+      "Source Watch",
+      [this] {
+        m_source->waitForCompletion();
+        return m_source->status();
+      },
+      [this](const Status& status) { stageEnded(status); });
+  if (!watching.ok()) stageEnded(watching);
+  const Status writing = m_outputStage.start(
+      "HFrame Output",
+      [this] {
+        m_output->run();
+        return m_output->result();
+      },
+      [this](const Status& status) { stageEnded(status); });
+  if (!writing.ok()) stageEnded(writing);
+}
+
+void EncodeJob::stageEnded(const Status& status) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  --m_stagesRunning;
+  // A stage stopped by the job reports Cancelled: the cause is elsewhere.
+  if (status.failed()) m_firstError.KeepFirst(status);
+  m_changed.notify_all();
+}
+
+void EncodeJob::failed(const Status& status) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  if (status.failed()) m_firstError.KeepFirst(status);
+  m_changed.notify_all();
+}
+
+Status EncodeJob::wait() {
+  {
+    std::unique_lock<std::mutex> lock(m_lock);
+    m_changed.wait(lock, [&] { return !m_started || m_stagesRunning == 0 || !m_firstError.ok() || m_cancelled; });
+  }
+  finish();
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_result;
+}
+
+bool EncodeJob::waitFor(std::int64_t milliseconds) {
+  {
+    std::unique_lock<std::mutex> lock(m_lock);
+    if (!m_changed.wait_for(lock, std::chrono::milliseconds(milliseconds), [&] {
+          return !m_started || m_stagesRunning == 0 || !m_firstError.ok() || m_cancelled;
+        }))
+      return false;
+  }
+  finish();
+  return true;
+}
+
+bool EncodeJob::cancel() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  // A job whose stages all ended by themselves has its outcome already: a
+  // finished file is not reported as cancelled.
+  if (m_ended || (m_started && m_stagesRunning == 0)) return false;
+  m_cancelled = true;
+  m_changed.notify_all();
+  return true;
+}
+
+bool EncodeJob::hasEnded() const {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_ended;
+}
+
+void EncodeJob::finish() {
+  std::lock_guard<std::mutex> finishing(m_finishLock);
+  bool stopEarly;
+  bool started;
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_ended) return;
+    started = m_started;
+    stopEarly = m_cancelled || !m_firstError.ok();
+  }
+  if (started && stopEarly) {
+    // The output first, so that it writes nothing more; the source's stop
+    // ends every encoder's input; aborting the stream managers wakes the
+    // output's wait for its contents.
+    m_output->setCancelled(true);
+    m_source->stop();
+    for (auto& encoder : m_encoders) encoder->stopStreams();
+  }
+  m_outputStage.join();
+  m_sourceStage.join();
+
+  std::lock_guard<std::mutex> guard(m_lock);
+  m_ended = true;
+  if (!m_firstError.ok())
+    m_result = m_firstError;
+  else if (started && m_outputStage.started())
+    m_result = m_output->result();
+  else
+    m_result = Status::Cancelled();
+  m_changed.notify_all();
+}
+
+std::int32_t EncodeJob::progressPercent() const {
+  return m_encoders.empty() ? 0 : m_encoders.front()->progressPercent();
+}

@@ -1,0 +1,141 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "frameWellCommon/StageThread.h"
+#include "frameWellCommon/Status.h"
+
+class HFrameOutput;
+class NorvaleAvEncoder;
+class aeAVFileSource;
+class aeEngineFactory;
+
+// One stream profile of a job, as plain values. A size of 0 is not set: the
+// encoder then takes the input's.
+struct EncodeJobProfile {
+  std::string name;
+  int width = 0;
+  int height = 0;
+  double frameRate = 0;
+  std::int32_t videoBitrate = 0;  // bits per second
+  std::string videoDescription;   // "black" for audio only; empty: not set
+  std::optional<float> gain;
+  std::int32_t audioBitrate = 0;  // bits per second: maximum, nominal and minimum
+  int sampleRate = 0;
+  int channels = 0;
+};
+
+// What one encoding job does, as plain values: no engine object exists yet.
+struct EncodeJobDescription {
+  std::string input;
+  std::string output;
+  std::string temporaryDirectory;
+  double clipStart = 0;  // seconds
+  double clipEnd = 0;    // seconds; 0: the end of the source
+  // Audio only: the picture of every profile comes from this file.
+  std::string blackVideoFile;
+  // Pixels, applied when not 0 (never to an audio-only job's black picture).
+  int cropTop = 0;
+  int cropRight = 0;
+  int cropBottom = 0;
+  int cropLeft = 0;
+  bool deinterlace = false;
+  std::vector<std::pair<std::string, std::string>> metadata;
+  std::optional<std::string> securityKey;
+  std::optional<std::string> expireDate;
+  std::vector<EncodeJobProfile> profiles;
+};
+
+// The one owner of an encoding job's lifecycle. It arranges the engine's
+// parts, which keep their own duties: the file source, one NorvaleAvEncoder
+// per profile connected to the source's distributors, and the HFrameOutput
+// with one content per encoder.
+//
+// open() builds and checks everything before any thread starts: the clip
+// window, that the output is not the input, the source, every encoder, the
+// output file and every temporary file. start() then starts the stages: the
+// source's graph, the output's thread and a watch over the source. wait()
+// blocks on one condition, "every stage ended or the first error"; on the
+// first error (a stage that ended badly, an encoder or a temporary file that
+// failed as it happened) or a cancel it stops every other stage, joins every
+// thread, lets the output remove what must go, and returns one Status with
+// the first cause. The media file exists under its name only when wait()
+// returned Ok.
+//
+// Threads: open, start and wait on the owner's thread (wait may also be
+// called from another thread than start, once start returned); cancel and
+// progressPercent from any thread. The factory must outlive the job. The
+// destructor cancels a job still running and joins it.
+class EncodeJob {
+ public:
+  EncodeJob(aeEngineFactory& factory, EncodeJobDescription description);
+  EncodeJob(const EncodeJob&) = delete;
+  EncodeJob& operator=(const EncodeJob&) = delete;
+  ~EncodeJob();
+
+  // The first problem that keeps the job from running; nothing is left on
+  // disk then. Called once.
+  Status open();
+  // Starts every stage of an opened job. A job cancelled before it started
+  // starts nothing; its wait() returns Cancelled.
+  void start();
+  // Blocks until the job has ended, and returns how: Ok (the media file is
+  // complete), Cancelled, or the first error. Every thread is joined when it
+  // returns. Later calls return the same.
+  Status wait();
+  // The same with a limit: false while the job still runs.
+  bool waitFor(std::int64_t milliseconds);
+  // Ends the job as soon as possible; false when it had already ended.
+  bool cancel();
+  bool hasEnded() const;
+
+  // The first profile's progress, 0..100.
+  std::int32_t progressPercent() const;
+
+  // The parts, for the progress display and for tests; null before open().
+  aeAVFileSource* source() const { return m_source.get(); }
+  HFrameOutput* output() const { return m_output.get(); }
+  const std::vector<std::unique_ptr<NorvaleAvEncoder>>& encoders() const { return m_encoders; }
+  const EncodeJobDescription& description() const { return m_description; }
+
+  // The rule the engine holds every clip window to: finite, not negative, and
+  // a start before the end, unless the end is 0 (the end of the source).
+  static Status checkClipWindow(double start, double end);
+
+ private:
+  Status build();
+  void stageEnded(const Status& status);
+  void failed(const Status& status);
+  // Stops every stage and joins every thread; then the outcome is final.
+  void finish();
+
+  aeEngineFactory& m_factory;
+  EncodeJobDescription m_description;
+  std::unique_ptr<aeAVFileSource> m_source;
+  std::vector<std::unique_ptr<NorvaleAvEncoder>> m_encoders;
+  std::unique_ptr<HFrameOutput> m_output;
+  bool m_opened = false;
+
+  mutable std::mutex m_lock;
+  std::condition_variable m_changed;
+  int m_stagesRunning = 0;
+  bool m_started = false;
+  bool m_cancelled = false;
+  bool m_ended = false;
+  Status m_firstError;
+
+  // Serialises finish(): the outcome is final once it returns.
+  std::mutex m_finishLock;
+  Status m_result;
+
+  // Declared last: joined (by the destructor's finish) before the parts go.
+  StageThread m_outputStage;
+  StageThread m_sourceStage;
+};

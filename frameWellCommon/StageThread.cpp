@@ -1,0 +1,72 @@
+#include "frameWellCommon/StageThread.h"
+
+#include <pthread.h>
+
+#include <exception>
+#include <new>
+#include <system_error>
+
+StageThread::~StageThread() { join(); }
+
+Status StageThread::start(const std::string& name, Body body, EndHandler onEnd) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  if (m_started) return Status::Ok();
+  try {
+    m_thread = std::thread([this, body = std::move(body), onEnd = std::move(onEnd)] { run(body, onEnd); });
+  } catch (const std::system_error& error) {
+    m_status = Status::Error("The " + name + " thread could not be started: " + error.what());
+    return m_status;
+  }
+  m_started = true;
+  // The system takes at most 15 characters and the terminator.
+  pthread_setname_np(m_thread.native_handle(), name.substr(0, 15).c_str());
+  return Status::Ok();
+}
+
+void StageThread::run(const Body& body, const EndHandler& onEnd) {
+  Status status;
+  try {
+    status = body();
+  } catch (const std::bad_alloc&) {
+    status = Status::Error("There is not enough memory to go on encoding.");
+  } catch (const std::exception& error) {
+    status = Status::Error(std::string("The encoding stopped: ") + error.what());
+  } catch (...) {
+    status = Status::Error("The encoding stopped.");
+  }
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_status = status;
+  }
+  if (onEnd) {
+    try {
+      onEnd(status);
+    } catch (...) {
+      // A listener's failure must not end the process from a stage thread.
+    }
+  }
+}
+
+void StageThread::join() {
+  std::lock_guard<std::mutex> joining(m_joinLock);
+  std::thread::id id;
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (!m_thread.joinable()) return;
+    id = m_thread.get_id();
+  }
+  // A stage that ends itself (its body tears its owner down) cannot wait for
+  // its own end.
+  if (id == std::this_thread::get_id()) return;
+  m_thread.join();
+}
+
+bool StageThread::started() const {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_started;
+}
+
+Status StageThread::status() const {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_status;
+}
