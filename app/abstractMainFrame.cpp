@@ -12,12 +12,9 @@
 #include "app/JobValidator.h"
 #include "app/MyWorkerThread.h"
 #include "app/UserPrompts.h"
-#include "engine/AudioEncoderSettings.h"
 #include "engine/HFrameOutput.h"
 #include "engine/MediaFileInfo.h"
 #include "engine/NorvaleAvEncoder.h"
-#include "engine/VideoEncoderSettings.h"
-#include "engine/VideoSampleDistributor.h"
 #include "engine/aeAVFileSource.h"
 #include "engine/aeEngineFactory.h"
 #include "engine/aeEvent.h"
@@ -157,133 +154,107 @@ bool abstractMainFrame::hasStreamProfiles() const {
   return false;
 }
 
+EncodeJobDescription abstractMainFrame::jobDescription(const char* securityKey) const {
+  const JobPlan plan = JobPlan::build(m_job, m_sourceWidth, m_sourceHeight, m_tempDir, m_sizeStep);
+  EncodeJobDescription job;
+  job.input = plan.input;
+  job.output = plan.output;
+  job.temporaryDirectory = plan.tempDir;
+  job.clipStart = plan.clipStart;
+  job.clipEnd = plan.clipEnd;
+  if (plan.audioOnly) job.blackVideoFile = plan.blackVideoFile;
+  job.cropTop = plan.cropTop;
+  job.cropRight = plan.cropRight;
+  job.cropBottom = plan.cropBottom;
+  job.cropLeft = plan.cropLeft;
+  job.deinterlace = plan.deinterlace;
+  job.metadata = {{"vendor", AppIdentity::kVendorName},
+                  {"encoder-version", AboutTexts::VersionText().utf8_string()},
+                  {"encoder-build", AboutTexts::BuildText().utf8_string()},
+                  {"encoder-build-date", AboutTexts::DateText().utf8_string()}};
+  if (securityKey) job.securityKey = securityKey;
+  job.expireDate = plan.expireDate;
+  for (const JobPlan::Stream& stream : plan.streams) {
+    EncodeJobProfile profile;
+    profile.name = stream.name;
+    profile.width = stream.width;
+    profile.height = stream.height;
+    profile.frameRate = stream.frameRate;
+    profile.videoBitrate = stream.videoBitrate;
+    profile.videoDescription = stream.description;
+    profile.gain = stream.gain;
+    profile.audioBitrate = stream.audioBitrate;
+    profile.sampleRate = stream.sampleRate;
+    profile.channels = stream.channels;
+    job.profiles.push_back(profile);
+  }
+  return job;
+}
+
 void abstractMainFrame::buildJob(aeEngineFactory& factory, const char* securityKey) {
   const JobPlan plan = JobPlan::build(m_job, m_sourceWidth, m_sourceHeight, m_tempDir, m_sizeStep);
+  auto job = std::make_unique<EncodeJob>(factory, jobDescription(securityKey));
+  // A job that cannot open is run all the same: its run ends at once with the reason.
+  (void)job->open();
   {
     std::lock_guard<std::mutex> lock(m_jobLock);
-    m_source = factory.createFileSource(plan.input);
-    m_output = factory.createHFrameFileOutput(plan.output);
-    m_outputStarted = false;
-    m_outputResult = Status::Ok();
+    m_encodeJob = std::move(job);
+    m_runResult = Status::Ok();
   }
   m_jobOutputPath = m_job.output;
-  m_encodedWidth = 0;
-  m_encodedHeight = 0;
-
-  m_output->addMetadata("vendor", AppIdentity::kVendorName);
-  m_output->addMetadata("encoder-version", AboutTexts::VersionText().utf8_string());
-  m_output->addMetadata("encoder-build", AboutTexts::BuildText().utf8_string());
-  m_output->addMetadata("encoder-build-date", AboutTexts::DateText().utf8_string());
-  if (securityKey) m_output->setSecurityKey(securityKey);
-  if (plan.expireDate) m_output->setExpireDate(plan.expireDate->c_str());
-
   m_cropAspect = plan.cropAspect;
-  m_streamCount = 0;
-  for (const JobPlan::Stream& stream : plan.streams) {
-    ++m_streamCount;
-    std::unique_ptr<NorvaleAvEncoder> encoder = factory.createAvEncoder();
-    encoder->createAudioEncoder();
-    if (plan.audioOnly) m_source->setBlackVideoFile(plan.blackVideoFile);
-    encoder->createVideoEncoder();
-    m_source->setClipStart(plan.clipStart);
-    m_source->setClipEnd(plan.clipEnd);
-
-    VideoEncoderSettings& video = encoder->videoSettings();
-    if (plan.audioOnly) {
-      video.setWidth(stream.width);
-      video.setHeight(stream.height);
-      video.setBitrate(stream.videoBitrate);
-      video.setFrameRate(stream.frameRate);
-      video.setDescription(stream.description);
-    } else {
-      VideoSampleDistributor* distributor = m_source->videoDistributor();
-      if (plan.cropTop != 0) distributor->setCropTop(plan.cropTop);
-      if (plan.cropRight != 0) distributor->setCropRight(plan.cropRight);
-      if (plan.cropBottom != 0) distributor->setCropBottom(plan.cropBottom);
-      if (plan.cropLeft != 0) distributor->setCropLeft(plan.cropLeft);
-      if (stream.width != 0) video.setWidth(stream.width);
-      if (stream.height != 0) video.setHeight(stream.height);
-      video.setBitrate(stream.videoBitrate);
-      distributor->setDeinterlace(plan.deinterlace);
-      video.setFrameRate(stream.frameRate);
-    }
-
-    AudioEncoderSettings& audio = encoder->audioSettings();
-    if (stream.gain) audio.setGain(*stream.gain);
-    audio.setMaxBitrate(stream.audioBitrate);
-    audio.setNominalBitrate(stream.audioBitrate);
-    audio.setMinBitrate(stream.audioBitrate);
-    audio.setSampleRate(stream.sampleRate);
-    audio.setChannels(stream.channels);
-
-    encoder->setName(stream.name);
-    encoder->setSource(m_source.get());
-    encoder->applySourceDefaults();
-    m_output->addContent(encoder.get(), plan.tempDir);
-    m_encoders.push_back(std::move(encoder));
-  }
+  m_streamCount = static_cast<int>(plan.streams.size());
   m_encodedWidth = plan.encodedWidth;
   m_encodedHeight = plan.encodedHeight;
 }
 
 HFrameOutput* abstractMainFrame::getOutput() {
   std::lock_guard<std::mutex> lock(m_jobLock);
-  return m_output.get();
+  return m_encodeJob ? m_encodeJob->output() : nullptr;
 }
 
 aeAVFileSource* abstractMainFrame::getSource() {
   std::lock_guard<std::mutex> lock(m_jobLock);
-  return m_source.get();
+  return m_encodeJob ? m_encodeJob->source() : nullptr;
+}
+
+const std::vector<std::unique_ptr<NorvaleAvEncoder>>& abstractMainFrame::encoders() const {
+  static const std::vector<std::unique_ptr<NorvaleAvEncoder>> kNone;
+  return m_encodeJob ? m_encodeJob->encoders() : kNone;
 }
 
 void abstractMainFrame::runWorker() {
+  Status result;
   try {
-    HFrameOutput* output = nullptr;
-    aeAVFileSource* source = nullptr;
+    EncodeJob* job;
     {
       std::lock_guard<std::mutex> lock(m_jobLock);
-      if (!m_cancelRequested.load() && m_output) {
-        output = m_output.get();
-        source = m_source.get();
-        if (source) source->run();
-        output->start();
-        m_outputStarted = true;
-      }
+      job = m_encodeJob.get();
     }
-    if (output) {
-      output->outputFinishedEvent().wait();
-      if (source) {
-        // An output that failed reads nothing more: the source need not deliver the rest.
-        if (!output->result().ok()) source->stop();
-        source->waitForCompletion();
-      }
+    if (job) {
+      // A cancel that came before the worker started keeps the job from starting.
+      if (m_cancelRequested.load()) job->cancel();
+      job->start();
+      result = job->wait();
+    } else {
+      result = Status::Cancelled();
     }
   } catch (const std::exception& e) {
     // The run still ends, as a failure: the window must never wait for it in vain.
+    result = Status::Error(std::string("The encoding stopped: ") + e.what());
+  }
+  {
     std::lock_guard<std::mutex> lock(m_jobLock);
-    m_outputResult = Status::Error(std::string("The encoding stopped: ") + e.what());
+    m_runResult = result;
   }
   finishJob();
 }
 
-void abstractMainFrame::finishJob() {
-  {
-    std::lock_guard<std::mutex> lock(m_jobLock);
-    if (m_output) {
-      // A failure of the worker itself outweighs what the output says.
-      if (m_outputResult.ok()) m_outputResult = m_outputStarted ? m_output->result() : Status::Cancelled();
-      m_output.reset();
-    }
-  }
-  m_finishedEvent->set();
-}
+void abstractMainFrame::finishJob() { m_finishedEvent->set(); }
 
 bool abstractMainFrame::cancelRun() {
   std::lock_guard<std::mutex> lock(m_jobLock);
-  if (!m_output || m_output->outputFinishedEvent().isSet()) return false;
-  if (m_source) m_source->stop();
-  m_output->setCancelled(true);
-  return true;
+  return m_encodeJob && m_encodeJob->cancel();
 }
 
 abstractMainFrame::RunOutcome abstractMainFrame::runJob(bool batch, bool generateHtml, bool graphicToolbar,
@@ -311,8 +282,7 @@ abstractMainFrame::RunOutcome abstractMainFrame::runJob(bool batch, bool generat
       cancelled = cancelRun();
       break;
     }
-    // A job without a stream profile has no progress to read: it only waits for its end.
-    const int percent = m_encoders.empty() ? 0 : m_encoders.front()->progressPercent();
+    const int percent = m_encodeJob->progressPercent();
     elapsed = updateProgress(percent, batch);
     // A run whose output ended early (it failed) never reaches 100 %.
     if (percent >= 100 || m_finishedEvent->isSet()) break;
@@ -329,7 +299,7 @@ abstractMainFrame::RunOutcome abstractMainFrame::runJob(bool batch, bool generat
   Status result;
   {
     std::lock_guard<std::mutex> lock(m_jobLock);
-    result = m_outputResult;
+    result = m_runResult;
   }
   if (cancelled || result.cancelled()) {
     m_services.prompts.ShowInfo(batch ? _("Batch Encoding Canceled") : _("Encoding Canceled"), title, parent);
@@ -393,11 +363,14 @@ void abstractMainFrame::updateElapsedWhileFinalizing(int elapsedAtEndOfPolling, 
 
 void abstractMainFrame::cleanupJob(bool discardFile) {
   if (discardFile) finishJob();
-  while (!m_encoders.empty()) m_encoders.pop_back();
+  std::unique_ptr<EncodeJob> job;
   {
     std::lock_guard<std::mutex> lock(m_jobLock);
-    m_source.reset();
+    job = std::move(m_encodeJob);
   }
+  // Released outside the lock: a job still running (one whose worker never started
+  // is not) would be stopped and joined first.
+  job.reset();
   if (discardFile && !m_jobOutputPath.empty()) std::remove(m_jobOutputPath.fn_str());
   m_jobOutputPath.clear();
 }

@@ -5,6 +5,7 @@
 #include "app/JobSettings.h"
 #include "app/ProbeDecision.h"
 #include "app/RunClock.h"
+#include "engine/EncodeJob.h"
 
 #include <wx/string.h>
 
@@ -17,6 +18,7 @@
 
 #include "frameWellCommon/Status.h"
 
+class EncodeJob;
 class HFrameOutput;
 class JobRunView;
 class MyWorkerThread;
@@ -34,14 +36,12 @@ class wxWindow;
 // "Video" page holds), bindProgressControls (where the run shows its progress),
 // waitAndValidate, buildJob with the window's factory, runJob, then the factory goes.
 //
-// Threads and ownership. Everything runs on the GUI thread except the run's worker,
-// which starts the job's source and output, waits for the output to end, then releases
-// the output and signals `finishedEvent` (finishJob). The controller owns the source
-// and the encoders and releases them in cleanupJob, only after `finishedEvent` is
-// signalled and the worker has ended; the worker is the only one to release the output
-// while a run is on. A cancel stops the source and tells the output, under the same
-// lock the worker takes to start them and to release the output, so a cancel never
-// reaches an object that is gone, and a cancel that arrives before the worker started
+// Threads and ownership. The engine's job owner (EncodeJob) holds the source, the
+// encoders and the output, and the controller holds the job. Everything runs on the
+// GUI thread except the run's worker, which starts the job, waits for its end and
+// signals `finishedEvent` (finishJob). The controller releases the job in cleanupJob,
+// only after `finishedEvent` is signalled and the worker has ended. A cancel goes to the
+// job, which stops every stage itself; a cancel that arrives before the worker started
 // anything keeps it from starting. A run that ended by itself before the cancel took
 // effect is reported as it ended.
 //
@@ -113,10 +113,13 @@ class abstractMainFrame {
   bool hasStreamProfiles() const;
 
   // Builds the bound job's engine objects with `factory`, which must outlive the run:
-  // the source, the output (its file is created at once) with its metadata, the
-  // security key when `securityKey` is not null, the expiry date, and one encoder per
-  // ticked row. Expects validation passed and no job held.
+  // the source, the output with its metadata, the security key when `securityKey` is
+  // not null, the expiry date, and one encoder per ticked row. Expects validation passed
+  // and no job held. A job that cannot be opened (its output or temporary files cannot
+  // be created, say) is still held: its run reports why it failed.
   void buildJob(aeEngineFactory& factory, const char* securityKey);
+  // The engine job a built job is made from: what the "Video" page asks for.
+  EncodeJobDescription jobDescription(const char* securityKey) const;
 
   // Runs the built job to its end on a worker thread, polling its progress every 300 ms
   // and processing window events between polls (the user's Cancel among them), reports
@@ -129,11 +132,11 @@ class abstractMainFrame {
   void updateBatchProgress(int percent, int elapsedSeconds);
   void showFinalizing(const wxString& text);
   void updateElapsedWhileFinalizing(int elapsedAtEndOfPolling, bool batch);
-  // Releases the output and signals the end of the run. The worker calls it; so does
-  // cleanupJob, for a run whose worker never started.
+  // Signals the end of the run. The worker calls it; so does cleanupJob, for a run whose
+  // worker never started.
   void finishJob();
-  // Releases the encoders (last first) and the source; `discardFile`: also the output
-  // (when the worker did not already) and the job's media file.
+  // Releases the job: its output, its encoders (last first) and its source. `discardFile`:
+  // the run did not finish, so its media file must not stay.
   void cleanupJob(bool discardFile);
   // The HTML page beside the job's finished media file, with the player's files from the
   // program's data folder copied beside it (and the toolbar skin with `graphicToolbar`);
@@ -172,7 +175,7 @@ class abstractMainFrame {
   // The job's objects; for the worker thread, and for what a test checks of a built job.
   HFrameOutput* getOutput();
   aeAVFileSource* getSource();
-  const std::vector<std::unique_ptr<NorvaleAvEncoder>>& encoders() const { return m_encoders; }
+  const std::vector<std::unique_ptr<NorvaleAvEncoder>>& encoders() const;
 
   // Seams for tests: the clock of the run, and how the worker's native thread is made.
   void setRunClock(RunClock& clock) { m_clock = &clock; }
@@ -184,8 +187,8 @@ class abstractMainFrame {
   wxString m_tempDir;
 
  private:
-  // The worker's run: starts the source and the output unless a cancel came first, waits
-  // for the output to end and for the source, then finishJob.
+  // The worker's run: starts the job unless a cancel came first, waits for its end, then
+  // finishJob.
   void runWorker();
   // The cancel of a run in progress; false when the run had already ended by itself.
   bool cancelRun();
@@ -210,14 +213,11 @@ class abstractMainFrame {
   // The media file the built job writes: what a cancelled or failed run deletes.
   wxString m_jobOutputPath;
 
-  // Guards m_output and m_source against the worker's start and release and the GUI's
-  // cancel; and m_outputStarted and m_outputResult.
+  // Guards m_encodeJob against its release while the GUI's cancel or a test reads it;
+  // and m_runResult, which the worker writes.
   std::mutex m_jobLock;
-  std::vector<std::unique_ptr<NorvaleAvEncoder>> m_encoders;
-  std::unique_ptr<HFrameOutput> m_output;
-  std::unique_ptr<aeAVFileSource> m_source;
-  bool m_outputStarted = false;
-  Status m_outputResult;
+  std::unique_ptr<EncodeJob> m_encodeJob;
+  Status m_runResult;
   std::unique_ptr<MyWorkerThread> m_worker;
 
   double m_runStartTime = 0;

@@ -1,6 +1,5 @@
 // Developer tool: encodes one media file into an HFrame file from the command
-// line, building the job the way the main window does (file source, output
-// with its metadata, one AV encoder per profile). It drives the benchmark
+// line through the engine's job owner, as the main window does. It drives the benchmark
 // script and end-to-end checks; it is not part of the program.
 //
 //   fwencode [--clip START END] [--tmp DIR] [--audio-only BVS] INPUT OUTPUT PROFILE...
@@ -14,12 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/AudioEncoderSettings.h"
-#include "engine/HFrameOutput.h"
+#include "engine/EncodeJob.h"
 #include "engine/MediaFileInfo.h"
-#include "engine/NorvaleAvEncoder.h"
-#include "engine/VideoEncoderSettings.h"
-#include "engine/aeAVFileSource.h"
 #include "engine/aeEngineFactory.h"
 
 namespace {
@@ -102,69 +97,54 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  std::unique_ptr<aeAVFileSource> source = factory.createFileSource(input);
-  std::unique_ptr<HFrameOutput> output = factory.createHFrameFileOutput(outputPath);
-  if (!output->isOpen()) {
-    std::fprintf(stderr, "fwencode: %s\n", output->result().message().c_str());
+
+  EncodeJobDescription description;
+  description.input = input;
+  description.output = outputPath;
+  description.temporaryDirectory = tmp;
+  description.clipStart = clipStart;
+  description.clipEnd = clipEnd;
+  description.blackVideoFile = blackVideo;
+  description.metadata = {{"vendor", "Brightmoor Works"},
+                          {"encoder-version", "Version 3.0.0"},
+                          {"encoder-build", "Build 1"},
+                          {"encoder-build-date", "12 December 2026"}};
+  for (const Profile& p : profiles) {
+    EncodeJobProfile profile;
+    profile.name = p.name;
+    if (blackVideo.empty()) {
+      profile.width = p.width;
+      profile.height = p.height;
+      profile.videoBitrate = p.videoKbps * 1000;
+      profile.frameRate = p.fps;
+    } else {
+      profile.width = 48;
+      profile.height = 32;
+      profile.videoBitrate = 8000;
+      profile.frameRate = 25.0;
+      profile.videoDescription = "black";
+    }
+    profile.audioBitrate = p.audioKbps * 1000;
+    AudioFormatFor(p.audioKbps, &profile.sampleRate, &profile.channels);
+    description.profiles.push_back(profile);
+  }
+
+  EncodeJob job(factory, description);
+  if (const Status opened = job.open(); !opened.ok()) {
+    std::fprintf(stderr, "fwencode: %s\n", opened.message().c_str());
     return 1;
   }
-  output->addMetadata("vendor", "Brightmoor Works");
-  output->addMetadata("encoder-version", "Version 3.0.0");
-  output->addMetadata("encoder-build", "Build 1");
-  output->addMetadata("encoder-build-date", "12 December 2026");
-
-  std::vector<std::unique_ptr<NorvaleAvEncoder>> encoders;
-  for (const Profile& p : profiles) {
-    std::unique_ptr<NorvaleAvEncoder> encoder = factory.createAvEncoder();
-    encoder->createAudioEncoder(p.name);
-    if (!blackVideo.empty()) source->setBlackVideoFile(blackVideo);
-    encoder->createVideoEncoder(p.name);
-    source->setClipStart(clipStart);
-    source->setClipEnd(clipEnd);
-    VideoEncoderSettings& video = encoder->videoSettings();
-    if (blackVideo.empty()) {
-      video.setWidth(p.width);
-      video.setHeight(p.height);
-      video.setBitrate(p.videoKbps * 1000);
-      video.setFrameRate(p.fps);
-    } else {
-      video.setWidth(48);
-      video.setHeight(32);
-      video.setBitrate(8000);
-      video.setFrameRate(25.0);
-      video.setDescription("black");
-    }
-    AudioEncoderSettings& audio = encoder->audioSettings();
-    audio.setMaxBitrate(p.audioKbps * 1000);
-    audio.setNominalBitrate(p.audioKbps * 1000);
-    audio.setMinBitrate(p.audioKbps * 1000);
-    int rate, channels;
-    AudioFormatFor(p.audioKbps, &rate, &channels);
-    audio.setSampleRate(rate);
-    audio.setChannels(channels);
-    encoder->setName(p.name);
-    encoder->setSource(source.get());
-    encoder->applySourceDefaults();
-    output->addContent(encoder.get(), tmp);
-    encoders.push_back(std::move(encoder));
-  }
-
   const auto started = std::chrono::steady_clock::now();
-  source->run();
-  output->start();
+  job.start();
   int shown = -1;
-  while (!output->outputFinishedEvent().waitFor(300)) {
-    int percent = encoders.front()->progressPercent();
+  while (!job.waitFor(300)) {
+    const int percent = job.progressPercent();
     if (percent != shown) std::fprintf(stderr, "\r%3d %%", shown = percent);
   }
-  source->waitForCompletion();
-  source->stop();
-  Status result = output->result();
-  output.reset();
+  const Status result = job.wait();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   if (!result.ok()) {
     std::fprintf(stderr, "\nfwencode: %s\n", result.message().c_str());
-    std::remove(outputPath.c_str());
     return 1;
   }
   std::fprintf(stderr, "\r100 %%\n");
