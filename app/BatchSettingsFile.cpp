@@ -29,7 +29,7 @@ BatchSettingsFile::Outcome BatchSettingsFile::load(const wxString& path, std::ve
   XmlTreeDocument loaded;
   wxString messages;
   // A file the parser had to repair (cut short, say) could hold fewer rows than saved.
-  if (!loaded.LoadFile(path, &messages) || !loaded.IsOk() || !messages.empty()) {
+  if (!loaded.LoadIntactFile(path, &messages)) {
     *errors = messages;
     return Outcome::kUnreadable;
   }

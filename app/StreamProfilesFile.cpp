@@ -37,11 +37,12 @@ wxString StreamProfilesFile::SavePath(const AppPaths& paths) {
   return folder + "/" + kFileName;
 }
 
-StreamProfilesFile::Outcome StreamProfilesFile::Load(const wxString& path, StreamsTable::Rows* rows) {
+StreamProfilesFile::Outcome StreamProfilesFile::Load(const wxString& path, StreamsTable::Rows* rows,
+                                                     wxString* errors) {
+  if (errors != nullptr) errors->clear();
   if (!wxFileName::FileExists(path)) return Outcome::kMissing;
   XmlTreeDocument document;
-  wxString errors;
-  if (!document.LoadFile(path, &errors)) return Outcome::kCorrupt;
+  if (!document.LoadIntactFile(path, errors)) return Outcome::kCorrupt;
   return ReadDocument(document, rows);
 }
 

@@ -21,7 +21,9 @@ class XmlTreeNode;
 // directory.
 //
 // Reading never changes the caller's rows unless the whole file was read: a missing,
-// unparsable or foreign file leaves them as they were. Saving replaces the file whole or
+// unparsable or foreign file leaves them as they were, and so does a file the parser had
+// to repair (cut short, mismatched tags, an entity loop, a NUL byte), since what the
+// repair kept can be fewer rows or a row cut in half. Saving replaces the file whole or
 // not at all. GUI thread only (the XML layer's rule).
 class StreamProfilesFile {
  public:
@@ -37,9 +39,11 @@ class StreamProfilesFile {
   static wxString SavePath(const AppPaths& paths);
 
   // kLoaded fills all nine rows (rows the file does not name are empty). kMissing: no
-  // file at the path. kCorrupt: the file cannot be read or has no root element.
-  // kWrongRoot: the root is not `video_setting` (in any letter case).
-  static Outcome Load(const wxString& path, StreamsTable::Rows* rows);
+  // file at the path. kCorrupt: the file cannot be read, has no root element or the
+  // parser found errors in it (even where it could repair them); *errors then holds the
+  // parser's messages ("" when it could not be opened). kWrongRoot: the root is not
+  // `video_setting` (in any letter case).
+  static Outcome Load(const wxString& path, StreamsTable::Rows* rows, wxString* errors);
   // The same for a document already parsed (kCorrupt when it has no root).
   static Outcome ReadDocument(const XmlTreeDocument& document, StreamsTable::Rows* rows);
   // Creates the folder when it is missing. False, with any earlier file left untouched,

@@ -796,25 +796,27 @@ void mainFrame::loadFactoryStreams() { setStreamRows(StreamsTable::factoryStream
 void mainFrame::loadDefaultStreams() {
   // The file messages are not translated.
   StreamsTable::Rows rows;
-  switch (StreamProfilesFile::Load(StreamProfilesFile::LoadPath(m_services.paths), &rows)) {
+  wxString errors;
+  switch (StreamProfilesFile::Load(StreamProfilesFile::LoadPath(m_services.paths), &rows, &errors)) {
     case StreamProfilesFile::Outcome::kLoaded:
       setStreamRows(rows);
       return;
     case StreamProfilesFile::Outcome::kMissing:
       m_services.prompts.ShowError("Unable to locate <default_streams.xml>\n", "Error", nullptr);
-      break;
+      loadFactoryStreams();
+      return;
     case StreamProfilesFile::Outcome::kCorrupt:
-      m_services.prompts.ShowError("<default_streams.xml> corrupted:\n", "Error", nullptr);
+      // The parser's messages are text, never a format.
+      m_services.prompts.ShowError("<default_streams.xml> corrupted:\n" + errors, "Error", nullptr);
       break;
-    case StreamProfilesFile::Outcome::kWrongRoot: {
+    case StreamProfilesFile::Outcome::kWrongRoot:
       m_services.prompts.ShowPlain("Loaded file is not a video setting file", nullptr);
-      // A foreign file takes nothing away: profiles the table holds stay. Only a table
-      // holding none, as at start-up, gets the factory profiles, as for a missing file.
-      const StreamsTable::Rows current = streamRows();
-      if (std::any_of(current.begin(), current.end(), [](const streamProfile& p) { return p.isNamed(); })) return;
       break;
-    }
   }
+  // A damaged or foreign file takes nothing away: profiles the table holds stay. Only a
+  // table holding none, as at start-up, gets the factory profiles, as for a missing file.
+  const StreamsTable::Rows current = streamRows();
+  if (std::any_of(current.begin(), current.end(), [](const streamProfile& p) { return p.isNamed(); })) return;
   loadFactoryStreams();
 }
 
@@ -1350,7 +1352,7 @@ void mainFrame::loadVideoSettings(const wxString& path) {
   XmlTreeDocument document;
   wxString errors;
   // A file the parser had to repair (cut short, say) is not taken for what it would say.
-  if (!document.LoadFile(chosen, &errors) || !document.IsOk() || !errors.empty()) {
+  if (!document.LoadIntactFile(chosen, &errors)) {
     m_services.prompts.ShowError(ParseMessage(errors), "Error", nullptr);
     return;
   }

@@ -284,7 +284,8 @@ class mainFrame : public wxFrame, public abstractMainFrame {
   void setupStreamsGrid();
   void loadFactoryStreams();
   // The saved default profiles; the factory profiles after a message when there are
-  // none or they cannot be read.
+  // none. A damaged or foreign file is refused with a message and leaves the table as it
+  // was, unless the table holds no profile (at start-up): that gets the factory ones.
   void loadDefaultStreams();
   void saveDefaultStreams();
   StreamsTable::Rows streamRows() const;

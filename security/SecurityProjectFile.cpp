@@ -19,6 +19,7 @@ const char kDocumentBaseSection[] = "SECTION_DOCUMENTBASE";
 const char kDocumentBase[] = "documentbase";
 const char kExpire[] = "expire";
 const char kMode[] = "mode";
+const int kElementNode = 1;  // the XML layer's node type of an element
 
 void addHosts(const XmlTreeNode& root, const char* section, const char* tag,
               const std::vector<SecurityHostRow>& rows, const char* modeText) {
@@ -45,15 +46,21 @@ std::optional<wxString> attribute(const XmlTreeNode& element, const char* name) 
   return std::nullopt;
 }
 
+// One pass over the siblings of the first host: the first host found below the root in
+// document order is the first of its name among its parent's children, so the walk sees
+// every host of its section, each once, and reading grows linearly with the hosts.
 std::vector<SecurityHostRow> readHosts(const XmlTreeNode& root, const char* tag) {
   std::vector<SecurityHostRow> rows;
   const XmlTreeNode first = firstElement(root, tag);
   if (!first.IsNonEmpty()) return rows;
-  const XmlTreeNode section = first.GetParent();
-  for (int i = 0;; ++i) {
-    const XmlTreeNode host = section.FindChild(tag, wxString(), i, true, false);
-    if (!host.IsNonEmpty()) break;
-    rows.push_back(SecurityHostRow{XmlHelpers::getElementText(host), attribute(host, kExpire).value_or(wxString())});
+  // What firstElement looks for: an element of the name, ignoring case, without a
+  // namespace. Text, comments and elements of other names between hosts are passed over.
+  XmlTreeNode host;
+  host.CreateUnlinked(kElementNode, XmlTreeDocument(), tag, wxString(), XmlTreeEmptyNamespace,
+                      XmlTreeEmptyProperty);
+  for (XmlTreeNode node = first; node.IsNonEmpty(); node = node.GetNext()) {
+    if (!node.IsEqualWithNamespace(host)) continue;
+    rows.push_back(SecurityHostRow{XmlHelpers::getElementText(node), attribute(node, kExpire).value_or(wxString())});
   }
   return rows;
 }
@@ -116,11 +123,8 @@ SecurityProjectFile::Loaded SecurityProjectFile::fromXml(const XmlTreeDocument& 
 
 SecurityProjectFile::Loaded SecurityProjectFile::load(const wxString& path) {
   XmlTreeDocument document;
-  wxString errors;
-  if (!document.LoadFile(path, &errors)) {
-    Loaded failed;
-    failed.parserMessages = errors;
-    return failed;
-  }
+  Loaded failed;
+  // What a repair keeps can be a host cut in half or a list cut short: never used.
+  if (!document.LoadIntactFile(path, &failed.parserMessages)) return failed;
   return fromXml(document);
 }

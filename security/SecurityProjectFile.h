@@ -26,12 +26,14 @@ class XmlTreeDocument;
 // temporary file that replaces the target only when complete. Hosts and dates are stored
 // as typed; `mode` always in English, whatever language the window shows.
 //
-// Reading checks the whole file before anything is used: an unreadable file or one whose
-// root is not `security` gives only the failure, so the caller changes nothing. Element and
-// attribute names are compared ignoring case. Each host list is every element of its name
-// among the children of the element holding the first of them, so whitespace, comments or
-// other elements between hosts do not matter and no host is lost. The license date counts
-// only when it reads as a grid date; otherwise it is reported as invalid and left out.
+// Reading checks the whole file before anything is used: an unreadable file, one the parser
+// had to repair (cut short, mismatched tags, an entity loop, a NUL byte: what a repair
+// keeps can be a host cut in half) or one whose root is not `security` gives only the
+// failure, so the caller changes nothing. Element and attribute names are compared ignoring
+// case. Each host list is every element of its name among the children of the element
+// holding the first of them, read in one pass, so whitespace, comments or other elements
+// between hosts do not matter and no host is lost. The license date counts only when it
+// reads as a grid date; otherwise it is reported as invalid and left out.
 // GUI thread (the XML layer's).
 class SecurityProjectFile {
  public:
@@ -39,7 +41,8 @@ class SecurityProjectFile {
 
   struct Loaded {
     Result result = Result::kUnreadable;
-    // The parser's messages for kUnreadable ("" when the file could not be opened at all).
+    // The parser's messages for kUnreadable ("" when the file could not be opened at all),
+    // also when the parser could repair what it found.
     wxString parserMessages;
     std::vector<SecurityHostRow> codebase;
     std::vector<SecurityHostRow> documentBase;

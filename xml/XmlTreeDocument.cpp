@@ -149,6 +149,13 @@ bool XmlTreeDocument::LoadFile(const wxString& path, wxString* errors) {
   return LoadStream(stream, errors);
 }
 
+bool XmlTreeDocument::LoadIntactFile(const wxString& path, wxString* errors) {
+  wxString messages;
+  const bool loaded = LoadFile(path, &messages);
+  if (errors != nullptr) *errors = messages;
+  return loaded && messages.empty();
+}
+
 bool XmlTreeDocument::LoadStream(wxInputStream& stream, wxString* errors) {
   wxLogNull quiet;
   const size_t size = stream.GetSize();

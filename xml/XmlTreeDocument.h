@@ -47,6 +47,12 @@ class XmlTreeDocument : public XmlTreeWrapper {
   // False, *errors untouched and the document kept, when path is not an existing
   // file or cannot be opened.
   bool LoadFile(const wxString& path, wxString* errors);
+  // LoadFile for a reader that must take a file whole or not at all: true only when the
+  // parser had nothing to say. A file it had to repair (cut short, mismatched tags, an
+  // entity loop, a forbidden character) holds only what the repair kept, so it is
+  // refused like an unreadable one, *errors holding the parser's messages ("" when the
+  // file could not be opened).
+  bool LoadIntactFile(const wxString& path, wxString* errors);
   // *errors is replaced by the parser's messages ("" when it had none; "Invalid size"
   // for an empty stream). True when the parsed document has a root element.
   bool LoadStream(wxInputStream& stream, wxString* errors);

@@ -2,6 +2,7 @@
 
 #include "app/AppPaths.h"
 #include "tests/app/PrintWxString.h"
+#include "tests/support/DamagedXml.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -93,7 +94,7 @@ TEST_F(StreamProfilesFileTest, SavedFactoryProfilesAreByteForByteTheHandWrittenS
   EXPECT_EQ(ReadFileBytes(path()), ReadFileBytes(kShippedProfiles));
 
   Rows read;
-  ASSERT_EQ(StreamProfilesFile::Load(wxString::FromUTF8(kShippedProfiles), &read), Outcome::kLoaded);
+  ASSERT_EQ(StreamProfilesFile::Load(wxString::FromUTF8(kShippedProfiles), &read, nullptr), Outcome::kLoaded);
   EXPECT_EQ(read, StreamsTable::factoryStreamProfiles());
 }
 
@@ -117,7 +118,7 @@ TEST_F(StreamProfilesFileTest, NamedRowsAreWrittenInRowOrderAndReadBackClosedUp)
   EXPECT_EQ(parsed.streams, expected);
 
   Rows read = Sentinel();
-  ASSERT_EQ(StreamProfilesFile::Load(path(), &read), Outcome::kLoaded);
+  ASSERT_EQ(StreamProfilesFile::Load(path(), &read, nullptr), Outcome::kLoaded);
   Rows closedUp;
   closedUp[0] = rows[0];
   closedUp[1] = rows[3];
@@ -141,7 +142,7 @@ TEST_P(StreamProfilesFileReadTest, ReadsLeniently) {
   Rows expected;
   for (size_t i = 0; i < c.rows.size(); ++i) expected[i] = Row(c.rows[i]);
   Rows read = Sentinel();
-  ASSERT_EQ(StreamProfilesFile::Load(path(), &read), Outcome::kLoaded);
+  ASSERT_EQ(StreamProfilesFile::Load(path(), &read, nullptr), Outcome::kLoaded);
   EXPECT_EQ(read, expected);
 }
 
@@ -190,8 +191,10 @@ TEST_P(StreamProfilesFileFailedReadTest, LeavesTheRowsAsTheyWere) {
   const FailedReadCase& c = GetParam();
   if (c.file) WriteFileText(path(), c.file);
   Rows read = Sentinel();
-  EXPECT_EQ(StreamProfilesFile::Load(path(), &read), c.outcome);
+  wxString errors = "sentinel";
+  EXPECT_EQ(StreamProfilesFile::Load(path(), &read, &errors), c.outcome);
   EXPECT_EQ(read, Sentinel());
+  EXPECT_EQ(errors.empty(), c.outcome != Outcome::kCorrupt) << errors;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -204,10 +207,38 @@ INSTANTIATE_TEST_SUITE_P(
                                      "</STREAM></STREAMS></video_setting></batch_videos_settings>",
                                      Outcome::kWrongRoot}));
 
+TEST_F(StreamProfilesFileTest, AFileTheParserHadToRepairIsRefusedWithItsMessagesAndTheRowsStay) {
+  Rows six;
+  six[0] = Row({"", "Modem", "240", "192", "10", "40", "12"});
+  six[1] = Row({"", "ISDN", "272", "218", "18", "110", "32"});
+  six[2] = Row({"1", "ADSL1", "320", "256", "25", "256", "128"});
+  six[3] = Row({"", "ADSL2", "400", "320", "25", "450", "48"});
+  six[4] = Row({"", "MEGA", "512", "410", "25", "750", "96"});
+  six[5] = Row({"1", "HD", "1280", "720", "25", "2000", "196"});
+  ASSERT_TRUE(StreamProfilesFile::Save(path(), six));
+  const std::string intact = ReadFileText(path());
+  Rows read;
+  wxString errors = "sentinel";
+  ASSERT_EQ(StreamProfilesFile::Load(path(), &read, &errors), Outcome::kLoaded);
+  EXPECT_EQ(read, six);
+  EXPECT_EQ(errors, "");
+
+  // Cut inside the third row's audio bit rate, a repair keeps two whole rows and a third
+  // whose audio bit rate is "1".
+  for (const DamagedXml& damaged : DamagedCopies(intact, "<audio_br>1")) {
+    SCOPED_TRACE(damaged.what);
+    WriteFileText(path(), damaged.bytes);
+    read = Sentinel();
+    EXPECT_EQ(StreamProfilesFile::Load(path(), &read, &errors), Outcome::kCorrupt);
+    EXPECT_FALSE(errors.empty());
+    EXPECT_EQ(read, Sentinel());
+  }
+}
+
 TEST_F(StreamProfilesFileTest, AFolderInPlaceOfTheFileIsMissingAndCannotBeSavedOver) {
   fs::create_directory(path());
   Rows read = Sentinel();
-  EXPECT_EQ(StreamProfilesFile::Load(path(), &read), Outcome::kMissing);
+  EXPECT_EQ(StreamProfilesFile::Load(path(), &read, nullptr), Outcome::kMissing);
   EXPECT_FALSE(StreamProfilesFile::Save(path(), StreamsTable::factoryStreamProfiles()));
   EXPECT_TRUE(fs::is_directory(path()));
 }

@@ -4,12 +4,14 @@
 #include "app/BatchSettingsFile.h"
 #include "app/ChoiceLists.h"
 #include "app/ProbeDecision.h"
+#include "app/StreamProfilesFile.h"
 #include "app/VideoSettingsFile.h"
 #include "app/iisManager.h"
 #include "engine/aeEvent.h"
 #include "security/SecretPhrase.h"
 #include "tests/app/ExpectedHtmlPage.h"
 #include "tests/app/GuiTestSupport.h"
+#include "tests/support/DamagedXml.h"
 #include "tests/support/FfmpegTools.h"
 #include "tests/support/HFrameTestReader.h"
 #include "tests/support/TestMedia.h"
@@ -703,6 +705,20 @@ TEST_F(mainFrameTest, StartUpFillsTheStreamsTableFromTheProfilesFileOrElseTheFac
   Table twoRows(9, std::vector<std::string>(7));
   twoRows[0] = {"1", "Wide", "640", "360", "12.5", "800", "196"};
   twoRows[1] = {"", "Small", "", "", "", "", ""};
+  // A file saved with six rows, cut inside the third: a repair would give two rows and a
+  // third without its audio bit rate.
+  Table six = kFactoryTable;
+  six[5] = {"1", "HD", "1280", "720", "25", "2000", "196"};
+  std::string cutShort;
+  {
+    StreamsGridProbe(Find<wxGrid>(10030)).Fill(six);
+    m_test.prompts.Expect(UserPrompts::Kind::kQuestion, "Framewell", "Save streams settings as default ?").Answer(true);
+    SendFrom(Find<wxButton>(10067), wxEVT_BUTTON);
+    m_test.prompts.VerifyAllShown();
+    const std::string saved = ReadFileText(file);
+    cutShort = saved.substr(0, saved.find("<audio_br>", saved.find("ADSL1")) + 10);
+    WriteFileBytes(file, ReadFileBytes(std::string(FW_SHIPPED_DATA_DIR) + "/default_streams.xml"));
+  }
   const StartCase cases[] = {
       {"the shipped profiles", "", UserPrompts::Kind::kPlain, nullptr, nullptr, kFactoryTable},
       {"saved profiles",
@@ -714,6 +730,8 @@ TEST_F(mainFrameTest, StartUpFillsTheStreamsTableFromTheProfilesFileOrElseTheFac
        kFactoryTable},
       {"a corrupt file", "<<<", UserPrompts::Kind::kError, "Error", "<default_streams.xml> corrupted:\n",
        kFactoryTable},
+      {"a file cut short", cutShort.c_str(), UserPrompts::Kind::kError, "Error",
+       "<default_streams.xml> corrupted:\n", kFactoryTable},
       {"a batch file", "<batch_videos_settings/>", UserPrompts::Kind::kPlain, "Message",
        "Loaded file is not a video setting file", kFactoryTable},
   };
@@ -724,7 +742,17 @@ TEST_F(mainFrameTest, StartUpFillsTheStreamsTableFromTheProfilesFileOrElseTheFac
     } else if (*c.content) {
       WriteFileBytes(file, std::vector<std::uint8_t>(c.content, c.content + strlen(c.content)));
     }
-    if (c.caption) m_test.prompts.Expect(c.kind, c.caption, c.message);
+    wxString message = c.message;
+    if (c.kind == UserPrompts::Kind::kError && c.content) {
+      // After the line, the parser's messages: what it found and where.
+      StreamsTable::Rows ignored;
+      wxString errors;
+      ASSERT_EQ(StreamProfilesFile::Load(wxString::FromUTF8(file), &ignored, &errors),
+                StreamProfilesFile::Outcome::kCorrupt);
+      ASSERT_FALSE(errors.empty());
+      message += errors;
+    }
+    if (c.caption) m_test.prompts.Expect(c.kind, c.caption, message);
     Restart();
     m_test.prompts.VerifyAllShown();
     StreamsGridProbe streams(Find<wxGrid>(10030));
@@ -868,7 +896,7 @@ TEST_F(mainFrameTest, SavedDefaultProfilesComeBackClosedUpThroughDefaultAndReset
   EXPECT_FALSE(frame()->isModified()) << "loading and resetting are not edits";
 }
 
-TEST_F(mainFrameTest, DefaultWithAForeignOrMissingProfilesFileSaysSo) {
+TEST_F(mainFrameTest, DefaultWithAForeignDamagedOrMissingProfilesFileSaysSo) {
   StreamsGridProbe streams(Find<wxGrid>(10030));
   const std::string file = m_test.programFolder.file("default_streams.xml");
   Table edited = kFactoryTable;
@@ -883,6 +911,23 @@ TEST_F(mainFrameTest, DefaultWithAForeignOrMissingProfilesFileSaysSo) {
   SendFrom(Find<wxButton>(10036), wxEVT_BUTTON);
   m_test.prompts.VerifyAllShown();
   EXPECT_EQ(streams.Texts(), edited);
+
+  // Nor does a damaged one, and nothing writes over it.
+  const std::string shipped = ReadFileText(std::string(FW_SHIPPED_DATA_DIR) + "/default_streams.xml");
+  for (const DamagedXml& damaged : DamagedCopies(shipped, "<audio_br>4")) {
+    SCOPED_TRACE(damaged.what);
+    WriteFileText(file, damaged.bytes);
+    StreamsTable::Rows ignored;
+    wxString errors;
+    ASSERT_EQ(StreamProfilesFile::Load(wxString::FromUTF8(file), &ignored, &errors),
+              StreamProfilesFile::Outcome::kCorrupt);
+    m_test.prompts.Expect(UserPrompts::Kind::kQuestion, "Framewell", "Load deafult streams settings ?").Answer(true);
+    m_test.prompts.Expect(UserPrompts::Kind::kError, "Error", "<default_streams.xml> corrupted:\n" + errors);
+    SendFrom(Find<wxButton>(10036), wxEVT_BUTTON);
+    m_test.prompts.VerifyAllShown();
+    EXPECT_EQ(streams.Texts(), edited);
+    EXPECT_EQ(ReadFileText(file), damaged.bytes);
+  }
 
   std::filesystem::remove(file);
   m_test.prompts.Expect(UserPrompts::Kind::kQuestion, "Framewell", "Load deafult streams settings ?").Answer(true);

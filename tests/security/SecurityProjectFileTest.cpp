@@ -1,5 +1,6 @@
 #include "security/SecurityProjectFile.h"
 
+#include "tests/support/DamagedXml.h"
 #include "tests/support/TestFiles.h"
 
 #include "tests/app/PrintWxString.h"
@@ -165,6 +166,40 @@ TEST_F(SecurityProjectFileTest, OnlyASecurityRootIsRead) {
   const SecurityProjectFile::Loaded missing = SecurityProjectFile::load(Path("missing.xml"));
   EXPECT_EQ(missing.result, SecurityProjectFile::Result::kUnreadable);
   EXPECT_EQ(missing.parserMessages, "");
+}
+
+TEST_F(SecurityProjectFileTest, AFileTheParserHadToRepairIsRefusedWithItsMessagesAndNothingInIt) {
+  SecurityForm form;
+  for (int i = 1; i <= 20; ++i) form.codebase.push_back({"h" + std::to_string(i) + ".example.com", ""});
+  form.documentBase = {{"blog.example.org", "1/1/2011"}};
+  form.expiry = SecurityDate{5, 3, 2010};
+  ASSERT_TRUE(SecurityProjectFile::save(Path("security.xml"), form));
+  const std::string intact = ReadFileText(m_dir.file("security.xml"));
+  ASSERT_EQ(LoadText(intact).codebase.size(), 20u);
+
+  // Cut inside the 14th host, a repair keeps 13 whole hosts, "h14.exa" and no document
+  // base at all.
+  for (const DamagedXml& damaged : DamagedCopies(intact, "h14.exa")) {
+    SCOPED_TRACE(damaged.what);
+    const SecurityProjectFile::Loaded loaded = LoadText(damaged.bytes);
+    EXPECT_EQ(loaded.result, SecurityProjectFile::Result::kUnreadable);
+    EXPECT_FALSE(loaded.parserMessages.empty());
+    EXPECT_TRUE(loaded.codebase.empty());
+    EXPECT_TRUE(loaded.documentBase.empty());
+    EXPECT_FALSE(loaded.expiry);
+  }
+}
+
+TEST_F(SecurityProjectFileTest, HostsAreReadInOnePassWhateverLiesBetweenThem) {
+  // Hosts of the other list, namespaced hosts and hosts of a second section are not of
+  // the list; a host in capitals is.
+  const SecurityProjectFile::Loaded loaded = LoadText(Wrapped(
+      "<SECTION_CODEBASE xmlns:x=\"urn:x\"><codebase>a</codebase><documentbase>d</documentbase>"
+      "<x:codebase>namespaced</x:codebase><wrap><codebase>nested</codebase></wrap><CodeBase>b</CodeBase>"
+      "</SECTION_CODEBASE><SECTION_CODEBASE><codebase>second section</codebase></SECTION_CODEBASE>"));
+  ASSERT_EQ(loaded.result, SecurityProjectFile::Result::kLoaded);
+  EXPECT_EQ(loaded.codebase, (std::vector<SecurityHostRow>{{"a", ""}, {"b", ""}}));
+  EXPECT_EQ(loaded.documentBase, (std::vector<SecurityHostRow>{{"d", ""}}));
 }
 
 TEST_F(SecurityProjectFileTest, FailedSaveSaysSoAndKeepsTheOldFile) {

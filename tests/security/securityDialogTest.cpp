@@ -4,6 +4,7 @@
 #include "security/SecretPhrase.h"
 #include "security/SecurityProjectFile.h"
 #include "tests/app/GuiTestSupport.h"
+#include "tests/support/DamagedXml.h"
 
 #include "tests/app/PrintWxString.h"
 
@@ -525,7 +526,7 @@ TEST_F(securityDialogTest, LoadingGrowsTheGridsToHoldEveryHost) {
   EXPECT_EQ(documentBase()->GetNumberRows(), 20);
 }
 
-TEST_F(securityDialogTest, LoadingAFileThatIsNotAProjectChangesNothing) {
+TEST_F(securityDialogTest, LoadingAFileThatIsNotAWholeProjectChangesNothing) {
   Type(codebase(), 0, 0, "www.example.com");
   mode()->SetSelection(1);
   Tick(true);
@@ -550,6 +551,23 @@ TEST_F(securityDialogTest, LoadingAFileThatIsNotAProjectChangesNothing) {
   m_prompts.Expect(Kind::kError, "Error", "Couldn't parse the file you chose:\n");
   Press(securityDialog::kIdLoadXml);
   m_prompts.VerifyAllShown();
+
+  // A project the parser could only repair: cut inside its 14th host, a repair would give
+  // 13 hosts, "h14.exa" and no document base.
+  SecurityForm twenty;
+  for (int i = 1; i <= 20; ++i) twenty.codebase.push_back({"h" + std::to_string(i) + ".example.com", ""});
+  twenty.documentBase = {{"blog.example.org", ""}};
+  ASSERT_TRUE(SecurityProjectFile::save(Path("twenty.xml"), twenty));
+  for (const DamagedXml& damaged : DamagedCopies(ReadFileText(m_files.file("twenty.xml")), "h14.exa")) {
+    SCOPED_TRACE(damaged.what);
+    WriteFileText(m_files.file("damaged.xml"), damaged.bytes);
+    const wxString parserMessages = SecurityProjectFile::load(Path("damaged.xml")).parserMessages;
+    ASSERT_FALSE(parserMessages.empty());
+    ExpectChooser("Load XML file as...", Path("damaged.xml"));
+    m_prompts.Expect(Kind::kError, "Error", "Couldn't parse the file you chose:\n" + parserMessages);
+    Press(securityDialog::kIdLoadXml);
+    m_prompts.VerifyAllShown();
+  }
 
   EXPECT_EQ(Rows(codebase()), before);
   EXPECT_EQ(mode()->GetSelection(), 1);

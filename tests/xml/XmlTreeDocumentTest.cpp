@@ -118,6 +118,12 @@ TEST_F(XmlTreeDocumentTest, LoadReportsEachKindOfInputAsSpecified) {
       EXPECT_FALSE(errors.empty());
     }
     EXPECT_NE(wxString::npos, errors.find(row.mentions)) << errors;
+
+    // Taken whole or not at all: only a file the parser had nothing to say about.
+    XmlTreeDocument intact;
+    wxString intactErrors = "sentinel";
+    EXPECT_EQ(row.loads && row.errors == kEmpty, intact.LoadIntactFile(path, &intactErrors));
+    EXPECT_EQ(row.errors == kUntouched ? wxString() : errors, intactErrors);
   }
 }
 
