@@ -56,7 +56,7 @@ bool DirectShowVideoSource::setupFormat(const dsl::MediaType& type) {
   m_frameWidth = width;
   m_frameHeight = height;
   m_converter = std::make_unique<VideoFrameConverter>(width, height, type.subtype);
-  m_factory = std::make_unique<VideoSampleFactory>(width, height, VideoSample::kLayoutPlanar420);
+  m_factory = std::make_unique<VideoSampleFactory>(width, height, VideoSample::kLayoutPlanar420, kLookAhead);
   m_converter->fillPicture(m_picture, m_pictureLines);
   m_formatWidth = width;
   m_formatHeight = height;
@@ -96,6 +96,7 @@ dsl::HRESULT DirectShowVideoSource::DoRenderSample(dsl::MediaSample* sample) {
 
   sample->GetTime(&start, &stop);
   const uint8_t* planes[VideoSample::kPlaneCount] = {m_picture[0], m_picture[1], m_picture[2], m_picture[3]};
+  m_factory->waitForFreeSample();
   VideoSample* video = m_factory->getSample(planes, true);
   video->setTimes(start, stop);
   setLastSampleTime(stop);
@@ -104,7 +105,8 @@ dsl::HRESULT DirectShowVideoSource::DoRenderSample(dsl::MediaSample* sample) {
     m_pending = video;
   }
   deliver(video);
-  video->waitReleased();
+  // Nobody took a reference, so no release will bring the sample back.
+  if (!hasConsumers()) m_factory->recycle(video);
   return dsl::S_OK;
 }
 
@@ -114,6 +116,9 @@ dsl::HRESULT DirectShowVideoSource::EndOfStream() {
     if (!m_endDelivered) {
       m_endDelivered = true;
       if (m_pending) {
+        // The frame goes out once more, flagged, once every encoder is done
+        // with it: its flag must not change under an encoder still reading it.
+        m_pending->waitReleased();
         m_pending->setLast(true);
         deliver(m_pending);
       }

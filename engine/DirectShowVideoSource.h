@@ -15,8 +15,10 @@ class aeEngineContext;
 
 // The video renderer: the end of the graph's video branch and the distributor
 // that hands each frame, converted to planar 4:2:0 at the source size, to every
-// connected encoder; it waits until every encoder has released a frame before
-// it takes the next. It deinterlaces when the distributor asks for it, cuts the
+// connected encoder. Its pool holds kLookAhead frames: it takes the next frame
+// as soon as one of them is free, so an encoder that happens to be scheduled
+// late does not hold every other encoder back; each encoder still receives
+// every frame, in order. It deinterlaces when the distributor asks for it, cuts the
 // clip window when its clip check is on, and in counting mode only counts
 // frames (for the frame-rate probe) and delivers nothing.
 //
@@ -39,6 +41,10 @@ class DirectShowVideoSource : public dsl::BaseRenderer, public VideoSampleDistri
   dsl::HRESULT EndOfStream() override;
   dsl::HRESULT ShouldDrawSampleNow(dsl::MediaSample* sample, dsl::REFERENCE_TIME* start,
                                    dsl::REFERENCE_TIME* stop) override;
+
+  // Frames in flight at most: enough to ride out the scheduling of a dozen
+  // encoder threads on fewer cores, few enough to keep memory flat.
+  static constexpr int32_t kLookAhead = 4;
 
   void enableClipCheck() { m_clipCheck.store(true); }
   void enableCounting() { m_counting.store(true); }

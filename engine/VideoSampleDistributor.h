@@ -66,6 +66,7 @@ class VideoSampleDistributor {
   // while others still wait for it. Without consumers no reference is taken
   // and the renderer's wait passes at once.
   void deliver(VideoSample* sample);
+  bool hasConsumers() const { return !m_consumers.empty(); }
   void broadcastEnd();
 
  private:

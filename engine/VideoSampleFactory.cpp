@@ -1,13 +1,17 @@
 #include "engine/VideoSampleFactory.h"
 
+#include <algorithm>
 #include <mutex>
 
-VideoSampleFactory::VideoSampleFactory(int32_t width, int32_t height, int32_t layout)
-    : m_width(width),
-      m_height(height),
-      m_layout(layout),
-      m_sample(new VideoSample(this, width, height, layout)),
-      m_current(m_sample.get()) {}
+VideoSampleFactory::VideoSampleFactory(int32_t width, int32_t height, int32_t layout, int32_t poolSize)
+    : m_width(width), m_height(height), m_layout(layout) {
+  for (int32_t i = 0; i < std::max<int32_t>(1, poolSize); ++i)
+    m_samples.push_back(std::make_unique<VideoSample>(this, width, height, layout));
+  m_current = m_samples.front().get();
+  // A single sample is simply the current one; several all start free.
+  if (m_samples.size() > 1)
+    for (const auto& sample : m_samples) m_freeList.push_back(sample.get());
+}
 
 VideoSampleFactory::~VideoSampleFactory() { m_lock.close(); }
 
@@ -25,8 +29,16 @@ VideoSample* VideoSampleFactory::getSample(const uint8_t* const* planes, bool co
 }
 
 void VideoSampleFactory::recycle(VideoSample* sample) {
-  std::lock_guard<aeMutex> guard(m_lock);
-  m_freeList.push_back(sample);
+  {
+    std::lock_guard<aeMutex> guard(m_lock);
+    if (std::find(m_freeList.begin(), m_freeList.end(), sample) == m_freeList.end()) m_freeList.push_back(sample);
+  }
+  m_freed.notify_all();
+}
+
+void VideoSampleFactory::waitForFreeSample() {
+  std::unique_lock<aeMutex> lock(m_lock);
+  m_freed.wait(lock, [&] { return !m_freeList.empty(); });
 }
 
 size_t VideoSampleFactory::freeCount() const {

@@ -1,17 +1,24 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <vector>
 
 #include "engine/VideoSample.h"
 #include "engine/aeMutex.h"
 
-// The video renderer's sample pool. It makes exactly one VideoSample of its
-// frame size and layout, owns it and deletes it with itself; the free list only
-// points at it. Because the renderer waits until every consumer has released a
-// frame before it asks for the next, that one sample serves the whole stream.
+// The video renderer's sample pool. It makes `poolSize` VideoSamples of its
+// frame size and layout (one unless told otherwise), owns them and deletes them
+// with itself; the free list only points at them. With one sample the renderer
+// waits until every consumer has released a frame before it asks for the next,
+// and that one sample serves the whole stream. With more, the renderer waits
+// only for a free sample (waitForFreeSample), so fast encoders may run a few
+// frames ahead of slow ones instead of every frame waiting for the encoder
+// scheduled last; each sample holds its own copy of its frame, so every encoder
+// still receives the same frames in the same order.
 //
 // Threads: getSample on the renderer's streaming thread; recycle on whichever
 // encoder thread releases a sample last. All video factories share the lock
@@ -21,7 +28,7 @@
 // sample it handed out last is still held by a consumer.
 class VideoSampleFactory {
  public:
-  VideoSampleFactory(int32_t width, int32_t height, int32_t layout);
+  VideoSampleFactory(int32_t width, int32_t height, int32_t layout, int32_t poolSize = 1);
   VideoSampleFactory(const VideoSampleFactory&) = delete;
   VideoSampleFactory& operator=(const VideoSampleFactory&) = delete;
   ~VideoSampleFactory();
@@ -30,7 +37,12 @@ class VideoSampleFactory {
   // VideoSample::kPlaneCount plane pointers and hands it out with its last flag
   // cleared.
   VideoSample* getSample(const uint8_t* const* planes, bool copy);
+  // A sample handed back twice (the end-of-stream frame goes out once more)
+  // is listed once.
   void recycle(VideoSample* sample);
+  // Blocks until a sample is free. Only for a pool of several samples: with
+  // one, the renderer waits for that sample's release instead.
+  void waitForFreeSample();
 
   int32_t width() const { return m_width; }
   int32_t height() const { return m_height; }
@@ -42,7 +54,8 @@ class VideoSampleFactory {
   int32_t m_height;
   int32_t m_layout;
   mutable aeMutex m_lock{false, "Video SampleFactory Mutex"};
+  std::condition_variable_any m_freed;
   std::deque<VideoSample*> m_freeList;
-  std::unique_ptr<VideoSample> m_sample;
+  std::vector<std::unique_ptr<VideoSample>> m_samples;
   VideoSample* m_current;
 };
