@@ -55,6 +55,10 @@ class NorvaleAvEncoder : public AVContentEncoder {
   AudioEncoderSettings& audioSettings();
   bool hasAudioEncoder() const { return m_vorbis != nullptr; }
 
+  // A value the encoder keeps for its owner; nothing in the engine reads it.
+  void setUserValue(std::int64_t value) { m_userValue = value; }
+  std::int64_t userValue() const { return m_userValue; }
+
   void setVideoRatePolicy(int mode);
   int videoRatePolicy() const { return m_videoRatePolicy; }
   void setAudioGapPolicy(int mode);
@@ -62,6 +66,9 @@ class NorvaleAvEncoder : public AVContentEncoder {
   std::string name() const override { return m_name; }
   void setName(const std::string& name) { m_name = name; }
   aeStreamManager& streamManager() { return m_manager; }
+  // True once every stream of the profile has delivered its end (or when the
+  // encoder has no stream). Any thread.
+  bool noStreamLeft() const { return !m_manager.hasStreamsLeft(); }
 
   // The first source set stays the encoder's source; each wrapper joins the
   // matching distributor once.
@@ -103,6 +110,7 @@ class NorvaleAvEncoder : public AVContentEncoder {
   bool m_audioConnected = false;
   bool m_videoConnected = false;
   std::string m_name;
+  std::int64_t m_userValue = 0;
   int m_videoRatePolicy = kUnset;
   int m_audioGapPolicy = kUnset;
   aeEngineContext* m_context;

@@ -61,6 +61,9 @@ class aeStreamManager {
   void join();
 
   bool isFinished() const { return m_finished.load(); }
+  // True while some stream has not delivered its end yet (an aborted run
+  // leaves its streams unfinished). Any thread.
+  bool hasStreamsLeft() const { return m_streamsLeft.load() > 0; }
   // Start time, in milliseconds, of the page most recently chosen.
   std::int64_t currentTime() const { return m_currentTime.load(); }
 
@@ -83,6 +86,7 @@ class aeStreamManager {
   std::atomic<bool> m_aborted{false};
   std::atomic<std::int64_t> m_currentTime{0};
   std::atomic<bool> m_finished{false};
+  std::atomic<int> m_streamsLeft{0};
   std::mutex m_threadLock;
   std::thread m_thread;
 };
