@@ -87,6 +87,16 @@ std::string CheckPlainOggPageOrder(const std::vector<std::uint8_t>& bytes, int a
   return "";
 }
 
+// 75 frames of 320x240 over 3 seconds, with sound.
+SyntheticAVSource::Shape ThreeSecondClip() {
+  SyntheticAVSource::Shape shape;
+  shape.width = 320;
+  shape.height = 240;
+  shape.frames = 75;
+  shape.seconds = 3.0;
+  return shape;
+}
+
 class NorvaleAvEncoderTest : public ::testing::Test {
  protected:
   TestTempDir m_dir;
@@ -138,12 +148,7 @@ TEST_F(NorvaleAvEncoderTest, FactoryOutputsAndEncodersShareItsContext) {
 }
 
 TEST_F(NorvaleAvEncoderTest, EncodesAProfileEndToEndWithReadableProgress) {
-  SyntheticAVSource::Shape shape;
-  shape.width = 320;
-  shape.height = 240;
-  shape.frames = 75;
-  shape.seconds = 3.0;
-  SyntheticAVSource source(shape);
+  SyntheticAVSource source(ThreeSecondClip());
   source.setClip(0, 3.0);
   aeEngineFactory factory;
   std::unique_ptr<NorvaleAvEncoder> web = MakeProfile(factory, "Web", 320, 240, 25, 300000, 64000);
@@ -240,12 +245,7 @@ TEST_F(NorvaleAvEncoderTest, AProfileItsEncoderRefusesFailsTheJobInsteadOfFinish
 }
 
 TEST_F(NorvaleAvEncoderTest, WritesAProfileAsAPlainOggFileThatDecodes) {
-  SyntheticAVSource::Shape shape;
-  shape.width = 320;
-  shape.height = 240;
-  shape.frames = 75;
-  shape.seconds = 3.0;
-  SyntheticAVSource source(shape);
+  SyntheticAVSource source(ThreeSecondClip());
   source.setClip(0, 3.0);
   aeEngineFactory factory;
   std::unique_ptr<NorvaleAvEncoder> owned = MakeProfile(factory, "Web", 320, 240, 25, 300000, 64000);
