@@ -40,6 +40,11 @@ bool hasOnlyAllowedChars(const wxString& text) {
   return hasOnlyAllowedChars(std::string_view(bytes.data(), bytes.length()));
 }
 
+int compareDescending(const std::int32_t& a, const std::int32_t& b) {
+  if (b < a) return -1;
+  return a == b ? 0 : 1;
+}
+
 AppUtils::AppUtils(UserPrompts& prompts, WebBrowser& browser) : m_prompts(prompts), m_browser(browser) {}
 
 bool AppUtils::checkIntegerOnly(const wxString& name, const wxString& text) const {

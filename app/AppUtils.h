@@ -2,6 +2,7 @@
 
 #include <wx/string.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,11 @@ inline bool hasOnlyAllowedChars(const std::string& bytes) { return hasOnlyAllowe
 inline bool hasOnlyAllowedChars(const char* bytes) { return hasOnlyAllowedChars(std::string_view(bytes)); }
 // The same test on the text's UTF-8 bytes: a non-ASCII character passes.
 bool hasOnlyAllowedChars(const wxString& text);
+
+// A three-way comparison for descending order: -1 when a comes first (b < a), 0 when
+// equal, 1 when b comes first. For std::sort pass `compareDescending(a, b) < 0`: the
+// result itself, taken as a truth value, is not an ordering.
+int compareDescending(const std::int32_t& a, const std::int32_t& b);
 
 // Small routines the job controller and the security package share. The job controller
 // creates one and keeps it for its life; it holds only the seams it talks through (the

@@ -25,6 +25,8 @@ class UserPrompts {
     wxString directory;
     wxString fileName;
     wxString wildcard;
+    // A save chooser asks before it returns an existing file.
+    bool confirmOverwrite = false;
   };
 
   virtual ~UserPrompts() = default;

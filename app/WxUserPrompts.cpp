@@ -27,7 +27,8 @@ bool WxUserPrompts::AskYesNo(const wxString& text, const wxString& caption, bool
 }
 
 wxString WxUserPrompts::ChooseFile(const FileChoice& choice, wxWindow* owner) {
-  const long style = choice.mode == FileChoice::Mode::kSave ? wxFD_SAVE : wxFD_OPEN;
+  long style = choice.mode == FileChoice::Mode::kSave ? wxFD_SAVE : wxFD_OPEN;
+  if (choice.mode == FileChoice::Mode::kSave && choice.confirmOverwrite) style |= wxFD_OVERWRITE_PROMPT;
   wxFileDialog dialog(owner, choice.message, choice.directory, choice.fileName,
                       choice.wildcard.empty() ? wxString(wxFileSelectorDefaultWildcardStr) : choice.wildcard, style,
                       wxDefaultPosition, wxDefaultSize, "filedlg");

@@ -2,7 +2,9 @@
 // line through the engine's job owner, as the main window does. It drives the benchmark
 // script and end-to-end checks; it is not part of the program.
 //
-//   fwencode [--clip START END] [--tmp DIR] [--audio-only BVS] INPUT OUTPUT PROFILE...
+//   fwencode [--clip START END] [--tmp DIR] [--audio-only BVS] [--ogg] INPUT OUTPUT PROFILE...
+//   --ogg: OUTPUT is a folder, and each profile is written to it as a plain Ogg
+//   file NAME.ogg instead of one HFrame file.
 //   PROFILE = name:WIDTHxHEIGHT:FPS:VIDEO_KBPS:AUDIO_KBPS   e.g. Web:320x240:25:300:64
 
 #include <chrono>
@@ -59,7 +61,7 @@ void AudioFormatFor(int kbps, int* rate, int* channels) {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: fwencode [--clip START END] [--tmp DIR] [--audio-only BVS] INPUT OUTPUT "
+               "usage: fwencode [--clip START END] [--tmp DIR] [--audio-only BVS] [--ogg] INPUT OUTPUT "
                "name:WxH:fps:video_kbps:audio_kbps...\n");
   return 2;
 }
@@ -69,6 +71,7 @@ int Usage() {
 int main(int argc, char** argv) {
   double clipStart = 0, clipEnd = 0;
   std::string tmp = "/tmp", blackVideo;
+  bool plainOgg = false;
   std::vector<std::string> positional;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -79,6 +82,8 @@ int main(int argc, char** argv) {
       tmp = argv[++i];
     } else if (arg == "--audio-only" && i + 1 < argc) {
       blackVideo = argv[++i];
+    } else if (arg == "--ogg") {
+      plainOgg = true;
     } else {
       positional.push_back(arg);
     }
@@ -105,6 +110,7 @@ int main(int argc, char** argv) {
   description.clipStart = clipStart;
   description.clipEnd = clipEnd;
   description.blackVideoFile = blackVideo;
+  description.plainOgg = plainOgg;
   description.metadata = {{"vendor", "Brightmoor Works"},
                           {"encoder-version", "Version 3.0.0"},
                           {"encoder-build", "Build 1"},

@@ -8,6 +8,10 @@ extern "C" {
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
+
+#include "platform/MediaSample.h"
+#include "platform/MediaType.h"
 
 namespace {
 
@@ -127,4 +131,17 @@ void AudioConverter::toPlanarFloat(float** channels) const {
       channels[c][i] = std::min(1.0f, std::max(-1.0f, value));
     }
   }
+}
+
+bool isPcmAudioSample(const dsl::MediaSample* sample) {
+  if (sample == nullptr) throw std::invalid_argument("isPcmAudioSample: no sample");
+  const dsl::MediaType* type = sample->GetMediaType();
+  if (type == nullptr) return false;
+  // The fields of a WAVEFORMATEX take 18 bytes; anything longer carries an
+  // extension (such as the extensible form), which this test does not accept.
+  constexpr std::size_t kWaveFormatExBytes = 18;
+  const std::size_t size = type->format.size();
+  return type->majortype == dsl::MEDIATYPE_Audio && type->subtype == dsl::MEDIASUBTYPE_PCM &&
+         type->formattype == dsl::FORMAT_WaveFormatEx &&
+         (size == kWaveFormatExBytes || size == sizeof(dsl::WaveFormatEx));
 }

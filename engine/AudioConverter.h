@@ -7,6 +7,17 @@
 
 struct SwrContext;
 
+namespace dsl {
+class MediaSample;
+}
+
+// Whether `sample` announces plain 16-bit-style PCM audio: major type audio,
+// subtype PCM, a WAVEFORMATEX format block with no extension (18 bytes as the
+// format defines it, or as this platform lays the structure out). A sample
+// without a media type is not PCM. A null sample is a programming error and
+// throws std::invalid_argument.
+bool isPcmAudioSample(const dsl::MediaSample* sample);
+
 // Turns blocks of 16-bit interleaved PCM in the input format into the output
 // format (sample rate and channel count, through a resampler when they
 // differ), then into one float array per output channel, scaled by the gain

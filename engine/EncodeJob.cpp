@@ -13,6 +13,7 @@
 #include "engine/VideoSampleDistributor.h"
 #include "engine/aeAVFileSource.h"
 #include "engine/aeEngineFactory.h"
+#include "engine/aeSimpleOggOutput.h"
 
 namespace {
 
@@ -33,10 +34,20 @@ EncodeJob::EncodeJob(aeEngineFactory& factory, EncodeJobDescription description)
 EncodeJob::~EncodeJob() {
   cancel();
   finish();
-  // The output's contents read the encoders, and the encoders the source.
+  releaseParts();
+}
+
+void EncodeJob::releaseParts() {
+  // The outputs read the encoders, and the encoders the source.
   m_output.reset();
+  while (!m_oggOutputs.empty()) m_oggOutputs.pop_back();
   while (!m_encoders.empty()) m_encoders.pop_back();
+  m_profiles.clear();
   m_source.reset();
+}
+
+std::string EncodeJob::oggOutputPath(std::size_t index) const {
+  return m_description.output + "/" + m_description.profiles.at(index).name + ".ogg";
 }
 
 Status EncodeJob::checkClipWindow(double start, double end) {
@@ -56,9 +67,7 @@ Status EncodeJob::open() {
   if (!status.ok()) {
     // Nothing of a job that cannot run stays behind: the output never
     // becomes a file, and the temporary files go with their contents.
-    m_output.reset();
-    while (!m_encoders.empty()) m_encoders.pop_back();
-    m_source.reset();
+    releaseParts();
     std::lock_guard<std::mutex> guard(m_lock);
     m_firstError = status;
     return status;
@@ -74,57 +83,80 @@ Status EncodeJob::build() {
   if (NamesTheInput(d.input, d.output))
     return Status::Error("The output file \"" + d.output + "\" is the input file: choose another output file.");
 
+  if (d.plainOgg) {
+    for (std::size_t i = 0; i < d.profiles.size(); ++i)
+      if (NamesTheInput(d.input, oggOutputPath(i)))
+        return Status::Error("The output file \"" + oggOutputPath(i) + "\" is the input file: choose another folder.");
+  }
+
   m_source = m_factory.createFileSource(d.input);
   if (!m_source->hasVideoStream() && !m_source->hasAudioStream())
     return Status::Error("The source file \"" + d.input + "\" cannot be read as media.");
+
+  if (d.plainOgg) {
+    for (std::size_t i = 0; i < d.profiles.size(); ++i) {
+      std::unique_ptr<NorvaleAvEncoder> encoder = makeEncoder(d.profiles[i]);
+      m_profiles.push_back(encoder.get());
+      m_oggOutputs.push_back(m_factory.createOggOutput(oggOutputPath(i), std::move(encoder)));
+      if (!m_oggOutputs.back()->isOpen()) return m_oggOutputs.back()->result();
+    }
+    return Status::Ok();
+  }
+
   m_output = m_factory.createHFrameFileOutput(d.output);
   FW_RETURN_IF_ERROR(m_output->openStatus());
   m_output->setContentFailureListener([this](const Status& status) { failed(status); });
-
   for (const auto& [key, value] : d.metadata) m_output->addMetadata(key, value);
   if (d.securityKey) m_output->setSecurityKey(d.securityKey->c_str());
   if (d.expireDate) m_output->setExpireDate(d.expireDate->c_str());
 
-  const bool audioOnly = !d.blackVideoFile.empty();
   for (const EncodeJobProfile& p : d.profiles) {
-    std::unique_ptr<NorvaleAvEncoder> encoder = m_factory.createAvEncoder();
-    encoder->createAudioEncoder(p.name);
-    if (audioOnly) m_source->setBlackVideoFile(d.blackVideoFile);
-    encoder->createVideoEncoder(p.name);
-    encoder->setFailureListener([this](const Status& status) { failed(status); });
-    m_source->setClipStart(d.clipStart);
-    m_source->setClipEnd(d.clipEnd);
-
-    VideoEncoderSettings& video = encoder->videoSettings();
-    if (!audioOnly) {
-      VideoSampleDistributor* distributor = m_source->videoDistributor();
-      if (d.cropTop != 0) distributor->setCropTop(d.cropTop);
-      if (d.cropRight != 0) distributor->setCropRight(d.cropRight);
-      if (d.cropBottom != 0) distributor->setCropBottom(d.cropBottom);
-      if (d.cropLeft != 0) distributor->setCropLeft(d.cropLeft);
-      distributor->setDeinterlace(d.deinterlace);
-    }
-    if (p.width != 0) video.setWidth(p.width);
-    if (p.height != 0) video.setHeight(p.height);
-    video.setBitrate(p.videoBitrate);
-    video.setFrameRate(p.frameRate);
-    if (!p.videoDescription.empty()) video.setDescription(p.videoDescription);
-
-    AudioEncoderSettings& audio = encoder->audioSettings();
-    if (p.gain) audio.setGain(*p.gain);
-    audio.setMaxBitrate(p.audioBitrate);
-    audio.setNominalBitrate(p.audioBitrate);
-    audio.setMinBitrate(p.audioBitrate);
-    audio.setSampleRate(p.sampleRate);
-    audio.setChannels(p.channels);
-
-    encoder->setName(p.name);
-    encoder->setSource(m_source.get());
-    encoder->applySourceDefaults();
+    std::unique_ptr<NorvaleAvEncoder> encoder = makeEncoder(p);
+    m_profiles.push_back(encoder.get());
     m_output->addContent(encoder.get(), d.temporaryDirectory);
     m_encoders.push_back(std::move(encoder));
   }
   return m_output->openStatus();
+}
+
+std::unique_ptr<NorvaleAvEncoder> EncodeJob::makeEncoder(const EncodeJobProfile& p) {
+  const EncodeJobDescription& d = m_description;
+  const bool audioOnly = !d.blackVideoFile.empty();
+  std::unique_ptr<NorvaleAvEncoder> encoder = m_factory.createAvEncoder();
+  encoder->createAudioEncoder(p.name);
+  if (audioOnly) m_source->setBlackVideoFile(d.blackVideoFile);
+  encoder->createVideoEncoder(p.name);
+  encoder->setFailureListener([this](const Status& status) { failed(status); });
+  m_source->setClipStart(d.clipStart);
+  m_source->setClipEnd(d.clipEnd);
+
+  VideoEncoderSettings& video = encoder->videoSettings();
+  if (!audioOnly) {
+    VideoSampleDistributor* distributor = m_source->videoDistributor();
+    if (d.cropTop != 0) distributor->setCropTop(d.cropTop);
+    if (d.cropRight != 0) distributor->setCropRight(d.cropRight);
+    if (d.cropBottom != 0) distributor->setCropBottom(d.cropBottom);
+    if (d.cropLeft != 0) distributor->setCropLeft(d.cropLeft);
+    distributor->setDeinterlace(d.deinterlace);
+  }
+  if (p.width != 0) video.setWidth(p.width);
+  if (p.height != 0) video.setHeight(p.height);
+  video.setBitrate(p.videoBitrate);
+  video.setFrameRate(p.frameRate);
+  if (!p.videoDescription.empty()) video.setDescription(p.videoDescription);
+
+  AudioEncoderSettings& audio = encoder->audioSettings();
+  if (p.gain) audio.setGain(*p.gain);
+  audio.setMaxBitrate(p.audioBitrate);
+  audio.setNominalBitrate(p.audioBitrate);
+  audio.setMinBitrate(p.audioBitrate);
+  audio.setSampleRate(p.sampleRate);
+  audio.setChannels(p.channels);
+
+  encoder->setName(p.name);
+  encoder->setSource(m_source.get());
+  encoder->applySourceDefaults();
+  return encoder;
 }
 
 void EncodeJob::start() {
@@ -132,7 +164,7 @@ void EncodeJob::start() {
     std::lock_guard<std::mutex> guard(m_lock);
     if (!m_opened || m_started || m_cancelled || !m_firstError.ok()) return;
     m_started = true;
-    m_stagesRunning = 2;
+    m_stagesRunning = 1 + (m_output ? 1 : 0) + static_cast<int>(m_oggOutputs.size());
   }
   m_source->run();
   const Status watching = m_sourceStage.start(
@@ -143,14 +175,28 @@ void EncodeJob::start() {
       },
       [this](const Status& status) { stageEnded(status); });
   if (!watching.ok()) stageEnded(watching);
-  const Status writing = m_outputStage.start(
-      "HFrame Output",
-      [this] {
-        m_output->run();
-        return m_output->result();
-      },
-      [this](const Status& status) { stageEnded(status); });
-  if (!writing.ok()) stageEnded(writing);
+  if (m_output) {
+    const Status writing = m_outputStage.start(
+        "HFrame Output",
+        [this] {
+          m_output->run();
+          return m_output->result();
+        },
+        [this](const Status& status) { stageEnded(status); });
+    if (!writing.ok()) stageEnded(writing);
+  }
+  for (auto& output : m_oggOutputs) {
+    aeSimpleOggOutput* ogg = output.get();
+    m_oggStages.push_back(std::make_unique<StageThread>());
+    const Status writing = m_oggStages.back()->start(
+        "Ogg Output",
+        [ogg] {
+          ogg->run();
+          return ogg->result();
+        },
+        [this](const Status& status) { stageEnded(status); });
+    if (!writing.ok()) stageEnded(writing);
+  }
 }
 
 void EncodeJob::stageEnded(const Status& status) {
@@ -218,24 +264,30 @@ void EncodeJob::finish() {
     // The output first, so that it writes nothing more; the source's stop
     // ends every encoder's input; aborting the stream managers wakes the
     // output's wait for its contents.
-    m_output->setCancelled(true);
+    if (m_output) m_output->setCancelled(true);
+    for (auto& ogg : m_oggOutputs) ogg->setCancelled(true);
     m_source->stop();
-    for (auto& encoder : m_encoders) encoder->stopStreams();
+    for (NorvaleAvEncoder* encoder : m_profiles) encoder->stopStreams();
   }
   m_outputStage.join();
+  for (auto& stage : m_oggStages) stage->join();
   m_sourceStage.join();
 
   std::lock_guard<std::mutex> guard(m_lock);
   m_ended = true;
-  if (!m_firstError.ok())
+  if (!m_firstError.ok()) {
     m_result = m_firstError;
-  else if (started && m_outputStage.started())
+  } else if (started && m_output && m_outputStage.started()) {
     m_result = m_output->result();
-  else
+  } else if (started && !m_oggOutputs.empty()) {
+    m_result = Status::Ok();
+    for (auto& ogg : m_oggOutputs) m_result.KeepFirst(ogg->result());
+  } else {
     m_result = Status::Cancelled();
+  }
   m_changed.notify_all();
 }
 
 std::int32_t EncodeJob::progressPercent() const {
-  return m_encoders.empty() ? 0 : m_encoders.front()->progressPercent();
+  return m_profiles.empty() ? 0 : m_profiles.front()->progressPercent();
 }

@@ -14,6 +14,7 @@
 
 class HFrameOutput;
 class NorvaleAvEncoder;
+class aeSimpleOggOutput;
 class aeAVFileSource;
 class aeEngineFactory;
 
@@ -51,6 +52,10 @@ struct EncodeJobDescription {
   std::optional<std::string> securityKey;
   std::optional<std::string> expireDate;
   std::vector<EncodeJobProfile> profiles;
+  // Plain Ogg instead of one HFrame file: `output` is then a folder, and every
+  // profile is written unencrypted to "<profile name>.ogg" in it. A developer's
+  // mode: the program itself always writes HFrame files.
+  bool plainOgg = false;
 };
 
 // The one owner of an encoding job's lifecycle. It arranges the engine's
@@ -100,9 +105,13 @@ class EncodeJob {
   std::int32_t progressPercent() const;
 
   // The parts, for the progress display and for tests; null before open().
+  // In plain Ogg mode the Ogg outputs own the encoders, and there is no
+  // HFrame output.
   aeAVFileSource* source() const { return m_source.get(); }
   HFrameOutput* output() const { return m_output.get(); }
   const std::vector<std::unique_ptr<NorvaleAvEncoder>>& encoders() const { return m_encoders; }
+  // The file a plain Ogg job writes for profile `index`.
+  std::string oggOutputPath(std::size_t index) const;
   const EncodeJobDescription& description() const { return m_description; }
 
   // The rule the engine holds every clip window to: finite, not negative, and
@@ -111,6 +120,9 @@ class EncodeJob {
 
  private:
   Status build();
+  // One profile's encoder, made and set up; the source's settings with it.
+  std::unique_ptr<NorvaleAvEncoder> makeEncoder(const EncodeJobProfile& profile);
+  void releaseParts();
   void stageEnded(const Status& status);
   void failed(const Status& status);
   // Stops every stage and joins every thread; then the outcome is final.
@@ -121,6 +133,9 @@ class EncodeJob {
   std::unique_ptr<aeAVFileSource> m_source;
   std::vector<std::unique_ptr<NorvaleAvEncoder>> m_encoders;
   std::unique_ptr<HFrameOutput> m_output;
+  std::vector<std::unique_ptr<aeSimpleOggOutput>> m_oggOutputs;
+  // Every profile's encoder, owned here or by its Ogg output; first first.
+  std::vector<NorvaleAvEncoder*> m_profiles;
   bool m_opened = false;
 
   mutable std::mutex m_lock;
@@ -137,5 +152,6 @@ class EncodeJob {
 
   // Declared last: joined (by the destructor's finish) before the parts go.
   StageThread m_outputStage;
+  std::vector<std::unique_ptr<StageThread>> m_oggStages;
   StageThread m_sourceStage;
 };

@@ -1,9 +1,11 @@
 #include "engine/MediaFileInfo.h"
 
 #include <cstdlib>
+#include <vector>
 
 #include "engine/FrameRateProbe.h"
 #include "platform/FilterGraph.h"
+#include "platform/JpegWriter.h"
 #include "platform/MediaDet.h"
 #include "platform/MediaType.h"
 
@@ -19,7 +21,31 @@ MediaFileInfo::~MediaFileInfo() = default;
 
 void MediaFileInfo::release() { m_detector.reset(); }
 
-bool MediaFileInfo::saveSnapshot(double, int32_t, int32_t, const std::string&) { return false; }
+bool MediaFileInfo::saveSnapshot(double seconds, int32_t width, int32_t height, const std::string& fileName) {
+  if (!m_detector || !m_hasVideo) return false;
+  // The first video stream: stream 0 when the file starts with video, else
+  // the first video stream after the sound.
+  long count = 0;
+  if (dsl::Failed(m_detector->get_OutputStreams(&count))) return false;
+  long video = -1;
+  for (long i = 0; i < count && video < 0; ++i) {
+    dsl::Guid major;
+    if (dsl::Succeeded(m_detector->put_CurrentStream(i)) && dsl::Succeeded(m_detector->get_StreamType(&major)) &&
+        major == dsl::MEDIATYPE_Video)
+      video = i;
+  }
+  if (video < 0 || dsl::Failed(m_detector->put_CurrentStream(video))) return false;
+
+  if (!(seconds > 0.0)) seconds = 0.0;
+  if (seconds > m_duration) seconds = m_duration;
+  if (width < 0) width = m_width;
+  if (height < 0) height = m_height;
+  long size = 0;
+  if (dsl::Failed(m_detector->GetBitmapBits(seconds, &size, nullptr, width, height)) || size <= 0) return false;
+  std::vector<char> bitmap(static_cast<std::size_t>(size));
+  if (dsl::Failed(m_detector->GetBitmapBits(seconds, &size, bitmap.data(), width, height))) return false;
+  return dsl::Succeeded(dsl::JpegWriter::WriteBitmap(bitmap.data(), size, fileName));
+}
 
 void MediaFileInfo::probe(aeEngineContext* context, const std::string& path) {
   if (!m_detector) return;

@@ -42,7 +42,10 @@ class MediaFileInfo {
   virtual double frameRate() { return m_frameRate; }
   virtual int32_t channels() { return m_channels; }
   virtual int32_t sampleRate() { return m_sampleRate; }
-  // Nothing calls it; a still picture is never written and the answer is false.
+  // Writes the picture shown `seconds` into the video (clamped to the duration)
+  // as a JPEG file, width x height pixels (a negative side: the probed one).
+  // True once the file is written; false without video, after release(), or
+  // when the picture could not be made or written (no file is left then).
   virtual bool saveSnapshot(double seconds, int32_t width, int32_t height, const std::string& fileName);
   // Lets the media detector go (the destructor does so when this was not called).
   virtual void release();

@@ -59,6 +59,9 @@ class NorvaleAvEncoder : public AVContentEncoder {
   // Hears every error of either wrapper as it happens; applies to the
   // wrappers created so far and to those created later. Set before the run.
   void setFailureListener(std::function<void(const Status&)> listener);
+  // A value the encoder keeps for its owner; nothing in the engine reads it.
+  void setUserValue(std::int64_t value) { m_userValue = value; }
+  std::int64_t userValue() const { return m_userValue; }
 
   void setVideoRatePolicy(int mode);
   int videoRatePolicy() const { return m_videoRatePolicy; }
@@ -67,6 +70,9 @@ class NorvaleAvEncoder : public AVContentEncoder {
   std::string name() const override { return m_name; }
   void setName(const std::string& name) { m_name = name; }
   aeStreamManager& streamManager() { return m_manager; }
+  // True once every stream of the profile has delivered its end (or when the
+  // encoder has no stream). Any thread.
+  bool noStreamLeft() const { return !m_manager.hasStreamsLeft(); }
 
   // The first source set stays the encoder's source; each wrapper joins the
   // matching distributor once.
@@ -108,6 +114,7 @@ class NorvaleAvEncoder : public AVContentEncoder {
   bool m_audioConnected = false;
   bool m_videoConnected = false;
   std::string m_name;
+  std::int64_t m_userValue = 0;
   int m_videoRatePolicy = kUnset;
   int m_audioGapPolicy = kUnset;
   aeEngineContext* m_context;

@@ -1,5 +1,6 @@
 #include "engine/aeAVSeekIndex.h"
 
+#include <cstdio>
 #include <mutex>
 
 #include "engine/aeByteBuffer.h"
@@ -56,4 +57,17 @@ Status aeAVSeekIndex::write(IOutputStream& out, std::int64_t baseOffset) const {
 std::vector<SeekIndexEntry> aeAVSeekIndex::entries() const {
   std::lock_guard<aeMutex> guard(m_lock);
   return m_entries;
+}
+
+void aeAVSeekIndex::print() const {
+  std::lock_guard<aeMutex> guard(m_lock);
+  std::printf("--- SEEK INDEX ---\n");
+  for (const SeekIndexEntry& entry : m_entries) {
+    std::printf("byte_offset=%u ", static_cast<unsigned>(static_cast<std::uint32_t>(entry.byteOffset)));
+    std::printf("stream_id=%d ", static_cast<int>(entry.streamId));
+    std::printf("sample_number=%u ", static_cast<unsigned>(static_cast<std::uint32_t>(entry.sampleNumber)));
+    std::printf("sample_time=%u \n", static_cast<unsigned>(static_cast<std::uint32_t>(entry.sampleTime)));
+  }
+  std::printf("------------------\n");
+  std::fflush(stdout);
 }

@@ -38,3 +38,21 @@ std::uint32_t bufferGetU32BE(const std::uint8_t* buffer, std::size_t& cursor) {
 std::uint16_t bufferGetU16BE(const std::uint8_t* buffer, std::size_t& cursor) {
   return static_cast<std::uint16_t>(GetBE(2, buffer, cursor));
 }
+
+namespace {
+
+// Reversing host order gives big-endian only on a little-endian host; a
+// big-endian host already holds the bytes in file order.
+constexpr bool kHostIsLittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+
+}  // namespace
+
+void bufferPutIntBE(const void* value, int width, std::uint8_t* buffer, std::size_t& cursor) {
+  const auto* bytes = static_cast<const std::uint8_t*>(value);
+  for (int i = 0; i < width; ++i) buffer[cursor++] = bytes[kHostIsLittleEndian ? width - 1 - i : i];
+}
+
+void bufferGetIntBE(void* destination, int width, const std::uint8_t* buffer, std::size_t& cursor) {
+  auto* bytes = static_cast<std::uint8_t*>(destination);
+  for (int i = 0; i < width; ++i) bytes[kHostIsLittleEndian ? width - 1 - i : i] = buffer[cursor++];
+}

@@ -16,3 +16,10 @@ void bufferPutU16BE(std::uint16_t value, std::uint8_t* buffer, std::size_t& curs
 std::uint64_t bufferGetU64BE(const std::uint8_t* buffer, std::size_t& cursor);
 std::uint32_t bufferGetU32BE(const std::uint8_t* buffer, std::size_t& cursor);
 std::uint16_t bufferGetU16BE(const std::uint8_t* buffer, std::size_t& cursor);
+
+// The same over an integer held in host byte order at `value`/`destination`,
+// `width` (2, 4 or 8) bytes wide: on this little-endian host its bytes are
+// written, and read back, in reversed order. The typed forms above say the
+// same with less room for a wrong width; the engine's formats use those.
+void bufferPutIntBE(const void* value, int width, std::uint8_t* buffer, std::size_t& cursor);
+void bufferGetIntBE(void* destination, int width, const std::uint8_t* buffer, std::size_t& cursor);

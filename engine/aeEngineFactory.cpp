@@ -6,6 +6,7 @@
 #include "engine/HFrameOutput.h"
 #include "engine/IOutputStream.h"
 #include "engine/NorvaleAvEncoder.h"
+#include "engine/aeSimpleOggOutput.h"
 
 std::unique_ptr<aeAVFileSource> aeEngineFactory::createFileSource(const std::string& path) {
   return std::make_unique<DirectShowFileSource>(&m_context, path);
@@ -23,6 +24,16 @@ std::unique_ptr<HFrameOutput> aeEngineFactory::createHFrameFileOutput(const std:
 
 std::unique_ptr<HFrameOutput> aeEngineFactory::createHFrameOutput(std::unique_ptr<IOutputStream> stream) {
   return std::make_unique<HFrameOutput>(&m_context, std::move(stream));
+}
+
+std::unique_ptr<aeSimpleOggOutput> aeEngineFactory::createOggOutput(const std::string& fileName,
+                                                                    std::unique_ptr<NorvaleAvEncoder> encoder) {
+  return std::make_unique<aeSimpleOggOutput>(&m_context, fileName, std::move(encoder));
+}
+
+std::unique_ptr<aeSimpleOggOutput> aeEngineFactory::createOggOutput(std::unique_ptr<IOutputStream> stream,
+                                                                    std::unique_ptr<NorvaleAvEncoder> encoder) {
+  return std::make_unique<aeSimpleOggOutput>(&m_context, std::move(stream), std::move(encoder));
 }
 
 std::unique_ptr<NorvaleAvEncoder> aeEngineFactory::createAvEncoder() {

@@ -10,6 +10,7 @@ class HFrameOutput;
 class IOutputStream;
 class MediaFileInfo;
 class NorvaleAvEncoder;
+class aeSimpleOggOutput;
 class aeAVFileSource;
 
 // The application's entry point into the engine: one per job (or per probe of
@@ -30,6 +31,12 @@ class aeEngineFactory {
   // Creates the file at once; the context keeps the path's last component.
   std::unique_ptr<HFrameOutput> createHFrameFileOutput(const std::string& path);
   std::unique_ptr<HFrameOutput> createHFrameOutput(std::unique_ptr<IOutputStream> stream);
+  // A job writing the encoder's plain Ogg stream to a new file (created at
+  // once) or to the given stream; the job owns the encoder.
+  std::unique_ptr<aeSimpleOggOutput> createOggOutput(const std::string& fileName,
+                                                     std::unique_ptr<NorvaleAvEncoder> encoder);
+  std::unique_ptr<aeSimpleOggOutput> createOggOutput(std::unique_ptr<IOutputStream> stream,
+                                                     std::unique_ptr<NorvaleAvEncoder> encoder);
   std::unique_ptr<NorvaleAvEncoder> createAvEncoder();
   std::unique_ptr<CryptStreamFactory> createCryptStreamFactory();
 

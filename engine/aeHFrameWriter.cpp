@@ -48,7 +48,7 @@ Status aeHFrameWriter::waitForContents() {
     content.fillMetadata();
     std::int64_t rate = content.requiredBitrate();
     if (rate > 0) {
-      std::int64_t distance = std::llabs(rate - kPreferredBitrate);
+      std::int64_t distance = std::llabs(rate - m_preferredBitrate);
       if (distance < best) {
         best = distance;
         chosen = i;

@@ -31,6 +31,11 @@ class aeHFrameWriter : public HFrameWriterBase {
   // nullptr clears the value.
   void setSecurityKey(const char* key);
   void setExpireDate(const char* date);
+  // The file's "encoder-type" entry; 0 unless set.
+  void setEncoderType(int type) { m_encoderType = type; }
+  // The content whose required rate is nearest to this goes first in the table.
+  std::int64_t preferredBitrate() const { return m_preferredBitrate; }
+  void setPreferredBitrate(std::int64_t bitsPerSecond) { m_preferredBitrate = bitsPerSecond; }
   void setCancelled(bool cancelled) { m_cancelled.store(cancelled); }
   bool isCancelled() const { return m_cancelled.load(); }
 
@@ -60,6 +65,7 @@ class aeHFrameWriter : public HFrameWriterBase {
   std::optional<std::string> m_securityKey;
   std::optional<std::string> m_expireDate;
   int m_encoderType = 0;
+  std::int64_t m_preferredBitrate = kPreferredBitrate;
   IOutputStream* m_out;
   std::int64_t m_headerSize = 0;
 };

@@ -2,13 +2,17 @@
 
 #include <sys/random.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
 
+std::atomic<int> g_reseedCount{0};
+
 void FillRandom(std::uint8_t* out, std::size_t n) {
+  g_reseedCount.fetch_add(1);
   std::size_t done = 0;
   while (done < n) {
     ssize_t got = getrandom(out + done, n - done, 0);
@@ -38,3 +42,5 @@ std::uint64_t randomBytes8() {
   for (int i = 7; i >= 0; --i) value = (value << 8) | bytes[i];
   return value;
 }
+
+int randomReseedCount() { return g_reseedCount.load(); }

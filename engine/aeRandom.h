@@ -10,3 +10,7 @@
 std::vector<std::uint8_t> randomBytes(std::size_t n);
 // Eight random bytes, the first one lowest.
 std::uint64_t randomBytes8();
+// How many draws the two routines above have made in this process: each adds
+// one before it draws. The system's source needs no seed, so two draws in the
+// same clock tick differ anyway; the count shows how many keys a job made.
+int randomReseedCount();

@@ -28,6 +28,7 @@ aeStreamManager::~aeStreamManager() {
 int aeStreamManager::addStream(StreamProvider* provider) {
   m_providers.push_back(provider);
   m_handlers.push_back(std::make_unique<aeStreamHandler>(provider));
+  m_streamsLeft.fetch_add(1);
   return static_cast<int>(m_handlers.size());
 }
 
@@ -110,7 +111,10 @@ std::int64_t aeStreamManager::writeNextPage() {
   } else {
     handler.setFinished();  // closed without an end-of-stream page
   }
-  if (handler.isFinished()) m_handlers.erase(m_handlers.begin() + static_cast<std::ptrdiff_t>(chosen));
+  if (handler.isFinished()) {
+    m_handlers.erase(m_handlers.begin() + static_cast<std::ptrdiff_t>(chosen));
+    m_streamsLeft.fetch_sub(1);
+  }
   return earliest;
 }
 

@@ -63,6 +63,9 @@ class aeStreamManager {
   bool isFinished() const { return m_finished.load(); }
   // An error when the thread could not be started.
   Status status() const { return m_thread.status(); }
+  // True while some stream has not delivered its end yet (an aborted run
+  // leaves its streams unfinished). Any thread.
+  bool hasStreamsLeft() const { return m_streamsLeft.load() > 0; }
   // Start time, in milliseconds, of the page most recently chosen.
   std::int64_t currentTime() const { return m_currentTime.load(); }
 
@@ -85,5 +88,6 @@ class aeStreamManager {
   std::atomic<bool> m_aborted{false};
   std::atomic<std::int64_t> m_currentTime{0};
   std::atomic<bool> m_finished{false};
+  std::atomic<int> m_streamsLeft{0};
   StageThread m_thread;
 };

@@ -1,5 +1,7 @@
 #include "platform/AvMediaDet.h"
 
+#include <cstring>
+
 #include "platform/AvInput.h"
 
 namespace dsl {
@@ -77,6 +79,109 @@ HRESULT AvMediaDet::get_FrameRate(double* framesPerSecond) {
   if (!info) return E_FAIL;
   if (info->frameRate <= 0.0) return S_FALSE;
   *framesPerSecond = info->frameRate;
+  return S_OK;
+}
+
+}  // namespace dsl
+
+namespace dsl {
+
+namespace {
+
+constexpr long kBitmapHeaderSize = static_cast<long>(sizeof(BitmapInfoHeader));
+static_assert(sizeof(BitmapInfoHeader) == 40, "the bitmap header is 40 bytes");
+
+long BitmapRowBytes(long width) { return (width * 3 + 3) & ~3L; }
+
+// Decodes the picture of `stream` shown at `target` (stream time base): the
+// last one that starts at or before it, or the first when none does.
+AvPtr<AVFrame> DecodePictureAt(AVFormatContext* format, int stream, int64_t target) {
+  const AVStream* st = format->streams[stream];
+  const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);
+  if (!codec) return nullptr;
+  AvPtr<AVCodecContext> decoder(avcodec_alloc_context3(codec));
+  if (!decoder || avcodec_parameters_to_context(decoder.get(), st->codecpar) < 0) return nullptr;
+  decoder->thread_count = 1;
+  if (avcodec_open2(decoder.get(), codec, nullptr) < 0) return nullptr;
+  // A failed seek (a file without an index) decodes from wherever the
+  // demuxer stands; rewinding to the start is the fallback.
+  if (av_seek_frame(format, stream, target, AVSEEK_FLAG_BACKWARD) < 0) av_seek_frame(format, stream, 0, AVSEEK_FLAG_BACKWARD);
+
+  AvPtr<AVPacket> packet(av_packet_alloc());
+  AvPtr<AVFrame> decoded(av_frame_alloc());
+  AvPtr<AVFrame> shown;
+  if (!packet || !decoded) return nullptr;
+  bool draining = false;
+  for (;;) {
+    int got = avcodec_receive_frame(decoder.get(), decoded.get());
+    if (got == 0) {
+      const int64_t pts = decoded->best_effort_timestamp;
+      if (shown && pts != AV_NOPTS_VALUE && pts > target) return shown;
+      shown.reset(av_frame_clone(decoded.get()));
+      av_frame_unref(decoded.get());
+      if (!shown) return nullptr;
+      continue;
+    }
+    if (got != AVERROR(EAGAIN) || draining) return shown;
+    const int read = av_read_frame(format, packet.get());
+    if (read < 0) {
+      draining = true;
+      avcodec_send_packet(decoder.get(), nullptr);
+      continue;
+    }
+    if (packet->stream_index == stream) avcodec_send_packet(decoder.get(), packet.get());
+    av_packet_unref(packet.get());
+  }
+}
+
+}  // namespace
+
+HRESULT AvMediaDet::GetBitmapBits(double seconds, long* bufferSize, char* buffer, long width, long height) {
+  if (!bufferSize) return E_POINTER;
+  const StreamInfo* info = current();
+  if (!info || !info->video || !info->decodable) return E_FAIL;
+  // Far beyond any picture a still could need; keeps the size arithmetic in range.
+  constexpr long kMaxSide = 16384;
+  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return E_INVALIDARG;
+  const long rowBytes = BitmapRowBytes(width);
+  const long needed = kBitmapHeaderSize + rowBytes * height;
+  if (!buffer) {
+    *bufferSize = needed;
+    return S_OK;
+  }
+  if (*bufferSize < needed) return E_INVALIDARG;
+
+  AVFormatContext* format = m_input->context();
+  const AVStream* st = format->streams[info->fileIndex];
+  if (!(seconds >= 0.0)) seconds = 0.0;  // NaN included
+  // Media times count from the file's start, whichever stream starts it.
+  const int64_t start =
+      av_rescale_q(m_input->startTime(), AVRational{1, static_cast<int>(kUnitsPerSecond)}, st->time_base);
+  const double units = seconds * st->time_base.den / st->time_base.num;
+  const int64_t target = start + static_cast<int64_t>(units < 9.0e18 ? units : 9.0e18);
+  AvPtr<AVFrame> picture = DecodePictureAt(format, info->fileIndex, target);
+  if (!picture || picture->width <= 0 || picture->height <= 0) return E_FAIL;
+
+  AvPtr<SwsContext> scaler(sws_getContext(picture->width, picture->height, static_cast<AVPixelFormat>(picture->format),
+                                          static_cast<int>(width), static_cast<int>(height), AV_PIX_FMT_BGR24,
+                                          SWS_BICUBIC, nullptr, nullptr, nullptr));
+  if (!scaler) return E_FAIL;
+  // The bitmap's rows run bottom-up: start at the last row and step backwards.
+  auto* pixels = reinterpret_cast<uint8_t*>(buffer) + kBitmapHeaderSize;
+  uint8_t* planes[4] = {pixels + rowBytes * (height - 1), nullptr, nullptr, nullptr};
+  int strides[4] = {-static_cast<int>(rowBytes), 0, 0, 0};
+  if (sws_scale(scaler.get(), picture->data, picture->linesize, 0, picture->height, planes, strides) !=
+      static_cast<int>(height))
+    return E_FAIL;
+  for (long row = 0; row < height; ++row)  // the padding of each row
+    std::memset(pixels + row * rowBytes + width * 3, 0, static_cast<size_t>(rowBytes - width * 3));
+
+  BitmapInfoHeader header;
+  header.biWidth = static_cast<int32_t>(width);
+  header.biHeight = static_cast<int32_t>(height);
+  header.biBitCount = 24;
+  header.biSizeImage = static_cast<uint32_t>(rowBytes * height);
+  std::memcpy(buffer, &header, sizeof header);
   return S_OK;
 }
 

@@ -22,6 +22,9 @@ class AvMediaDet : public MediaDet {
   HRESULT get_StreamMediaType(MediaType* type) override;
   HRESULT get_StreamLength(double* seconds) override;
   HRESULT get_FrameRate(double* framesPerSecond) override;
+  // Decodes from the key frame before `seconds` (clamped to the stream) up to
+  // the picture shown then; after the last picture, the last one.
+  HRESULT GetBitmapBits(double seconds, long* bufferSize, char* buffer, long width, long height) override;
 
  private:
   const StreamInfo* current() const;

@@ -30,6 +30,16 @@ class MediaDet {
   virtual HRESULT get_StreamLength(double* seconds) = 0;
   // S_OK with the stated rate, or S_FALSE with 0 when the file states none.
   virtual HRESULT get_FrameRate(double* framesPerSecond) = 0;
+  // The picture of the current (video) stream shown at `seconds` from the
+  // start, scaled to width x height, as a 24-bit bitmap: a BitmapInfoHeader,
+  // then the rows bottom-up, blue-green-red, each padded to 4 bytes. With a
+  // null `buffer` only *bufferSize is set, to the bytes needed; otherwise
+  // *bufferSize says how many bytes `buffer` holds, and E_INVALIDARG comes back
+  // when that is too few. Detectors that cannot make pictures answer E_FAIL.
+  virtual HRESULT GetBitmapBits(double /*seconds*/, long* /*bufferSize*/, char* /*buffer*/, long /*width*/,
+                                long /*height*/) {
+    return E_FAIL;
+  }
 
   // The detector that reads files.
   static std::unique_ptr<MediaDet> Create();

@@ -2,6 +2,7 @@
 
 #include <libxml/tree.h>
 
+#include "app/UserPrompts.h"
 #include "xml/XmlTreeDocument.h"
 #include "xml/XmlTreeLifetime.h"
 #include "xml/XmlTreeLinker.h"
@@ -18,6 +19,16 @@ XmlTreeNode appendElement(const XmlTreeNode& parent, const wxString& name) {
   XmlTreeNode element;
   element.CreateChild(1, parent, name, wxString(), XmlTreeEmptyNamespace, XmlTreeEmptyProperty, XmlTreeEmptyNode);
   return element;
+}
+
+// Letter case folded for A to Z only, as getElementBool does, so the answer
+// does not depend on the user's locale.
+bool equalIgnoringAsciiCase(const wxString& a, const wxString& b) {
+  if (a.length() != b.length()) return false;
+  auto fold = [](wxUniChar c) { return c >= 'A' && c <= 'Z' ? wxUniChar(c.GetValue() + ('a' - 'A')) : c; };
+  for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j)
+    if (fold(*i) != fold(*j)) return false;
+  return true;
 }
 
 xmlNode* nextElement(xmlNode* node) {
@@ -87,7 +98,7 @@ wxString getElementName(const XmlTreeNode& node) { return node.GetName(); }
 void setElementTextIfChanged(const XmlTreeNode& node, const wxString& text) {
   xmlNode* element = node.GetNodePtr();
   if (element == nullptr || element->type != XML_ELEMENT_NODE) return;
-  if (getElementText(node) == text) return;
+  if (equalIgnoringAsciiCase(getElementText(node), text)) return;
   xmlNode* child = element->children;
   while (child != nullptr) {
     xmlNode* following = child->next;
@@ -98,6 +109,29 @@ void setElementTextIfChanged(const XmlTreeNode& node, const wxString& text) {
     child = following;
   }
   XmlTreeLinker::AppendText(element, text);
+}
+
+bool saveSubtreeAs(const wxString& name, const XmlTreeNode& node, wxWindow* parentWindow, UserPrompts& prompts) {
+  UserPrompts::FileChoice choice;
+  choice.mode = UserPrompts::FileChoice::Mode::kSave;
+  choice.message = "Save XML file as...";
+  choice.wildcard = "XML files|*.xml|All files|*.*";
+  choice.confirmOverwrite = true;
+  const wxString path = prompts.ChooseFile(choice, parentWindow);
+  if (path.empty()) return false;
+
+  XmlTreeDocument document;
+  document.Create("1.0");
+  XmlTreeNode root;
+  root.CreateRootElement(document, name, XmlTreeEmptyNamespace, XmlTreeEmptyProperty);
+  // A copy, so a node that still belongs to the caller's document stays there.
+  bool saved = root.IsNonEmpty() && root.AddChild(node.DeepCopy(document)) && document.SetRoot(root) &&
+               document.SaveFile(path, "UTF-8", XmlTreeDocument::kNativeLineEnds, 4);
+  if (saved)
+    prompts.ShowPlain("File correctly saved. ", parentWindow);
+  else
+    prompts.ShowError("File could not be correctly saved !!!", "Error", parentWindow);
+  return saved;
 }
 
 }  // namespace XmlHelpers

@@ -3,12 +3,15 @@
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
+#include <cstddef>
 #include <vector>
 
 #include "xml/XmlElementEntry.h"
 
+class UserPrompts;
 class XmlTreeDocument;
 class XmlTreeNode;
+class wxWindow;
 
 // The routines every XML file of the system is written and read with: elements of
 // plain text, booleans and lists of like elements with one attribute. Stateless;
@@ -42,7 +45,42 @@ bool getElementBool(const XmlTreeNode& node);
 std::vector<XmlElementEntry> readElementList(const wxString& name, const XmlTreeDocument& document);
 
 wxString getElementName(const XmlTreeNode& node);
-// Replaces the node's text when it differs (exactly) from `text`.
+// Replaces the node's text when it differs from `text` other than in ASCII
+// letter case.
 void setElementTextIfChanged(const XmlTreeNode& node, const wxString& text);
+
+// The same as the text routines above, with the texts read from text controls:
+// anything with the toolkit text control's value getter (wxTextCtrl in the
+// windows). Templates, so this layer never needs a display.
+template <class TextControl>
+void addControlTextElement(const TextControl& textControl, const XmlTreeNode& parent, const wxString& name) {
+  addTextElement(parent, name, textControl.GetValue());
+}
+// An empty attribute control gives no attribute.
+template <class TextControl>
+void addControlTextElementWithAttribute(const TextControl& textControl, const XmlTreeNode& parent,
+                                        const wxString& name, const TextControl& attributeControl,
+                                        const wxString& attributeName) {
+  addTextElementWithAttribute(parent, name, textControl.GetValue(), attributeName, attributeControl.GetValue());
+}
+// One element per text control; as in addElementList, a text control without a
+// matching attribute control gets no attribute.
+template <class TextControl>
+void addControlElementList(const std::vector<TextControl*>& textControls, const wxString& tag,
+                           const std::vector<TextControl*>& attributeControls, const wxString& attributeName,
+                           const XmlTreeNode& parent) {
+  for (std::size_t i = 0; i < textControls.size(); ++i) {
+    if (i < attributeControls.size())
+      addControlTextElementWithAttribute(*textControls[i], parent, tag, *attributeControls[i], attributeName);
+    else
+      addControlTextElement(*textControls[i], parent, tag);
+  }
+}
+
+// Asks the user for a file name ("Save XML file as...", overwrite confirmed) and
+// saves a document whose root element `name` holds a copy of `node` and what is
+// below it; the caller's tree is left as it was. Tells the user whether the save
+// worked; nothing is saved when the user cancels. True only once saved.
+bool saveSubtreeAs(const wxString& name, const XmlTreeNode& node, wxWindow* parentWindow, UserPrompts& prompts);
 
 }  // namespace XmlHelpers

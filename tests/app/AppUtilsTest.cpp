@@ -8,10 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -110,6 +113,20 @@ TEST_F(AppUtilsTest, SecondsShowAsHoursMinutesSecondsWithHoursUnbounded) {
                         {3599, "00:59:59"},  {3600, "01:00:00"},     {360000, "100:00:00"},
                         {INT_MAX, "596523:14:07"}, {-1, "00:00:00"}, {INT_MIN, "00:00:00"}};
   for (const Case& c : cases) EXPECT_EQ(AppUtils::formatSeconds(c.seconds), c.text) << c.seconds;
+}
+
+TEST_F(AppUtilsTest, CompareDescendingOrdersLargestFirst) {
+  struct Case {
+    std::int32_t a, b;
+    int result;
+  };
+  const Case cases[] = {{5, 3, -1}, {3, 5, 1}, {7, 7, 0}, {INT_MIN, INT_MAX, 1}, {INT_MAX, INT_MIN, -1}, {-1, 0, 1}};
+  for (const Case& c : cases) EXPECT_EQ(compareDescending(c.a, c.b), c.result) << c.a << " " << c.b;
+
+  std::vector<std::int32_t> rates = {64000, 300000, -5, 300000, INT_MIN, 32000, INT_MAX};
+  std::sort(rates.begin(), rates.end(),
+            [](const std::int32_t& a, const std::int32_t& b) { return compareDescending(a, b) < 0; });
+  EXPECT_EQ(rates, (std::vector<std::int32_t>{INT_MAX, 300000, 300000, 64000, 32000, -5, INT_MIN}));
 }
 
 // ---- openUrlInBrowser ------------------------------------------------------------------

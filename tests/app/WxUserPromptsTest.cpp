@@ -94,7 +94,7 @@ TEST(WxUserPromptsTest, QuestionsHaveTheAskedDefaultAndAnswerYesOnlyForYes) {
   EXPECT_FALSE(answer) << "closing the box is not Yes";
 }
 
-TEST(WxUserPromptsTest, FileChoosersAreNamedFiledlgAndNeverAskAboutOverwriting) {
+TEST(WxUserPromptsTest, FileChoosersAreNamedFiledlgAndAskAboutOverwritingOnlyWhenTold) {
   WxUserPrompts prompts;
   UserPrompts::FileChoice choice;
   choice.message = "Choose your source file name ";
@@ -105,6 +105,12 @@ TEST(WxUserPromptsTest, FileChoosersAreNamedFiledlgAndNeverAskAboutOverwriting) 
 
   choice.mode = UserPrompts::FileChoice::Mode::kSave;
   wxTEST_DIALOG(path = prompts.ChooseFile(choice, nullptr), ExpectFileChooser(wxFD_SAVE, wxID_CANCEL));
+  EXPECT_EQ(path, "");
+
+  // Unless the caller asks a save chooser to confirm.
+  choice.confirmOverwrite = true;
+  wxTEST_DIALOG(path = prompts.ChooseFile(choice, nullptr),
+                ExpectFileChooser(wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxID_CANCEL));
   EXPECT_EQ(path, "");
 }
 

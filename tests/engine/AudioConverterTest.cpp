@@ -5,8 +5,12 @@
 #include <cmath>
 #include <cstring>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "platform/MediaSample.h"
+#include "platform/MediaType.h"
 
 namespace {
 
@@ -160,4 +164,38 @@ TEST_F(AudioConverterTest, AFormatThatCannotBeConvertedFailsAndConvertsNothing) 
     converter.flush();
     EXPECT_EQ(converter.outputFrames(), 0);
   }
+}
+
+TEST(AudioConverterPcmTest, OnlyPlainPcmAudioCountsAsPcm) {
+  auto withBlock = [](dsl::MediaType type, std::size_t size) {
+    type.format.resize(size);
+    return type;
+  };
+  dsl::MediaType video = dsl::MediaType::Video(dsl::MEDIASUBTYPE_IYUV, 32, 32, 400000);
+  dsl::MediaType notPcm = dsl::MediaType::AudioPcm(2, 44100);
+  notPcm.subtype = dsl::MEDIASUBTYPE_IYUV;
+  dsl::MediaType otherFormat = dsl::MediaType::AudioPcm(2, 44100);
+  otherFormat.formattype = dsl::FORMAT_VideoInfo;
+  struct Case {
+    const char* what;
+    dsl::MediaType type;
+    bool pcm;
+  };
+  const Case cases[] = {
+      {"the platform's PCM type", dsl::MediaType::AudioPcm(2, 44100), true},
+      {"an 18-byte block", withBlock(dsl::MediaType::AudioPcm(1, 22050), 18), true},
+      {"an extensible block", withBlock(dsl::MediaType::AudioPcm(6, 48000), 40), false},
+      {"a short block", withBlock(dsl::MediaType::AudioPcm(2, 44100), 16), false},
+      {"a PCM subtype missing", notPcm, false},
+      {"another format type", otherFormat, false},
+      {"video", video, false},
+  };
+  std::uint8_t byte = 0;
+  for (const Case& c : cases) {
+    dsl::MediaSample sample(&byte, 1, 0, 1, &c.type);
+    EXPECT_EQ(isPcmAudioSample(&sample), c.pcm) << c.what;
+  }
+  dsl::MediaSample untyped(&byte, 1, 0, 1, nullptr);
+  EXPECT_FALSE(isPcmAudioSample(&untyped));
+  EXPECT_THROW(isPcmAudioSample(nullptr), std::invalid_argument);
 }

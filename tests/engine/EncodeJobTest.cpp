@@ -18,6 +18,7 @@
 
 #include "engine/aeAVFileSource.h"
 #include "engine/aeEngineFactory.h"
+#include "tests/support/FfmpegTools.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestMedia.h"
 
@@ -240,4 +241,27 @@ TEST_F(EncodeJobTest, ACancelAtAnyMomentEndsTheJobAsCancelled) {
     job.reset();
   }
   ExpectNothingLeft();
+}
+
+TEST_F(EncodeJobTest, APlainOggJobWritesEveryProfileAsAnOggFileThatDecodes) {
+  EncodeJobDescription description = Job(TestMedia::path("t.avi"));
+  description.plainOgg = true;
+  description.output = m_dir.path();
+  description.profiles.push_back(Profile("Small", 160, 120, 15, 100));
+  EncodeJob job(m_factory, description);
+  ASSERT_TRUE(job.open().ok());
+  job.start();
+  const Status result = job.wait();
+  ASSERT_TRUE(result.ok()) << result.message();
+  for (const char* name : {"Web", "Small"}) {
+    SCOPED_TRACE(name);
+    std::vector<ProbedStream> streams;
+    ASSERT_EQ(DecodeStreams(m_dir.file(std::string(name) + ".ogg"), &streams), "");
+    ASSERT_EQ(streams.size(), 2u);
+    EXPECT_EQ(streams[0].codec, "vorbis");
+    EXPECT_NEAR(static_cast<double>(streams[0].frames), 3.0 * 44100, 2048);
+    EXPECT_EQ(streams[1].codec, "theora");
+    EXPECT_EQ(streams[1].width, std::string(name) == "Web" ? 320 : 160);
+  }
+  EXPECT_EQ(m_dir.entries(), (std::vector<std::string>{"Small.ogg", "Web.ogg"}));
 }

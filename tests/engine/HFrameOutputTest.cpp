@@ -145,3 +145,41 @@ TEST_F(HFrameOutputTest, FailuresAreReportedAfterTheEventNotAnnouncedAsFinished)
     EXPECT_TRUE(m_tmp.entries().empty()) << c.what;
   }
 }
+
+// A profile whose encoder has neither an audio nor a video stream still gets
+// its id, type, name, rate, duration and key entries: without them a reader
+// could not tell which table entry is which, resolve the seek index's
+// reference to it, or decrypt what it carries.
+TEST_F(HFrameOutputTest, AProfileWithoutStreamsStaysIdentifiableAndDecryptable) {
+  ScriptedAVEncoder web(MakeTwoStreamOggScript(5, 500, 2));
+  web.m_name = "Web";
+  ScriptedAVEncoder bare(MakeTwoStreamOggScript(3, 400, 1));
+  bare.m_name = "Bare";
+  bare.m_hasAudio = false;
+  bare.m_hasVideo = false;
+  {
+    HFrameOutput output(nullptr, outPath());
+    output.addContent(&web, m_tmp.path());
+    output.addContent(&bare, m_tmp.path());
+    output.start();
+    ASSERT_TRUE(output.outputFinishedEvent().waitFor(kFinishWithinMs));
+    ASSERT_TRUE(output.result().ok()) << output.result().message();
+  }
+  HFrameTestFile file;
+  ASSERT_EQ(ReadHFrameFile(outPath(), &file), "");
+  ASSERT_EQ(file.contents.size(), 4u);
+  const HFrameTestContent* index = nullptr;
+  for (const auto& content : file.contents)
+    if (content.value("content-type") == "norvale-av-seek-index" && content.value("content-ref-id") == "1")
+      index = &content;
+  ASSERT_NE(index, nullptr);
+  const HFrameTestContent* av = file.byId(1);
+  ASSERT_NE(av, nullptr);
+  EXPECT_EQ(av->value("content-type"), "norvale-av");
+  EXPECT_EQ(av->value("content-name"), "Bare");
+  EXPECT_EQ(av->value("required-bitrate"), "0");
+  EXPECT_FALSE(MetaHas(av->meta, "audio-bitrate"));
+  EXPECT_FALSE(MetaHas(av->meta, "video-bitrate"));
+  EXPECT_EQ(av->value("encryption-mode"), "crx");
+  ExpectPlayableContent(file, *av, *index, ScriptBytes(bare));
+}

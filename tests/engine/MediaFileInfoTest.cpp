@@ -39,7 +39,6 @@ TEST_P(MediaFileInfoFileTest, AnswersForEachKindOfFile) {
   EXPECT_EQ(info.channels(), c.channels);
   EXPECT_EQ(info.sampleRate(), c.sampleRate);
   EXPECT_NEAR(info.duration(), c.duration, 0.1);
-  EXPECT_FALSE(info.saveSnapshot(1.0, -1, -1, "/tmp/never.jpg"));
   info.release();
 }
 

@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <map>
+#include <set>
 #include <thread>
 
 #include "engine/AudioEncoderSettings.h"
 #include "engine/HFrameOutput.h"
 #include "engine/VideoEncoderSettings.h"
 #include "engine/aeEngineFactory.h"
+#include "engine/aeSimpleOggOutput.h"
 #include "tests/engine/SyntheticAVSource.h"
 #include "tests/support/FfmpegTools.h"
 #include "tests/support/HFrameTestReader.h"
@@ -37,6 +41,60 @@ std::unique_ptr<NorvaleAvEncoder> MakeProfile(aeEngineFactory& factory, const st
   video.setFrameRate(fps);
   video.setBitrate(videoBitrate);
   return encoder;
+}
+
+// Checks the page order of a Vorbis (serial 0) + Theora (serial 1) Ogg file:
+// every first page first, every header page before any data page, data pages
+// in the order of their start times (audio first on a tie) and nothing of a
+// stream after its last page. Returns "" or what is wrong.
+std::string CheckPlainOggPageOrder(const std::vector<std::uint8_t>& bytes, int audioRate, int fps) {
+  std::vector<TestOggPage> pages;
+  std::string parsed = ParseOggPages(bytes, &pages);
+  if (!parsed.empty()) return parsed;
+  if (pages.size() < 4 || !pages[0].bos || !pages[1].bos || pages[0].serial != 0 || pages[1].serial != 1)
+    return "the file does not begin with the Vorbis and the Theora first pages";
+  // The Theora identification header holds the key-frame shift of its
+  // granule positions (5 bits across bytes 40 and 41 of the packet).
+  const std::size_t packet = pages[1].offset + 27 + bytes[pages[1].offset + 26];
+  const int shift = ((bytes[packet + 40] & 0x03) << 3) | (bytes[packet + 41] >> 5);
+  std::map<int, std::int64_t> endMs = {{0, 0}, {1, 0}};
+  std::set<int> ended;
+  bool data = false;
+  std::int64_t lastStart = -1;
+  int lastSerial = -1;
+  for (std::size_t i = 2; i < pages.size(); ++i) {
+    const TestOggPage& page = pages[i];
+    if (page.bos) return "a first page after the start";
+    if (ended.count(page.serial)) return "a page after the end of its stream";
+    if (page.eos) ended.insert(page.serial);
+    if (page.granule == 0) {
+      if (data) return "a header page after data pages";
+      continue;
+    }
+    data = true;
+    const std::int64_t start = endMs[page.serial];
+    if (start < lastStart || (start == lastStart && page.serial < lastSerial))
+      return "page " + std::to_string(i) + " starts at " + std::to_string(start) + " ms, before the page ahead of it";
+    lastStart = start;
+    lastSerial = page.serial;
+    if (page.granule < 0) continue;  // no packet ends on it
+    const std::int64_t samples = page.serial == 0 ? page.granule * 1000 / audioRate
+                                                  : ((page.granule >> shift) + (page.granule & ((1 << shift) - 1))) *
+                                                        1000 / fps;
+    endMs[page.serial] = samples;
+  }
+  if (ended != std::set<int>{0, 1}) return "a stream without its last page";
+  return "";
+}
+
+// 75 frames of 320x240 over 3 seconds, with sound.
+SyntheticAVSource::Shape ThreeSecondClip() {
+  SyntheticAVSource::Shape shape;
+  shape.width = 320;
+  shape.height = 240;
+  shape.frames = 75;
+  shape.seconds = 3.0;
+  return shape;
 }
 
 class NorvaleAvEncoderTest : public ::testing::Test {
@@ -90,12 +148,7 @@ TEST_F(NorvaleAvEncoderTest, FactoryOutputsAndEncodersShareItsContext) {
 }
 
 TEST_F(NorvaleAvEncoderTest, EncodesAProfileEndToEndWithReadableProgress) {
-  SyntheticAVSource::Shape shape;
-  shape.width = 320;
-  shape.height = 240;
-  shape.frames = 75;
-  shape.seconds = 3.0;
-  SyntheticAVSource source(shape);
+  SyntheticAVSource source(ThreeSecondClip());
   source.setClip(0, 3.0);
   aeEngineFactory factory;
   std::unique_ptr<NorvaleAvEncoder> web = MakeProfile(factory, "Web", 320, 240, 25, 300000, 64000);
@@ -189,4 +242,53 @@ TEST_F(NorvaleAvEncoderTest, AProfileItsEncoderRefusesFailsTheJobInsteadOfFinish
   EXPECT_NE(output->result().message().find("cannot be encoded"), std::string::npos) << output->result().message();
   output.reset();
   EXPECT_EQ(m_dir.entries(), std::vector<std::string>{"refused.fwf"});
+}
+
+TEST_F(NorvaleAvEncoderTest, WritesAProfileAsAPlainOggFileThatDecodes) {
+  SyntheticAVSource source(ThreeSecondClip());
+  source.setClip(0, 3.0);
+  aeEngineFactory factory;
+  std::unique_ptr<NorvaleAvEncoder> owned = MakeProfile(factory, "Web", 320, 240, 25, 300000, 64000);
+  NorvaleAvEncoder* encoder = owned.get();
+  EXPECT_EQ(encoder->userValue(), 0);
+  encoder->setUserValue(std::int64_t{5} << 40);
+  EXPECT_EQ(encoder->userValue(), std::int64_t{5} << 40);
+  EXPECT_FALSE(encoder->noStreamLeft());
+  encoder->setSource(&source);
+  const std::string path = m_dir.file("web.ogg");
+  std::unique_ptr<aeSimpleOggOutput> output = factory.createOggOutput(path, std::move(owned));
+  source.run();
+  output->start();
+  ASSERT_TRUE(output->outputFinishedEvent().waitFor(kJobLimitMs)) << "the job did not finish";
+  ASSERT_TRUE(output->result().ok()) << output->result().message();
+  EXPECT_TRUE(encoder->noStreamLeft());
+  ASSERT_TRUE(source.waitForCompletionFor(kJobLimitMs));
+  output.reset();
+
+  std::vector<ProbedStream> streams;
+  ASSERT_EQ(DecodeStreams(path, &streams), "");
+  ASSERT_EQ(streams.size(), 2u);
+  EXPECT_EQ(streams[0].codec, "vorbis");
+  EXPECT_EQ(streams[0].sampleRate, 44100);
+  EXPECT_EQ(streams[0].channels, 2);
+  EXPECT_NEAR(static_cast<double>(streams[0].frames), 3.0 * 44100, 2048);
+  EXPECT_EQ(streams[1].codec, "theora");
+  EXPECT_EQ(streams[1].width, 320);
+  EXPECT_EQ(streams[1].height, 240);
+  EXPECT_EQ(streams[1].frames, 75);
+  std::string duration;
+  ASSERT_EQ(RunCommand("ffprobe -v error -show_entries format=duration -of default=nw=1:nk=1 '" + path + "'",
+                       &duration),
+            0);
+  EXPECT_NEAR(std::atof(duration.c_str()), 3.0, 0.1) << duration;
+  EXPECT_EQ(CheckPlainOggPageOrder(ReadFileBytes(path), 44100, 25), "");
+  EXPECT_EQ(m_dir.entries(), std::vector<std::string>{"web.ogg"});
+}
+
+TEST_F(NorvaleAvEncoderTest, AnEncoderWithoutStreamsHasNoStreamLeft) {
+  aeEngineFactory factory;
+  std::unique_ptr<NorvaleAvEncoder> encoder = factory.createAvEncoder();
+  EXPECT_TRUE(encoder->noStreamLeft());
+  encoder->createAudioEncoder();
+  EXPECT_FALSE(encoder->noStreamLeft());
 }

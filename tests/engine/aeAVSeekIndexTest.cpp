@@ -90,3 +90,20 @@ TEST(aeAVSeekIndexTest, WaitClosedReturnsOnlyAfterCompaction) {
   EXPECT_EQ(index.serializedSize(), 24 + 28);  // one run, final: its first entry only
   producer.join();
 }
+
+TEST(aeAVSeekIndexTest, PrintsEveryEntryThroughTheLow32Bits) {
+  aeAVSeekIndex index;
+  testing::internal::CaptureStdout();
+  index.print();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "--- SEEK INDEX ---\n------------------\n");
+
+  index.addEntry(4096, 1, 25, 1000);
+  index.addEntry((std::int64_t{1} << 32) + 7, -1, (std::int64_t{3} << 32) + 9, 44100);
+  testing::internal::CaptureStdout();
+  index.print();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "--- SEEK INDEX ---\n"
+            "byte_offset=4096 stream_id=1 sample_number=25 sample_time=1000 \n"
+            "byte_offset=7 stream_id=-1 sample_number=9 sample_time=44100 \n"
+            "------------------\n");
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 TEST(aeByteBufferTest, WritesBigEndianWithTopBitsAndAdvancesCursor) {
@@ -37,4 +38,31 @@ TEST(aeByteBufferTest, WritesBigEndianWithTopBitsAndAdvancesCursor) {
   bufferGetBytes(buffer.data(), cursor, tail, 3);
   EXPECT_EQ(std::string(tail, 3), "eoh");
   EXPECT_EQ(cursor, 31u);
+}
+
+TEST(aeByteBufferTest, HostOrderFormsMatchTheTypedForms) {
+  const std::uint16_t v16 = 0x8001;
+  const std::uint32_t v32 = 0x01020304u;
+  const std::uint64_t v64 = 0x8877665544332211ull;
+  struct Case {
+    const void* value;
+    int width;
+  };
+  const Case cases[] = {{&v16, 2}, {&v32, 4}, {&v64, 8}};
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> typed(12, 0xEE), raw(12, 0xEE);
+    std::size_t typedCursor = 1, rawCursor = 1;
+    if (c.width == 2) bufferPutU16BE(v16, typed.data(), typedCursor);
+    if (c.width == 4) bufferPutU32BE(v32, typed.data(), typedCursor);
+    if (c.width == 8) bufferPutU64BE(v64, typed.data(), typedCursor);
+    bufferPutIntBE(c.value, c.width, raw.data(), rawCursor);
+    EXPECT_EQ(rawCursor, typedCursor) << c.width;
+    EXPECT_EQ(raw, typed) << c.width;
+
+    std::uint64_t back = 0;
+    std::size_t readCursor = 1;
+    bufferGetIntBE(&back, c.width, raw.data(), readCursor);
+    EXPECT_EQ(readCursor, rawCursor);
+    EXPECT_EQ(std::memcmp(&back, c.value, static_cast<std::size_t>(c.width)), 0) << c.width;
+  }
 }

@@ -42,3 +42,36 @@ TEST(aeEventTest, CreatedSetPassesAtOnce) {
   aeEvent event(true);
   EXPECT_TRUE(event.waitFor(0));
 }
+
+TEST(aeEventTest, AutoResetLetsOneWaiterPassPerSet) {
+  aeEvent event(false, false, nullptr);
+  std::atomic<int> passed{0};
+  std::thread a([&] { event.wait(); ++passed; });
+  std::thread b([&] { event.wait(); ++passed; });
+  event.set();
+  // One of the two passes and takes the set state with it.
+  while (passed.load() == 0) std::this_thread::yield();
+  EXPECT_FALSE(event.isSet());
+  EXPECT_EQ(passed.load(), 1);
+  event.set();
+  a.join();
+  b.join();
+  EXPECT_EQ(passed.load(), 2);
+  EXPECT_FALSE(event.waitFor(0));
+
+  aeEvent created(false, true, nullptr);
+  EXPECT_TRUE(created.waitFor(0));
+  EXPECT_FALSE(created.waitFor(0));
+}
+
+TEST(aeEventTest, NamedEventsOfOneNameAreOneEvent) {
+  aeEvent first(true, false, "aeEventTest shared");
+  aeEvent second(true, true, "aeEventTest shared");  // opens the first as it stands
+  EXPECT_FALSE(second.isSet());
+  first.set();
+  EXPECT_TRUE(second.waitFor(0));
+  aeEvent other(true, false, "aeEventTest other");
+  EXPECT_FALSE(other.isSet());
+  second.reset();
+  EXPECT_FALSE(first.isSet());
+}

@@ -230,3 +230,36 @@ TEST_F(aeHFrameWriterTest, RefusesToWriteAHeaderItCannotRepresentOrTrust) {
     EXPECT_EQ(out.bytesWritten(), 0) << c.what;
   }
 }
+
+TEST_F(aeHFrameWriterTest, EncoderTypePreferredRateAndRemovedContentsShowInTheFile) {
+  aeFileOutputStream out(m_dir.file("set.fwf"));
+  KeyedWriter writer(&out);
+  EXPECT_EQ(writer.preferredBitrate(), 390000);
+  writer.setEncoderType(7);
+  writer.setPreferredBitrate(650000);
+  auto removed = std::make_unique<FixedContent>(Bytes(5, 9), 650000);
+  const FixedContent* removedPtr = removed.get();
+  writer.addContent(std::make_unique<FixedContent>(Bytes(10, 1), 300000));
+  writer.addContent(std::move(removed));
+  writer.addContent(std::make_unique<FixedContent>(Bytes(12, 2), 400000));
+  writer.addContent(std::make_unique<FixedContent>(Bytes(11, 3), 700000));
+  std::unique_ptr<HFrameContent> back = writer.removeContent(removedPtr);
+  EXPECT_EQ(back.get(), removedPtr);  // handed back, not destroyed
+  EXPECT_EQ(writer.removeContent(removedPtr), nullptr);
+  EXPECT_EQ(writer.contentCount(), 3);
+  ASSERT_TRUE(writer.writeHeader().ok());
+  ASSERT_TRUE(writer.writeContents().ok());
+
+  HFrameTestFile file;
+  ASSERT_EQ(ReadHFrameFile(m_dir.file("set.fwf"), &file), "");
+  EXPECT_EQ(MetaValue(file.meta, "encoder-type"), "7");
+  std::vector<std::string> ids;
+  std::vector<std::size_t> sizes;
+  for (const auto& content : file.contents) {
+    ids.push_back(content.value("content-id"));
+    sizes.push_back(file.data(content).size());
+  }
+  // Nearest to 650000 is the 700000 content (ids follow the list after the removal).
+  EXPECT_EQ(ids, (std::vector<std::string>{"2", "0", "1"}));
+  EXPECT_EQ(sizes, (std::vector<std::size_t>{11, 10, 12}));
+}

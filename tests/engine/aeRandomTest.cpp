@@ -19,3 +19,11 @@ TEST(aeRandomTest, EveryByteValueOccursWithPlausibleFrequency) {
     EXPECT_LT(counts[value], 1331u) << value;
   }
 }
+
+TEST(aeRandomTest, EveryDrawCountsOneReseed) {
+  const int before = randomReseedCount();
+  (void)randomBytes(8);
+  (void)randomBytes8();
+  (void)randomBytes(0);
+  EXPECT_EQ(randomReseedCount() - before, 3);
+}

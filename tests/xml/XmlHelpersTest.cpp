@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/support/TestFiles.h"
+#include "tests/xml/RecordingPrompts.h"
 #include "xml/XmlTreeDocument.h"
 #include "xml/XmlTreeNamespace.h"
 #include "xml/XmlTreeNode.h"
@@ -140,9 +141,112 @@ TEST_F(XmlHelpersTest, ElementTextJoinsOnlyTextChildren) {
   EXPECT_EQ("abcd", XmlHelpers::getElementText(e));
   EXPECT_EQ("e", XmlHelpers::getElementName(e));
   EXPECT_EQ("", XmlHelpers::getElementText(XmlTreeEmptyNode));
-  XmlHelpers::setElementTextIfChanged(e, "ABCD");  // a change of case is a change
-  EXPECT_EQ("ABCD", XmlHelpers::getElementText(e));
   EXPECT_EQ("no", XmlHelpers::getElementText(e.FindChild("x", "", 0, true, false)));
+}
+
+// What the windows hand in: a text control, of which only the value counts.
+struct FakeTextControl {
+  wxString value;
+  wxString GetValue() const { return value; }
+};
+
+TEST_F(XmlHelpersTest, TextIsReplacedOnlyWhenItDiffersBeyondLetterCase) {
+  struct Case {
+    const char* before;
+    const char* given;
+    const char* after;
+  };
+  const Case cases[] = {
+      {"abcd", "ABCD", "abcd"},       // case alone: unchanged
+      {"Web 300k", "web 300K", "Web 300k"},
+      {"abcd", "abce", "abce"},
+      {"abcd", "", ""},
+      {"", "new", "new"},
+      {"\u00e9t\u00e9", "\u00c9T\u00c9", "\u00c9T\u00c9"},  // A to Z only, whatever the locale
+  };
+  for (const Case& c : cases) {
+    const XmlTreeDocument doc = Parse(std::string("<r><e>") + c.before + "<!-- keep -->" + "</e></r>");
+    const XmlTreeNode e = doc.GetRoot().GetChildren();
+    XmlHelpers::setElementTextIfChanged(e, wxString::FromUTF8(c.given));
+    EXPECT_EQ(wxString::FromUTF8(c.after), XmlHelpers::getElementText(e)) << c.before << " / " << c.given;
+    EXPECT_TRUE(e.GetChildren().IsNonEmpty());
+  }
+}
+
+TEST_F(XmlHelpersTest, ControlTextsAreWrittenAsTheirValues) {
+  XmlTreeNode root = NewRoot("project");
+  const FakeTextControl name{"clip & <intro>"}, empty{""};
+  XmlHelpers::addControlTextElement(name, root, "name");
+  XmlHelpers::addControlTextElement(empty, root, "none");
+  const FakeTextControl hostA{"example.org"}, hostB{"example.net"}, hostC{""};
+  const FakeTextControl dateA{"31-12-2030"}, dateB{""}, dateC{"01-01-2031"};
+  XmlHelpers::addControlElementList<const FakeTextControl>({&hostA, &hostB, &hostC}, "host",
+                                                           {&dateA, &dateB, &dateC}, "expire", root);
+  XmlHelpers::addControlElementList<const FakeTextControl>({&hostA}, "extra", {}, "expire", root);
+
+  wxString errors;
+  const XmlTreeDocument back = RoundTrip(&errors);
+  EXPECT_EQ("", errors);
+  EXPECT_EQ("clip & <intro>", XmlHelpers::getElementText(back.GetRoot().FindChild("name", "", 0, true, false)));
+  const XmlTreeNode none = back.GetRoot().FindChild("none", "", 0, true, false);
+  ASSERT_TRUE(none.IsNonEmpty());
+  EXPECT_FALSE(none.GetChildren().IsNonEmpty());
+  const std::vector<XmlElementEntry> hosts = XmlHelpers::readElementList("host", back);
+  ASSERT_EQ(hosts.size(), 4u);  // the three hosts, then the extra element
+  EXPECT_EQ("example.org", hosts[0].text);
+  ASSERT_EQ(hosts[0].attributes.size(), 1u);
+  EXPECT_EQ("expire", hosts[0].attributes[0].first);
+  EXPECT_EQ("31-12-2030", hosts[0].attributes[0].second);
+  EXPECT_EQ("example.net", hosts[1].text);
+  EXPECT_TRUE(hosts[1].attributes.empty());  // empty attribute control: no attribute
+  EXPECT_EQ("", hosts[2].text);
+  ASSERT_EQ(hosts[2].attributes.size(), 1u);
+  EXPECT_EQ("01-01-2031", hosts[2].attributes[0].second);
+  EXPECT_EQ("example.org", hosts[3].text);
+  EXPECT_TRUE(hosts[3].attributes.empty());
+}
+
+TEST_F(XmlHelpersTest, SubtreeIsSavedUnderANewRootAndTheCallersTreeStays) {
+  XmlTreeNode root = NewRoot("settings");
+  XmlHelpers::addTextElement(root, "ignored", "x");
+  XmlTreeNode profile;
+  profile.CreateChild(1, root, "profile", "", XmlTreeEmptyNamespace, XmlTreeEmptyProperty, XmlTreeEmptyNode);
+  XmlHelpers::addTextElementWithAttribute(profile, "rate", "300000", "unit", "bps");
+
+  RecordingPrompts prompts;
+  EXPECT_FALSE(XmlHelpers::saveSubtreeAs("export", profile, nullptr, prompts));  // cancelled
+  EXPECT_EQ(prompts.shown, std::vector<std::string>{"choose file||Save XML file as..."});
+  EXPECT_TRUE(prompts.lastChoice.mode == UserPrompts::FileChoice::Mode::kSave);
+  EXPECT_TRUE(prompts.lastChoice.confirmOverwrite);
+  EXPECT_EQ("XML files|*.xml|All files|*.*", prompts.lastChoice.wildcard);
+  EXPECT_EQ("", prompts.lastChoice.directory);
+  EXPECT_EQ("", prompts.lastChoice.fileName);
+  EXPECT_TRUE(m_dir.entries().empty());
+
+  prompts.shown.clear();
+  prompts.answer = m_dir.file("export.xml");
+  EXPECT_TRUE(XmlHelpers::saveSubtreeAs("export", profile, nullptr, prompts));
+  EXPECT_EQ(prompts.shown,
+            (std::vector<std::string>{"choose file||Save XML file as...", "plain|Message|File correctly saved. "}));
+  EXPECT_TRUE(profile.GetParent().IsSame(root));  // still in the caller's document
+
+  XmlTreeDocument saved;
+  wxString errors;
+  ASSERT_TRUE(saved.LoadFile(m_dir.file("export.xml"), &errors));
+  EXPECT_EQ("", errors);
+  EXPECT_EQ("export", saved.GetRoot().GetName());
+  const XmlTreeNode copy = saved.GetRoot().FindChild("profile", "", 0, true, false);
+  ASSERT_TRUE(copy.IsNonEmpty());
+  EXPECT_FALSE(saved.GetRoot().FindChild("ignored", "", 0, true, true).IsNonEmpty());  // only the subtree
+  const XmlTreeNode rate = copy.FindChild("rate", "", 0, true, false);
+  EXPECT_EQ("300000", XmlHelpers::getElementText(rate));
+  EXPECT_EQ("bps", rate.GetPropertyValueOr("unit", ""));
+
+  prompts.shown.clear();
+  prompts.answer = m_dir.file("missing-folder/export.xml");
+  EXPECT_FALSE(XmlHelpers::saveSubtreeAs("export", profile, nullptr, prompts));
+  EXPECT_EQ(prompts.shown, (std::vector<std::string>{"choose file||Save XML file as...",
+                                                     "error|Error|File could not be correctly saved !!!"}));
 }
 
 }  // namespace

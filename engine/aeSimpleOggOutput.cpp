@@ -1,0 +1,105 @@
+#include "engine/aeSimpleOggOutput.h"
+
+#include <exception>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "engine/AVContentEncoder.h"
+#include "engine/IOutputStream.h"
+#include "engine/aeFileOutputStream.h"
+
+aeSimpleOggOutput::aeSimpleOggOutput(aeEngineContext* /*context*/, std::unique_ptr<IOutputStream> stream,
+                                     std::unique_ptr<AVContentEncoder> encoder)
+    : m_stream(std::move(stream)), m_encoder(std::move(encoder)) {
+  m_encoder->addOutputStream(m_stream.get());
+}
+
+aeSimpleOggOutput::aeSimpleOggOutput(aeEngineContext* context, const std::string& fileName,
+                                     std::unique_ptr<AVContentEncoder> encoder)
+    : aeSimpleOggOutput(context, std::make_unique<aeFileOutputStream>(fileName), std::move(encoder)) {
+  // Only a file this job really created is ever removed: a name it could not
+  // open may belong to someone else.
+  auto* file = static_cast<aeFileOutputStream*>(m_stream.get());
+  if (file->isOpen()) m_ownFile = file;
+}
+
+aeSimpleOggOutput::~aeSimpleOggOutput() {
+  if (m_thread.started()) {
+    setCancelled(true);
+    m_thread.join();
+  }
+  // The encoder's stream manager writes into the stream, so it ends first.
+  m_encoder.reset();
+  bool succeeded;
+  {
+    std::lock_guard<std::mutex> lock(m_resultLock);
+    succeeded = m_succeeded;
+  }
+  // A job that never completed leaves no file of its own behind.
+  if (!succeeded) removeOwnFile();
+  m_stream.reset();
+}
+
+bool aeSimpleOggOutput::isOpen() const { return m_stream->status().ok(); }
+
+void aeSimpleOggOutput::start() {
+  const Status started = m_thread.start("Ogg Output", [this] {
+    run();
+    return result();
+  });
+  if (!started.ok()) {
+    // No thread: the job ends here, as a failure that whoever waits can read.
+    {
+      std::lock_guard<std::mutex> lock(m_resultLock);
+      m_result = started;
+    }
+    m_finished.set();
+  }
+}
+
+Status aeSimpleOggOutput::waitForStream() {
+  while (!m_stream->waitUntilClosedFor(kWaitSliceMs))
+    if (m_cancelled.load()) return Status::Cancelled();
+  return Status::Ok();
+}
+
+void aeSimpleOggOutput::run() {
+  Status status;
+  try {
+    status = m_stream->status();
+    if (status.ok() && m_cancelled.load()) status = Status::Cancelled();
+    if (status.ok()) {
+      m_encoder->startStreams();
+      status = waitForStream();
+      // The manager closes the stream after the last page, whether the streams
+      // ended or were cut short: the encoders say which.
+      if (status.ok()) status = m_encoder->encoderStatus();
+      if (status.ok()) status = m_stream->status();
+      if (status.ok() && m_cancelled.load()) status = Status::Cancelled();
+    }
+  } catch (const std::exception& e) {
+    status = Status::Error(std::string("Writing the Ogg file failed: ") + e.what());
+  }
+  if (!status.ok()) m_encoder->stopStreams();
+  status.KeepFirst(m_stream->close());
+  if (!status.ok()) removeOwnFile();
+  {
+    std::lock_guard<std::mutex> lock(m_resultLock);
+    m_result = status;
+    m_succeeded = status.ok();
+  }
+  m_finished.set();
+}
+
+void aeSimpleOggOutput::removeOwnFile() {
+  // Never a device or anything else that is not a plain file.
+  std::error_code error;
+  if (m_ownFile && std::filesystem::is_regular_file(m_ownFile->path(), error)) m_ownFile->removeFile();
+  m_ownFile = nullptr;
+}
+
+Status aeSimpleOggOutput::result() const {
+  std::lock_guard<std::mutex> lock(m_resultLock);
+  return m_result;
+}
