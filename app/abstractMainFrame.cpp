@@ -26,7 +26,6 @@
 #include <wx/intl.h>
 #include <wx/utils.h>
 
-#include <cstdio>
 #include <exception>
 #include <string>
 #include <utility>
@@ -398,7 +397,6 @@ void abstractMainFrame::cleanupJob(bool discardFile) {
     std::lock_guard<std::mutex> lock(m_jobLock);
     m_source.reset();
   }
-  if (discardFile && !m_jobOutputPath.empty()) std::remove(m_jobOutputPath.fn_str());
   m_jobOutputPath.clear();
 }
 

@@ -25,9 +25,7 @@ std::mutex g_journalLock;
 std::string g_journalPath;
 std::atomic<bool> g_unnamedAllowed{true};
 
-bool IsAlphanumeric(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-}
+bool IsAlphanumeric(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
 
 // Keeps the descriptor closed on every path out.
 class Descriptor {
@@ -131,10 +129,15 @@ int CleanJournal(const std::string& journal) {
     start = end + 1;
     if (path.empty()) continue;
     switch (RemovePathUnlessHeld(path)) {
-      case Leftover::kRemoved: ++removed; break;
-      case Leftover::kGone: break;
+      case Leftover::kRemoved:
+        ++removed;
+        break;
+      case Leftover::kGone:
+        break;
       case Leftover::kHeld:
-      case Leftover::kKept: kept += path + '\n'; break;
+      case Leftover::kKept:
+        kept += path + '\n';
+        break;
     }
   }
   if (::ftruncate(file.get(), 0) == 0 && ::lseek(file.get(), 0, SEEK_SET) == 0) (void)WriteAll(file.get(), kept);
@@ -176,8 +179,7 @@ std::string TemporaryFiles::freshName(const std::string& folder, const std::stri
   return name;
 }
 
-int TemporaryFiles::createNamed(const std::string& folder, const std::string& prefix, mode_t mode,
-                                std::string* path) {
+int TemporaryFiles::createNamed(const std::string& folder, const std::string& prefix, mode_t mode, std::string* path) {
   for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
     std::string name = freshName(folder, prefix);
     int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
