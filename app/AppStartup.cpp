@@ -4,6 +4,7 @@
 #include "app/AppLinks.h"
 #include "app/AppPaths.h"
 #include "app/mainFrame.h"
+#include "engine/TemporaryFiles.h"
 
 #include <wx/app.h>
 #include <wx/image.h>
@@ -13,6 +14,7 @@ mainFrame* AppStartup::Run(AppServices& services) {
   // These two fix where the configuration lives; nothing may read it before.
   wxTheApp->SetVendorName(AppIdentity::kVendorName);
   wxTheApp->SetAppName(AppIdentity::kAppName);
+  cleanCrashLeftovers(services);
   registerImageHandlers();
 
   auto* frame =
@@ -24,6 +26,14 @@ mainFrame* AppStartup::Run(AppServices& services) {
   frame->Show(true);
   frame->Iconize(false);
   return frame;
+}
+
+void AppStartup::cleanCrashLeftovers(AppServices& services) {
+  // Only where the file system has no unnamed files do unfinished files carry a name
+  // that can outlive the program; the journal says where they were made.
+  const wxString journal = services.paths.userDataDir() + "/unfinished-files";
+  TemporaryFiles::setJournalPath(std::string(journal.fn_str()));
+  TemporaryFiles::cleanCrashLeftovers(std::string(services.config.TmpDir().fn_str()));
 }
 
 void AppStartup::registerImageHandlers() {

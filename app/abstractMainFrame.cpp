@@ -23,7 +23,6 @@
 #include <wx/intl.h>
 #include <wx/utils.h>
 
-#include <cstdio>
 #include <exception>
 #include <string>
 #include <utility>
@@ -369,9 +368,9 @@ void abstractMainFrame::cleanupJob(bool discardFile) {
     job = std::move(m_encodeJob);
   }
   // Released outside the lock: a job still running (one whose worker never started
-  // is not) would be stopped and joined first.
+  // is not) would be stopped and joined first. A job that did not finish never gave
+  // its media file its name, so the previous file of that name stays as it was.
   job.reset();
-  if (discardFile && !m_jobOutputPath.empty()) std::remove(m_jobOutputPath.fn_str());
   m_jobOutputPath.clear();
 }
 

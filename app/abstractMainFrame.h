@@ -46,10 +46,10 @@ class wxWindow;
 // effect is reported as it ended.
 //
 // A run ends in one of three ways, each reported to the user: finished (the media file
-// is complete), cancelled (the partial file is deleted) or failed (the output reported
-// an error: the error is shown and the partial file is deleted; it is never reported as
-// finished). The file deleted is the one the job was built for, whatever the output
-// field shows by then.
+// is complete), cancelled or failed (the output reported an error: the error is shown;
+// it is never reported as finished). The media file takes its name only when complete,
+// so after a cancel or a failure no partial file exists and a file of that name from
+// an earlier run is left exactly as it was.
 class abstractMainFrame {
  public:
   enum class RunOutcome { kFinished, kCancelled, kFailed, kNotStarted };
@@ -136,7 +136,7 @@ class abstractMainFrame {
   // worker never started.
   void finishJob();
   // Releases the job: its output, its encoders (last first) and its source. `discardFile`:
-  // the run did not finish, so its media file must not stay.
+  // the run did not finish; its unfinished media file goes with the output.
   void cleanupJob(bool discardFile);
   // The HTML page beside the job's finished media file, with the player's files from the
   // program's data folder copied beside it (and the toolbar skin with `graphicToolbar`);

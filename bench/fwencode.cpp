@@ -17,6 +17,7 @@
 
 #include "engine/EncodeJob.h"
 #include "engine/MediaFileInfo.h"
+#include "engine/TemporaryFiles.h"
 #include "engine/aeEngineFactory.h"
 
 namespace {
@@ -89,6 +90,8 @@ int main(int argc, char** argv) {
     }
   }
   if (positional.size() < 3) return Usage();
+  // Files an earlier killed run left in the temporary folder; a running copy's stay.
+  TemporaryFiles::cleanCrashLeftovers(tmp);
   const std::string input = positional[0], outputPath = positional[1];
   std::vector<Profile> profiles(positional.size() - 2);
   for (std::size_t i = 2; i < positional.size(); ++i)

@@ -1,6 +1,5 @@
 #include "engine/HFrameAVContent.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cassert>
@@ -56,16 +55,15 @@ Status HFrameAVContent::dataStatus() const {
 }
 
 Status HFrameAVContent::copyData(IOutputStream& out) {
-  const std::string& path = m_temporaryFile->path();
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Status::Error("Unable to read the temporary file \"" + path + "\": " + std::strerror(errno));
+  // The file may have no name: its bytes are read through the descriptor that wrote them.
+  int fd = m_temporaryFile->rewoundDescriptor();
+  if (fd < 0) return Status::Error("Unable to read the temporary file of \"" + encoder()->name() + "\": " + std::strerror(errno));
   // Exactly the bytes the table announces: a file that holds more or fewer
   // would misplace every content behind this one.
   Status status = out.writeFromFile(fd, dataSize());
   char extra;
   if (status.ok() && ::read(fd, &extra, 1) > 0)
-    status = Status::Error("The temporary file \"" + path + "\" is longer than the data written to it");
-  ::close(fd);
+    status = Status::Error("The temporary file of \"" + encoder()->name() + "\" is longer than the data written to it");
   m_temporaryFile->removeFile();
   return status;
 }

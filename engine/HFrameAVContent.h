@@ -14,12 +14,15 @@ class aeFileOutputStream;
 // on, the profile's stream manager writes the pages through a crx stream (keyed
 // with the content key) into a temporary file below the given directory;
 // copyData moves those bytes into the HFrame file and removes the temporary
-// file. The temporary file never outlives the content.
+// file. The temporary file never outlives the content, and where the file
+// system allows it has no name at all, so not even a killed process leaves it
+// behind (see aeFileOutputStream's temporary form).
 class HFrameAVContent : public HFrameAVContentBase {
  public:
   HFrameAVContent(AVContentEncoder* encoder, const std::string& temporaryDirectory);
   ~HFrameAVContent() override;
 
+  // The temporary file's name; empty while it has none.
   const std::string& temporaryPath() const;
   // Hears the first failure to write the temporary data, as it happens.
   void setFailureListener(std::function<void(const Status&)> listener);

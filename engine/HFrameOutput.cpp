@@ -7,7 +7,7 @@
 #include "engine/aeHFrameWriter.h"
 
 HFrameOutput::HFrameOutput(aeEngineContext* context, const std::string& path)
-    : HFrameOutput(context, std::make_unique<aeFileOutputStream>(path)) {}
+    : HFrameOutput(context, std::make_unique<aeFileOutputStream>(path, aeFileOutputStream::Publish::kOnCommit)) {}
 
 HFrameOutput::HFrameOutput(aeEngineContext* /*context*/, std::unique_ptr<IOutputStream> stream)
     : m_stream(std::move(stream)), m_writer(std::make_unique<aeHFrameWriter>(m_stream.get())) {}
@@ -82,6 +82,8 @@ void HFrameOutput::run() {
   }
   if (!status.ok()) m_writer->abandonContents();
   status.KeepFirst(m_stream->close());
+  // Only a complete file takes the final name; otherwise any previous file stays as it was.
+  if (status.ok()) status = m_stream->commit();
   {
     std::lock_guard<std::mutex> lock(m_resultLock);
     m_result = status;

@@ -16,7 +16,8 @@ class aeEngineContext;
 class aeHFrameWriter;
 
 // The job that produces one HFrame file. The application creates it (the file
-// is created at once), adds the file metadata, the security key, the expiry
+// is opened at once beside its final name, which it takes only once complete:
+// a cancelled or failed job leaves any previous file of that name as it was), adds the file metadata, the security key, the expiry
 // date and one content per stream profile, then calls start() from its worker
 // thread and waits for "outputFinishedEvent". The output thread starts every
 // profile's stream manager, waits for their data, writes the header, copies the

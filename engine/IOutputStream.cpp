@@ -22,3 +22,5 @@ Status IOutputStream::writeFromFile(int fd, std::int64_t length) {
   }
   return Status::Ok();
 }
+
+Status IOutputStream::commit() { return status(); }

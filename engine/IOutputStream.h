@@ -29,6 +29,10 @@ class IOutputStream {
   virtual Status padTo(std::int64_t size) = 0;
   // Flushes and closes; closing twice is harmless. Returns the stream's status.
   virtual Status close() = 0;
+  // Once everything is written: makes the bytes visible under the stream's
+  // final name. Streams that write in place have nothing to publish and return
+  // status().
+  virtual Status commit();
   // Ok, or the first error this stream met.
   virtual Status status() const = 0;
 };

@@ -1,8 +1,6 @@
 #include "engine/aeSimpleOggOutput.h"
 
 #include <exception>
-#include <filesystem>
-#include <system_error>
 #include <utility>
 
 #include "engine/AVContentEncoder.h"
@@ -17,12 +15,9 @@ aeSimpleOggOutput::aeSimpleOggOutput(aeEngineContext* /*context*/, std::unique_p
 
 aeSimpleOggOutput::aeSimpleOggOutput(aeEngineContext* context, const std::string& fileName,
                                      std::unique_ptr<AVContentEncoder> encoder)
-    : aeSimpleOggOutput(context, std::make_unique<aeFileOutputStream>(fileName), std::move(encoder)) {
-  // Only a file this job really created is ever removed: a name it could not
-  // open may belong to someone else.
-  auto* file = static_cast<aeFileOutputStream*>(m_stream.get());
-  if (file->isOpen()) m_ownFile = file;
-}
+    : aeSimpleOggOutput(context,
+                        std::make_unique<aeFileOutputStream>(fileName, aeFileOutputStream::Publish::kOnCommit),
+                        std::move(encoder)) {}
 
 aeSimpleOggOutput::~aeSimpleOggOutput() {
   if (m_thread.started()) {
@@ -30,14 +25,8 @@ aeSimpleOggOutput::~aeSimpleOggOutput() {
     m_thread.join();
   }
   // The encoder's stream manager writes into the stream, so it ends first.
+  // A file stream that was never committed leaves no file behind.
   m_encoder.reset();
-  bool succeeded;
-  {
-    std::lock_guard<std::mutex> lock(m_resultLock);
-    succeeded = m_succeeded;
-  }
-  // A job that never completed leaves no file of its own behind.
-  if (!succeeded) removeOwnFile();
   m_stream.reset();
 }
 
@@ -83,21 +72,16 @@ void aeSimpleOggOutput::run() {
   }
   if (!status.ok()) m_encoder->stopStreams();
   status.KeepFirst(m_stream->close());
-  if (!status.ok()) removeOwnFile();
+  // Only a whole file gets its name; the previous file of that name stays
+  // until then.
+  if (status.ok()) status = m_stream->commit();
   {
     std::lock_guard<std::mutex> lock(m_resultLock);
     m_result = status;
-    m_succeeded = status.ok();
   }
   m_finished.set();
 }
 
-void aeSimpleOggOutput::removeOwnFile() {
-  // Never a device or anything else that is not a plain file.
-  std::error_code error;
-  if (m_ownFile && std::filesystem::is_regular_file(m_ownFile->path(), error)) m_ownFile->removeFile();
-  m_ownFile = nullptr;
-}
 
 Status aeSimpleOggOutput::result() const {
   std::lock_guard<std::mutex> lock(m_resultLock);

@@ -17,15 +17,16 @@ class aeFileOutputStream;
 // The job that writes one stream profile as a plain Ogg file: the encoder's
 // interleaved Ogg pages go, unencrypted, straight into the output stream. The
 // caller builds the encoder and connects its source, creates the job (the file
-// is created at once), starts the source, then start() and waits for
-// "outputFinishedEvent".
+// is opened at once, beside its final name), starts the source, then start()
+// and waits for "outputFinishedEvent".
 //
 // The job owns the stream and the encoder. Its thread starts the encoder's
 // stream manager and waits until the manager has closed the stream after the
 // last page. The outcome is read through result() once the event is set: Ok,
 // Cancelled or the error that spoiled the file. After a cancel or a failure the
-// thread stops the stream manager before it sets the event, and a file the job
-// created itself is removed, so nothing half written stays on the disk; bytes
+// thread stops the stream manager before it sets the event. A file the job
+// writes gets its name only once it is complete, so nothing half written ever
+// stands under it and a previous file of that name stays until then; bytes
 // already given to a stream the caller handed in stay with that stream.
 //
 // setCancelled() may come from any thread. The destructor cancels a running job
@@ -53,15 +54,11 @@ class aeSimpleOggOutput : public AbstractOutput {
   static constexpr std::int64_t kWaitSliceMs = 50;
 
   Status waitForStream();
-  void removeOwnFile();
 
   std::unique_ptr<IOutputStream> m_stream;
   std::unique_ptr<AVContentEncoder> m_encoder;
-  // The stream when the job created the file itself; null otherwise.
-  aeFileOutputStream* m_ownFile = nullptr;
   std::atomic<bool> m_cancelled{false};
   StageThread m_thread;
   mutable std::mutex m_resultLock;
   Status m_result = Status::Error("The Ogg output has not run.");
-  bool m_succeeded = false;
 };

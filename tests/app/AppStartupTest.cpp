@@ -1,11 +1,16 @@
 #include "app/AppStartup.h"
 
 #include "app/mainFrame.h"
+#include "engine/TemporaryFiles.h"
 #include "tests/app/GuiTestSupport.h"
+#include "tests/support/TestFiles.h"
 
 #include "tests/app/PrintWxString.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <wx/app.h>
 #include <wx/image.h>
 #include <wx/notebook.h>
@@ -76,6 +81,33 @@ TEST_F(AppStartupTest, StoredTemporaryFilesDirectoryIsTheOneTheWindowUses) {
   ExpectUpdateQuestion(false);
   auto* main = AppStartup::Run(m_test.services);
   EXPECT_EQ(main->tempDir(), "/var/tmp/framewell");
+}
+
+TEST_F(AppStartupTest, FilesAKilledRunLeftUnfinishedGoAtStartUnlessARunningCopyHoldsThem) {
+  const std::string tmp = m_test.folders.home();  // the configured temporary-files folder
+  const std::string out = tmp + "/videos";
+  std::filesystem::create_directories(out);
+  WriteFileText(tmp + "/fwtmp-AbC123", "content of a killed run");
+  WriteFileText(tmp + "/notes.txt", "the user's");
+  WriteFileText(out + "/.clip.fwf.fwtmp-Q9q9Q9", "media file of a killed run");
+  WriteFileText(out + "/clip.fwf", "the previous video");
+  WriteFileText(tmp + "/fwtmp-Held12", "content of a running copy");
+  const int held = ::open((tmp + "/fwtmp-Held12").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  const std::string journal = std::string(m_test.services.paths.userDataDir().fn_str()) + "/unfinished-files";
+  std::filesystem::create_directories(std::filesystem::path(journal).parent_path());
+  WriteFileText(journal, out + "/.clip.fwf.fwtmp-Q9q9Q9\n");
+
+  ExpectUpdateQuestion(false);
+  ASSERT_NE(AppStartup::Run(m_test.services), nullptr);
+  EXPECT_FALSE(FileExists(tmp + "/fwtmp-AbC123"));
+  EXPECT_FALSE(FileExists(out + "/.clip.fwf.fwtmp-Q9q9Q9"));
+  EXPECT_TRUE(FileExists(tmp + "/fwtmp-Held12"));
+  EXPECT_EQ(ReadFileText(tmp + "/notes.txt"), "the user's");
+  EXPECT_EQ(ReadFileText(out + "/clip.fwf"), "the previous video");
+  EXPECT_EQ(TemporaryFiles::journalPath(), journal);
+  ::close(held);
+  TemporaryFiles::setJournalPath("");
 }
 
 TEST_F(AppStartupTest, TheUpdateQuestionComesAtTheFirstStartOfADayWhateverTheAnswer) {

@@ -376,6 +376,49 @@ TEST_F(abstractMainFrameTest, ACancelDuringTheRunStopsItDeletesThePartialFileAnd
   }
 }
 
+TEST_F(abstractMainFrameTest, ARerunThatIsCancelledOrFailsLeavesThePreviousFileAsItWas) {
+  // The file of an earlier encode, which the user agreed to overwrite.
+  const std::string previous = "an earlier encode of this video";
+  enum class End { kCancelDuringTheRun, kTemporaryFilesGone, kNoWorker };
+  struct Case { const char* what; End end; Outcome outcome; };
+  const Case cases[] = {
+      {"cancelled during the run", End::kCancelDuringTheRun, Outcome::kCancelled},
+      {"temporary-files folder gone", End::kTemporaryFilesGone, Outcome::kFailed},
+      {"no worker thread", End::kNoWorker, Outcome::kNotStarted},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFileText(m_dir.file("out.fwf"), previous);
+    const std::vector<std::string> before = m_dir.entries();
+    if (c.end == End::kTemporaryFilesGone) fs::remove_all(m_dir.file("tmp"));
+    Build(Job(TestMedia::path("long.avi"), {Row("Web", "320", "25", "256", "40")}));
+    m_controller.setCancelRequested(false);
+    m_view.onEvents = nullptr;
+    m_controller.setThreadCreation([](wxThread& thread) { return thread.Create() == wxTHREAD_NO_ERROR; });
+    switch (c.end) {
+      case End::kCancelDuringTheRun:
+        m_view.onEvents = [&] {
+          if (m_view.gauge > 0) m_controller.setCancelRequested(true);
+        };
+        m_prompts.Expect(Kind::kInfo, kTitle, "Encoding Canceled");
+        break;
+      case End::kTemporaryFilesGone:
+        m_prompts.ExpectStartingWith(Kind::kError, kTitle, "Encoding failed\n\n");
+        break;
+      case End::kNoWorker:
+        m_controller.setThreadCreation([](wxThread&) { return false; });
+        m_prompts.Expect(Kind::kError, kTitle, "Can't create thread!");
+        break;
+    }
+    EXPECT_EQ(Run(), c.outcome);
+    m_prompts.VerifyAllShown();
+    fs::create_directories(m_dir.file("tmp"));
+    EXPECT_EQ(ReadFileText(m_dir.file("out.fwf")), previous);
+    EXPECT_EQ(m_dir.entries(), before) << "nothing new beside it";
+    ExpectJobReleased();
+  }
+}
+
 TEST_F(abstractMainFrameTest, ACancelBeforeTheWorkerStartsKeepsTheEngineFromStarting) {
   Build(Job(TestMedia::path("t.avi"), {Row("Web", "320", "25", "256", "40")}));
   m_controller.setThreadCreation([&](wxThread& thread) {
@@ -403,22 +446,23 @@ TEST_F(abstractMainFrameTest, ACancelThatComesAfterTheRunEndedKeepsTheFinishedFi
   EXPECT_EQ(DecodeOutput(&file).size(), 1u);
 }
 
-TEST_F(abstractMainFrameTest, AnOutputThatCannotBeWrittenIsReportedAsAFailureAndRemoved) {
+TEST_F(abstractMainFrameTest, AnOutputThatCannotBeWrittenIsReportedAsAFailure) {
   // Every write to this file fails: the disk is full.
   fs::create_symlink("/dev/full", m_dir.file("out.fwf"));
   Build(Job(TestMedia::path("t.avi"), {Row("Web", "320", "25", "256", "40")}));
   m_prompts.ExpectStartingWith(Kind::kError, kTitle, "Encoding failed\n\n");
   EXPECT_EQ(Run(), Outcome::kFailed);
   m_prompts.VerifyAllShown();
-  EXPECT_FALSE(fs::is_symlink(m_dir.file("out.fwf"))) << "the partial file is deleted";
+  EXPECT_TRUE(fs::is_symlink(m_dir.file("out.fwf"))) << "what stood at the output path stays";
   EXPECT_TRUE(fs::exists("/dev/full"));
   ExpectJobReleased();
 }
 
 TEST_F(abstractMainFrameTest, ATemporaryFilesDirectoryThatIsGoneIsReportedAsAFailure) {
-  Build(Job(TestMedia::path("t.avi"), {Row("Web", "320", "25", "256", "40")}));
-  // The engine's temporary files, made when the job was built, go with it.
+  // Gone before the job is built: a folder that goes later no longer matters, since
+  // the engine's temporary files, made when the job is built, live without a name.
   fs::remove_all(m_dir.file("tmp"));
+  Build(Job(TestMedia::path("t.avi"), {Row("Web", "320", "25", "256", "40")}));
   m_prompts.ExpectStartingWith(Kind::kError, kTitle, "Encoding failed\n\n");
   EXPECT_EQ(Run(), Outcome::kFailed);
   m_prompts.VerifyAllShown();
@@ -429,7 +473,7 @@ TEST_F(abstractMainFrameTest, ATemporaryFilesDirectoryThatIsGoneIsReportedAsAFai
 
 TEST_F(abstractMainFrameTest, AWorkerThatCannotBeCreatedReleasesTheJobAndItsFile) {
   Build(Job(TestMedia::path("t.avi"), {Row("Web", "320", "25", "256", "40")}));
-  EXPECT_TRUE(FileExists(m_dir.file("out.fwf"))) << "building creates the media file";
+  EXPECT_FALSE(FileExists(m_dir.file("out.fwf"))) << "the media file is named only once complete";
   m_controller.setThreadCreation([](wxThread&) { return false; });
   m_prompts.Expect(Kind::kError, kTitle, "Can't create thread!");
   EXPECT_EQ(Run(), Outcome::kNotStarted);

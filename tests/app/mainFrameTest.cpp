@@ -1107,7 +1107,7 @@ TEST_F(mainFrameTest, CancelDuringARunEndsItSoonDeletesOnlyItsOwnFileAndLeavesNo
   EXPECT_EQ(Find<wxTextCtrl>(10048)->GetValue(), "320") << "the input chosen during the run is probed after it";
 }
 
-TEST_F(mainFrameTest, AnOutputThatCannotBeWrittenIsReportedAsAnErrorAndItsFileRemoved) {
+TEST_F(mainFrameTest, AnOutputThatCannotBeWrittenIsReportedAsAnError) {
   TestTempDir out;
   // Every write to this output fails as on a full disk.
   std::filesystem::create_symlink("/dev/full", out.file("clip.fwf"));
@@ -1118,7 +1118,8 @@ TEST_F(mainFrameTest, AnOutputThatCannotBeWrittenIsReportedAsAnErrorAndItsFileRe
   SendMenu(10079);
   m_test.prompts.VerifyAllShown();
   EncodingProbe(frame()).ExpectIdleAfterRun();
-  EXPECT_FALSE(std::filesystem::is_symlink(out.file("clip.fwf")));
+  EXPECT_TRUE(std::filesystem::is_symlink(out.file("clip.fwf"))) << "what stood at the output path stays";
+  EXPECT_EQ(out.entries(), std::vector<std::string>{"clip.fwf"});
   EXPECT_EQ(TemporaryFilesIn(m_test.folders.home()), std::vector<std::string>());
 }
 

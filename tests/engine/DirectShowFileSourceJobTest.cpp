@@ -134,5 +134,6 @@ TEST_F(DirectShowFileSourceJobTest, CancelEndsARunningJobAndLeavesNoTemporaryFil
   EXPECT_FALSE(result.failed()) << result.message();
   EXPECT_EQ(result.cancelled(), cancelled);
   m_job.reset();
-  for (const std::string& entry : m_dir.entries()) EXPECT_EQ(entry, "job.fwf");
+  // A cancelled job leaves nothing; one that finished first leaves its file.
+  EXPECT_EQ(m_dir.entries(), cancelled ? std::vector<std::string>{} : std::vector<std::string>{"job.fwf"});
 }

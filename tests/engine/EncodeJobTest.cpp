@@ -84,12 +84,12 @@ class EncodeJobTest : public ::testing::Test {
     return job;
   }
 
-  // What every ending must leave: every thread of the job joined and no
-  // temporary file anywhere.
+  // What every ending but a finished one must leave: every thread of the job
+  // joined, no temporary file anywhere, and no media file.
   void ExpectNothingLeft() {
     EXPECT_TRUE(JobThreads().empty()) << JobThreads().front();
     EXPECT_TRUE(m_temporaryFiles.entries().empty());
-    for (const std::string& entry : m_dir.entries()) EXPECT_TRUE(entry == "job.fwf" || entry == "input.avi") << entry;
+    for (const std::string& entry : m_dir.entries()) EXPECT_EQ(entry, "input.avi");
   }
 };
 

@@ -8,6 +8,7 @@
 #include "engine/aeFileOutputStream.h"
 #include "engine/aeHFrameWriter.h"
 #include "tests/engine/ScriptedAVEncoder.h"
+#include "tests/engine/TemporaryFileMode.h"
 #include "tests/support/HFrameTestReader.h"
 #include "tests/support/TestFiles.h"
 
@@ -35,7 +36,6 @@ class aeHFrameAVContentTest : public ::testing::Test {
 TEST_F(aeHFrameAVContentTest, CopiesTheEncryptedStreamAndRemovesItsTemporaryFile) {
   ScriptedAVEncoder encoder(MakeTwoStreamOggScript(7, 1111, 2));
   HFrameAVContent content(&encoder, m_tmp.path());
-  ASSERT_EQ(m_tmp.entries().size(), 1u);
   content.startStreams();
   while (!content.waitClosedFor(100)) {
   }
@@ -143,15 +143,21 @@ TEST_F(aeHFrameAVContentTest, AddsABoundSeekIndexContent) {
 
 TEST_F(aeHFrameAVContentTest, KeysDifferAndTemporaryFilesGoWithTheContent) {
   ScriptedAVEncoder encoder({});
-  std::string first, second;
-  {
-    HFrameAVContent a(&encoder, m_tmp.path());
-    HFrameAVContent b(&encoder, m_tmp.path());
-    first = a.contentKey();
-    second = b.contentKey();
-    EXPECT_EQ(m_tmp.entries().size(), 2u);
+  for (bool unnamed : {true, false}) {
+    SCOPED_TRACE(unnamed ? "unnamed files" : "named files");
+    TemporaryFileMode mode(unnamed, "");
+    std::string first, second;
+    {
+      HFrameAVContent a(&encoder, m_tmp.path());
+      HFrameAVContent b(&encoder, m_tmp.path());
+      first = a.contentKey();
+      second = b.contentKey();
+      // Where the file system allows it, the files have no name to leave behind.
+      EXPECT_EQ(m_tmp.entries().size(), unnamed ? 0u : 2u);
+      EXPECT_EQ(a.temporaryPath().empty(), unnamed);
+    }
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(IsContentKey(first));
+    EXPECT_TRUE(m_tmp.entries().empty());
   }
-  EXPECT_NE(first, second);
-  EXPECT_TRUE(IsContentKey(first));
-  EXPECT_TRUE(m_tmp.entries().empty());
 }

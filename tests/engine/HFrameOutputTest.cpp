@@ -111,7 +111,7 @@ TEST_F(HFrameOutputTest, CancelWhileAProfileIsStillEncodingEndsPromptlyAndLeaves
   EXPECT_TRUE(output.result().cancelled());
   EXPECT_TRUE(busy.stopped());  // nothing writes into the contents any more
   EXPECT_TRUE(m_tmp.entries().empty());
-  EXPECT_TRUE(ReadFileBytes(outPath()).empty());  // no header
+  EXPECT_FALSE(FileExists(outPath()));  // nothing of it takes the final name
 }
 
 TEST_F(HFrameOutputTest, CancelBeforeStartStillSignalsTheEnd) {
@@ -123,7 +123,7 @@ TEST_F(HFrameOutputTest, CancelBeforeStartStillSignalsTheEnd) {
   ASSERT_TRUE(output.outputFinishedEvent().waitFor(kFinishWithinMs));
   EXPECT_TRUE(output.result().cancelled());
   EXPECT_FALSE(encoder.started());
-  EXPECT_TRUE(ReadFileBytes(outPath()).empty());
+  EXPECT_FALSE(FileExists(outPath()));
   EXPECT_TRUE(m_tmp.entries().empty());
 }
 

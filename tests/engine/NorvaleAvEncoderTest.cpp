@@ -143,8 +143,7 @@ TEST_F(NorvaleAvEncoderTest, FactoryOutputsAndEncodersShareItsContext) {
   std::unique_ptr<HFrameOutput> output = factory.createHFrameFileOutput(m_dir.file("video.fwf"));
   EXPECT_TRUE(output->isOpen());
   EXPECT_EQ(factory.context()->outputName, "/video.fwf");
-  EXPECT_TRUE(FileExists(m_dir.file("video.fwf")));
-  EXPECT_TRUE(ReadFileBytes(m_dir.file("video.fwf")).empty());
+  EXPECT_TRUE(m_dir.entries().empty()) << "the file takes its name only once complete";
 }
 
 TEST_F(NorvaleAvEncoderTest, EncodesAProfileEndToEndWithReadableProgress) {
@@ -222,7 +221,7 @@ TEST_F(NorvaleAvEncoderTest, CancelledJobEndsAndCleansUpWhileTheSourceStillDeliv
   ASSERT_TRUE(source.waitForCompletionFor(kJobLimitMs));
   output.reset();
   encoder.reset();
-  EXPECT_EQ(m_dir.entries(), std::vector<std::string>{"cancel.fwf"});
+  EXPECT_TRUE(m_dir.entries().empty()) << "neither a partial media file nor a temporary file";
 }
 
 TEST_F(NorvaleAvEncoderTest, AProfileItsEncoderRefusesFailsTheJobInsteadOfFinishingWithoutVideo) {
@@ -241,7 +240,7 @@ TEST_F(NorvaleAvEncoderTest, AProfileItsEncoderRefusesFailsTheJobInsteadOfFinish
   EXPECT_TRUE(output->failed());
   EXPECT_NE(output->result().message().find("cannot be encoded"), std::string::npos) << output->result().message();
   output.reset();
-  EXPECT_EQ(m_dir.entries(), std::vector<std::string>{"refused.fwf"});
+  EXPECT_TRUE(m_dir.entries().empty()) << "neither a partial media file nor a temporary file";
 }
 
 TEST_F(NorvaleAvEncoderTest, WritesAProfileAsAPlainOggFileThatDecodes) {

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
 
 #include "engine/aeByteCountOutputStream.h"
+#include "tests/engine/TemporaryFileMode.h"
 #include "tests/support/TestFiles.h"
 
 TEST(aeFileOutputStreamTest, PadsToSizePlusHalfAMebibyteInWholeZeroBlocks) {
@@ -52,21 +57,129 @@ TEST(aeFileOutputStreamTest, FailuresAreReportedAndCountOnlyWhatWasWritten) {
 
   aeFileOutputStream temp("/nonexistent-dir", true);
   EXPECT_TRUE(temp.status().failed());
+  EXPECT_NE(temp.status().message().find("/nonexistent-dir"), std::string::npos) << temp.status().message();
+
+  aeFileOutputStream missingOnCommit("/nonexistent-dir/sub/out.fwf", aeFileOutputStream::Publish::kOnCommit);
+  EXPECT_NE(missingOnCommit.status().message().find("/nonexistent-dir/sub/out.fwf"), std::string::npos);
+  EXPECT_TRUE(missingOnCommit.commit().failed());
+
+  // A device holds nothing to protect: written in place, and never removed.
+  {
+    aeFileOutputStream device("/dev/full", aeFileOutputStream::Publish::kOnCommit);
+    EXPECT_EQ(device.storage(), aeFileOutputStream::Storage::kInPlace);
+    EXPECT_TRUE(device.write("abc", 3).failed());
+    EXPECT_TRUE(device.commit().failed());
+  }
+  EXPECT_TRUE(std::filesystem::exists("/dev/full"));
 }
 
-TEST(aeFileOutputStreamTest, TemporaryFilesAreDistinctAndRemovable) {
+// Both forms a file system may leave us: unnamed files, or named and locked ones.
+class aeFileOutputStreamFormsTest : public ::testing::TestWithParam<bool> {
+ protected:
+  bool unnamed() const { return GetParam(); }
+  std::string target() const { return m_out.file("movie.fwf"); }
+
+  TestTempDir m_out;
+  TestTempDir m_data;
+  TemporaryFileMode m_mode{GetParam(), m_data.file("journal")};
+};
+
+TEST_P(aeFileOutputStreamFormsTest, TemporaryFilesAreDistinctReadableAfterCloseAndRemovable) {
   TestTempDir dir;
   aeFileOutputStream first(dir.path(), true);
   aeFileOutputStream second(dir.path() + "/", true);
   ASSERT_TRUE(first.isOpen());
   ASSERT_TRUE(second.isOpen());
-  EXPECT_NE(first.path(), second.path());
-  EXPECT_EQ(first.path().rfind(dir.path() + "/", 0), 0u);
-  EXPECT_EQ(dir.entries().size(), 2u);
+  ASSERT_TRUE(first.write("first", 5).ok());
+  ASSERT_TRUE(second.write("second", 6).ok());
+  ASSERT_TRUE(first.close().ok());
+  EXPECT_TRUE(first.write("x", 1).failed()) << "nothing is written after the close";
+  if (unnamed()) {
+    EXPECT_NE(first.storage(), aeFileOutputStream::Storage::kNamed);
+    EXPECT_TRUE(dir.entries().empty()) << "no name a killed process could leave";
+  } else {
+    EXPECT_EQ(first.storage(), aeFileOutputStream::Storage::kNamed);
+    EXPECT_NE(first.path(), second.path());
+    EXPECT_EQ(first.path().rfind(dir.path() + "/", 0), 0u);
+    EXPECT_EQ(dir.entries().size(), 2u);
+  }
+  for (int round = 0; round < 2; ++round) {  // rewound every time
+    char bytes[16] = {};
+    int fd = first.rewoundDescriptor();
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::read(fd, bytes, sizeof bytes), 5);
+    EXPECT_EQ(std::string(bytes, 5), "first");
+  }
   first.removeFile();
   second.removeFile();
+  EXPECT_EQ(first.rewoundDescriptor(), -1);
   EXPECT_TRUE(dir.entries().empty());
 }
+
+TEST_P(aeFileOutputStreamFormsTest, AFileOnCommitReplacesThePreviousOneOnlyWhenCommitted) {
+  const std::vector<std::uint8_t> previous(3000, 7);
+  WriteFileBytes(target(), previous);
+  ASSERT_EQ(::chmod(target().c_str(), 0640), 0);
+  const std::vector<std::string> alone = {"movie.fwf"};
+  {
+    SCOPED_TRACE("destroyed without a commit");
+    aeFileOutputStream out(target(), aeFileOutputStream::Publish::kOnCommit);
+    ASSERT_TRUE(out.write("new", 3).ok());
+    ASSERT_TRUE(out.close().ok());
+    EXPECT_EQ(ReadFileBytes(target()), previous);
+    EXPECT_EQ(m_out.entries().size(), unnamed() ? 1u : 2u);
+  }
+  EXPECT_EQ(ReadFileBytes(target()), previous);
+  EXPECT_EQ(m_out.entries(), alone);
+  {
+    SCOPED_TRACE("a failed stream");
+    aeFileOutputStream out(target(), aeFileOutputStream::Publish::kOnCommit);
+    ASSERT_TRUE(out.close().ok());
+    EXPECT_TRUE(out.write("late", 4).failed());
+    EXPECT_TRUE(out.commit().failed());
+  }
+  EXPECT_EQ(ReadFileBytes(target()), previous);
+  EXPECT_EQ(m_out.entries(), alone);
+  {
+    SCOPED_TRACE("committed");
+    aeFileOutputStream out(target(), aeFileOutputStream::Publish::kOnCommit);
+    ASSERT_TRUE(out.write("new", 3).ok());
+    ASSERT_TRUE(out.close().ok());
+    ASSERT_TRUE(out.commit().ok()) << out.status().message();
+    EXPECT_TRUE(out.commit().ok()) << "a second commit changes nothing";
+    EXPECT_TRUE(out.isClosed());
+  }
+  EXPECT_EQ(ReadFileText(target()), "new");
+  EXPECT_EQ(m_out.entries(), alone);
+  struct stat st {};
+  ASSERT_EQ(::stat(target().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u) << "the replacement keeps the permissions";
+}
+
+TEST_P(aeFileOutputStreamFormsTest, AFileOnCommitCreatesANewFileAndReplacesThroughALink) {
+  {
+    aeFileOutputStream out(target(), aeFileOutputStream::Publish::kOnCommit);
+    ASSERT_TRUE(out.write("fresh", 5).ok());
+    EXPECT_FALSE(FileExists(target()));
+    ASSERT_TRUE(out.commit().ok()) << out.status().message();
+  }
+  EXPECT_EQ(ReadFileText(target()), "fresh");
+
+  TestTempDir elsewhere;
+  WriteFileText(elsewhere.file("real.fwf"), "old");
+  std::filesystem::create_symlink(elsewhere.file("real.fwf"), m_out.file("link.fwf"));
+  {
+    aeFileOutputStream out(m_out.file("link.fwf"), aeFileOutputStream::Publish::kOnCommit);
+    ASSERT_TRUE(out.write("through", 7).ok());
+    ASSERT_TRUE(out.commit().ok()) << out.status().message();
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(m_out.file("link.fwf")));
+  EXPECT_EQ(ReadFileText(elsewhere.file("real.fwf")), "through");
+  EXPECT_EQ(elsewhere.entries(), std::vector<std::string>{"real.fwf"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, aeFileOutputStreamFormsTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Unnamed" : "Named"; });
 
 TEST(aeFileOutputStreamTest, TruncatesAnExistingFileAndClosesOnDestruction) {
   TestTempDir dir;

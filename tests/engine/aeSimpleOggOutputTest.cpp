@@ -129,10 +129,11 @@ TEST_F(aeSimpleOggOutputTest, FailuresAreReportedAndLeaveNoFileOfItsOwn) {
     EXPECT_NE(output.result().message().find("No space left"), std::string::npos) << output.result().message();
   }
   {
-    // A job dropped before it ran leaves nothing either.
+    // A job dropped before it ran leaves nothing either: its file never had a name.
     aeSimpleOggOutput output(nullptr, path(),
                              std::make_unique<ScriptedAVEncoder>(MakeTwoStreamOggScript(5, 500, 2)));
-    EXPECT_TRUE(FileExists(path()));
+    EXPECT_TRUE(output.isOpen());
+    EXPECT_FALSE(FileExists(path()));
   }
   EXPECT_TRUE(m_dir.entries().empty());
 }
