@@ -146,6 +146,8 @@ class TheoraEncoder : public VideoSampleConsumer, public VideoEncoderSettings, p
   bool hasRescaler() const;
   // Ok, or why the encoder thread gave up. Final once end() returned.
   Status status() const;
+  // Seconds of pictures encoded so far, at the encoded frame rate.
+  double encodedSeconds() const;
 
  private:
   struct Codec;

@@ -101,6 +101,8 @@ class VorbisEncoder : public AudioSampleConsumer,
   // Ok, or the first error that cut the stream short; final once
   // "encodingFinishedEvent IEncoder" is set.
   Status status() const;
+  // Seconds of sound encoded so far (to the Vorbis block).
+  double encodedSeconds() const;
 
  private:
   struct VorbisState;
