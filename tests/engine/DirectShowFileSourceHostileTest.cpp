@@ -26,6 +26,7 @@
 #include "engine/SameFile.h"
 #include "engine/VideoEncoderSettings.h"
 #include "engine/aeEngineFactory.h"
+#include "tests/engine/FakeMediaDet.h"
 #include "tests/support/FfmpegTools.h"
 #include "tests/support/HFrameTestReader.h"
 #include "tests/support/TestFiles.h"
@@ -311,5 +312,48 @@ TEST_F(DirectShowFileSourceWindowTest, OutputThatNamesTheInputIsRefusedAndTheInp
     const Job job = runJob(input, true, 0.0, 0.0, output);
     EXPECT_TRUE(job.result.failed()) << output;
     EXPECT_EQ(ReadFileBytes(input), before) << output;
+  }
+}
+
+// The probe and the source judge a stream's claims by one rule, so what the
+// window accepts is what the job encodes, at the rate the window shows.
+TEST_F(DirectShowFileSourceWindowTest, ProbeAndSourceRefuseTheSameClaimsAndAgreeOnTheRate) {
+  using S = FakeMediaDet;
+  struct Case {
+    const char* name;
+    std::vector<S::Stream> streams;
+    const char* refusal;  // "" when encodable
+    double rate;
+  };
+  const Case cases[] = {
+      {"Ordinary", {S::Video(3, 25), S::Audio(3)}, "", 25},
+      {"HighSpeed", {S::Video(3, 1000), S::Audio(3)}, "", 1000},
+      {"SlowSlides", {S::Video(3, 1), S::Audio(3)}, "", 1},
+      {"OneHertzSound", {S::Video(3, 25), S::Audio(3, 2, 1)}, "(stream 2) has a sample rate of 1 Hz", 25},
+      {"HundredChannels", {S::Audio(3, 100), S::Video(3, 25)}, "(stream 1) has 100 channels", 25},
+      {"HugePictures", {S::Video(3, 25, dsl::S_OK, 20000, 20000), S::Audio(3)}, "20000 x 20000 pixels", 0},
+      // Stated out of range and nothing to measure in a file that is not there.
+      {"AbsurdRate", {S::Video(3, 1e9), S::Audio(3)}, "states 1000000000 frames per second", 0},
+      {"CrawlingRate", {S::Video(3, 0.002), S::Audio(3)}, "states 0.002 frames per second", 0},
+      // Only the first video counts: the second's claims are never used.
+      {"SecondVideoIgnored", {S::Video(3, 10), S::Audio(3), S::Video(3, 1e9)}, "", 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MediaFileInfo info(m_factory.context(), "/nonexistent.avi", std::make_unique<S>(c.streams));
+    DirectShowFileSource source(m_factory.context(), "/nonexistent.avi", std::make_unique<S>(c.streams));
+    const std::string refused = source.status().message();
+    if (*c.refusal) {
+      EXPECT_NE(info.refusal().find(c.refusal), std::string::npos) << info.refusal();
+      EXPECT_NE(refused.find(c.refusal), std::string::npos) << refused;
+      EXPECT_EQ(info.refusal(), refused);
+    } else {
+      EXPECT_EQ(info.refusal(), "");
+      EXPECT_TRUE(source.status().ok()) << refused;
+    }
+    if (c.rate > 0) {
+      EXPECT_EQ(info.frameRate(), c.rate);
+      EXPECT_EQ(source.frameRate(), c.rate);
+    }
   }
 }
