@@ -32,6 +32,9 @@ class AVContentEncoder {
   virtual std::string videoDescription() const = 0;
 
   virtual double sourceDurationSeconds() const = 0;
+  // Seconds of media the profile's encoders encoded (the longer stream); < 0
+  // when the encoder cannot tell.
+  virtual double encodedDurationSeconds() const { return -1.0; }
   // True once the source has delivered everything.
   virtual bool waitForSourceCompletion(std::int64_t milliseconds) = 0;
 

@@ -12,13 +12,16 @@ extern "C" {
 
 #include "platform/MediaSample.h"
 #include "platform/MediaType.h"
+#include <new>
 
 namespace {
 
 constexpr int64_t kBytesPerSample = 2;
 // The buffer starts with room for 20 seconds of 16-bit audio at the larger
-// rate and channel count, so blocks normally never make it grow.
+// rate and channel count, so blocks normally never make it grow; but never
+// more than this, whatever a header claimed: a larger block grows it.
 constexpr int64_t kInitialBufferSeconds = 20;
+constexpr int64_t kMaxInitialBufferBytes = int64_t{32} << 20;
 
 }  // namespace
 
@@ -65,8 +68,7 @@ AudioConverter::AudioConverter(int32_t inputChannels, int32_t inputRate, int32_t
   m_resampler = std::move(resampler);
   const int64_t bytes = int64_t{std::max(inputRate, outputRate)} * std::max(inputChannels, outputChannels) *
                         kBytesPerSample * kInitialBufferSeconds;
-  m_buffer.reset(new uint8_t[static_cast<size_t>(bytes)]);
-  m_bufferSize = bytes;
+  reserveBytes(std::min(bytes, kMaxInitialBufferBytes));
 }
 
 AudioConverter::~AudioConverter() = default;
@@ -100,6 +102,7 @@ void AudioConverter::convert(const uint8_t* data, int32_t frames) {
   const int expected = swr_get_out_samples(m_resampler.get(), frames);
   if (expected < 0) return;
   reserveFrames(expected);
+  if (!m_status.ok()) return;
   const int64_t frameBytes = int64_t{m_outputChannels} * kBytesPerSample;
   const int capacity = static_cast<int>(std::min<int64_t>(m_bufferSize / frameBytes, INT32_MAX));
   uint8_t* out = m_buffer.get();
@@ -110,10 +113,18 @@ void AudioConverter::convert(const uint8_t* data, int32_t frames) {
   m_output = m_buffer.get();
 }
 
-void AudioConverter::reserveFrames(int64_t frames) {
-  const int64_t bytes = frames * m_outputChannels * kBytesPerSample;
+void AudioConverter::reserveFrames(int64_t frames) { reserveBytes(frames * m_outputChannels * kBytesPerSample); }
+
+// Memory that cannot be had fails the conversion with a message, never the
+// program.
+void AudioConverter::reserveBytes(int64_t bytes) {
   if (bytes <= m_bufferSize) return;
-  m_buffer.reset(new uint8_t[static_cast<size_t>(bytes)]);
+  uint8_t* made = new (std::nothrow) uint8_t[static_cast<size_t>(bytes)];
+  if (!made) {
+    m_status = Status::Error("There is not enough memory to convert the sound.");
+    return;
+  }
+  m_buffer.reset(made);
   m_bufferSize = bytes;
 }
 

@@ -28,8 +28,10 @@ bool isPcmAudioSample(const dsl::MediaSample* sample);
 // and flush() must follow the last block to get the tail out.
 //
 // A format that cannot be converted (a count or rate not above 0, or a pair the
-// resampler refuses) leaves the converter failed: status() says so and every
-// block converts to nothing. The constructor itself never fails.
+// resampler refuses), or memory that cannot be had for the output, leaves the
+// converter failed: status() says so and every block converts to nothing. The
+// constructor itself never fails, and no buffer is sized from the format alone
+// beyond a fixed bound.
 class AudioConverter {
  public:
   AudioConverter(int32_t inputChannels, int32_t inputRate, int32_t outputChannels, int32_t outputRate);
@@ -63,6 +65,7 @@ class AudioConverter {
   };
   // Grows the output buffer to hold `frames` output frames.
   void reserveFrames(int64_t frames);
+  void reserveBytes(int64_t bytes);
   void convert(const uint8_t* data, int32_t frames);
 
   float m_gain = 1.0f;

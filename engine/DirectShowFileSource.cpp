@@ -3,14 +3,17 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "engine/DirectShowAudioSource.h"
 #include "engine/DirectShowVideoSource.h"
 #include "engine/FrameRateProbe.h"
+#include "engine/SourceLimits.h"
 #include "platform/CaptureGraphBuilder.h"
 #include "platform/FilterGraph.h"
 #include "platform/MediaDet.h"
+#include "platform/MediaType.h"
 #include "platform/NullRenderer.h"
 
 DirectShowFileSource::DirectShowFileSource(aeEngineContext* context, const std::string& path)
@@ -30,10 +33,12 @@ DirectShowFileSource::~DirectShowFileSource() = default;
 
 double DirectShowFileSource::measuredFrameRate() {
   FrameRateProbe probe(m_context, m_path, 1000, m_firstStreamKind);
-  // Kept to the thousandth, not rounded to half frames: the encoder's rate
-  // numerator is the rate times 1000, and a rounded rate drifts against the
-  // sound.
-  return std::round(probe.measuredRate() * 1000.0) / 1000.0;
+  return probe.measuredRate();
+}
+
+bool DirectShowFileSource::validClipWindow(double start, double end) {
+  if (!std::isfinite(start) || !std::isfinite(end) || start < 0.0 || end < 0.0) return false;
+  return !(start >= end && end != 0.0);
 }
 
 void DirectShowFileSource::probe(dsl::MediaDet* detector) {
@@ -43,51 +48,83 @@ void DirectShowFileSource::probe(dsl::MediaDet* detector) {
   m_hasAudioStream = false;
   m_hasVideoStream = false;
   m_blackVideo = false;
-  bool sawVideo = false;
 
   long count = 0;
-  if (detector && dsl::Succeeded(detector->put_Filename(m_path)) &&
-      dsl::Succeeded(detector->get_OutputStreams(&count))) {
-    for (long i = 0; i < count; ++i) {
-      dsl::Guid major;
-      if (dsl::Failed(detector->put_CurrentStream(i)) || dsl::Failed(detector->get_StreamType(&major))) continue;
-      double length = -1.0;
-      if (major == dsl::MEDIATYPE_Audio) {
-        if (m_firstStreamKind == -1) m_firstStreamKind = 0;
-        m_hasAudioStream = true;
-        m_audioLength = dsl::Succeeded(detector->get_StreamLength(&length)) ? length : -1.0;
-        continue;
-      }
-      if (m_firstStreamKind == -1) m_firstStreamKind = 1;
-      m_hasVideoStream = true;
-      sawVideo = true;
-      m_videoLength = dsl::Succeeded(detector->get_StreamLength(&length)) ? length : -1.0;
-      double rate = 0.0;
-      const dsl::HRESULT hr = detector->get_FrameRate(&rate);
-      if (hr == dsl::S_FALSE) {
-        m_clipInRenderers = true;
-        if (rate <= 0.0) rate = measuredFrameRate();
-      }
-      // A stated rate is used as it is (50 and 60 frames per second are real
-      // rates); only an implausible one is measured instead.
-      if (rate > kMaxStatedFrameRate) rate = measuredFrameRate();
-      if (!(rate > 0.0) || rate > kMaxStatedFrameRate) rate = 25.0;
-      m_frameRate = rate;
+  const dsl::HRESULT opened = detector ? detector->put_Filename(m_path) : dsl::E_FAIL;
+  if (opened == dsl::E_NOT_REGULAR_FILE) {
+    m_openProblem = "The source file \"" + m_path + "\" is not a regular file (a pipe, a device or a folder).";
+  } else if (dsl::Failed(opened) || dsl::Failed(detector->get_OutputStreams(&count))) {
+    m_openProblem = "The source file \"" + m_path + "\" cannot be opened as a media file.";
+    count = 0;
+  }
+  // Only the first stream of each kind is rendered, so only its length and
+  // rate count: another video's rate would time this one's frames.
+  for (long i = 0; i < count; ++i) {
+    dsl::Guid major;
+    if (dsl::Failed(detector->put_CurrentStream(i)) || dsl::Failed(detector->get_StreamType(&major))) continue;
+    const bool audio = major == dsl::MEDIATYPE_Audio;
+    if (audio ? m_hasAudioStream : m_hasVideoStream) continue;
+    double length = -1.0;
+    dsl::MediaType type;
+    if (dsl::Failed(detector->get_StreamMediaType(&type))) type = dsl::MediaType();
+    const int32_t number = static_cast<int32_t>(i) + 1;
+    if (audio) {
+      if (m_firstStreamKind == -1) m_firstStreamKind = 0;
+      m_hasAudioStream = true;
+      m_audioStreamNumber = number;
+      m_audioLength = dsl::Succeeded(detector->get_StreamLength(&length)) ? length : -1.0;
+      dsl::WaveFormatEx wave;
+      const std::string problem = type.waveFormat(&wave)
+                                      ? SourceLimits::soundProblem(wave.nChannels, static_cast<int32_t>(wave.nSamplesPerSec))
+                                      : std::string("cannot be decoded");
+      if (!problem.empty()) m_audioProblem = SourceLimits::refusal(m_path, false, number, problem);
+      continue;
     }
+    if (m_firstStreamKind == -1) m_firstStreamKind = 1;
+    m_hasVideoStream = true;
+    m_videoLength = dsl::Succeeded(detector->get_StreamLength(&length)) ? length : -1.0;
+    dsl::VideoInfoHeader picture;
+    std::string problem = type.videoInfo(&picture)
+                              ? SourceLimits::pictureProblem(picture.rcSource.right, picture.rcSource.bottom)
+                              : std::string("cannot be decoded");
+    double stated = 0.0;
+    const dsl::HRESULT hr = detector->get_FrameRate(&stated);
+    if (hr == dsl::S_FALSE) m_clipInRenderers = true;
+    if (hr != dsl::S_OK) stated = 0.0;
+    // A stated rate the encoder takes is used as it is (50, 60 and 240 frames
+    // per second are real rates); any other is measured from the stream's own
+    // time stamps, and a stream that has no encodable rate is refused.
+    double measured = 0.0;
+    const double rate =
+        problem.empty() ? SourceLimits::chooseFrameRate(stated, [this] { return measuredFrameRate(); }, &measured) : 0.0;
+    if (problem.empty() && rate <= 0.0) problem = SourceLimits::frameRateProblem(stated, measured);
+    if (!problem.empty()) m_videoProblem = SourceLimits::refusal(m_path, true, number, problem);
+    // A refused video is never encoded; the renderer still wants a rate.
+    m_frameRate = rate > 0.0 ? rate : 25.0;
   }
 
-  // The shorter of the lengths that are known: an unknown length must not make
-  // the window empty.
-  double end = -1.0;
-  if (m_videoLength >= 0.0 && m_audioLength >= 0.0)
-    end = std::min(m_videoLength, m_audioLength);
-  else if (m_videoLength >= 0.0)
-    end = m_videoLength;
-  else if (m_audioLength >= 0.0)
-    end = m_audioLength;
-  m_probedClipEnd = end;
-  m_clipEnd.store(end);
-  if (!sawVideo) m_frameRate = 25.0;
+  m_probedClipEnd = SourceLimits::defaultClipEnd(m_videoLength, m_audioLength, SourceLimits::fileSize(m_path));
+  m_clipEnd.store(m_probedClipEnd);
+  if (!m_hasVideoStream) m_frameRate = 25.0;
+}
+
+std::string DirectShowFileSource::refusal() const {
+  if (!m_openProblem.empty()) return m_openProblem;
+  if (!m_audioProblem.empty()) return m_audioProblem;
+  // An audio-only job takes its pictures from the black video, so the file's
+  // own video may be anything.
+  if (!m_blackVideo && !m_videoProblem.empty()) return m_videoProblem;
+  // Black video is endless: without an end it would never stop.
+  if (m_blackVideo && m_hasAudioStream && m_clipEnd.load() < 0.0)
+    return SourceLimits::refusal(m_path, false, m_audioStreamNumber, "has no length that can be believed");
+  const double start = m_requestedStart.load();
+  const double end = m_requestedEnd.load();
+  if (!validClipWindow(start, end)) {
+    char text[160];
+    std::snprintf(text, sizeof text, "The clip window from %g s to %g s is empty or reversed.", start, end);
+    return text;
+  }
+  return "";
 }
 
 void DirectShowFileSource::createVideoRenderer() {
@@ -113,12 +150,17 @@ void DirectShowFileSource::setBlackVideoFile(const std::string& path) {
 }
 
 void DirectShowFileSource::setClipStart(double seconds) {
+  m_requestedStart.store(seconds);
+  // A window that cannot be is refused (status), never handed on.
+  if (!std::isfinite(seconds) || seconds < 0.0) return;
   m_clipStart.store(seconds);
   if (m_videoRenderer) m_videoRenderer->setClipStart(seconds);
   if (m_audioRenderer) m_audioRenderer->setClipStart(seconds);
 }
 
 void DirectShowFileSource::setClipEnd(double seconds) {
+  m_requestedEnd.store(seconds);
+  if (!std::isfinite(seconds) || seconds < 0.0) return;
   if (seconds != 0.0) {
     // An end beyond the media would overstate the length and the progress.
     m_clipEnd.store(m_probedClipEnd > 0.0 ? std::min(seconds, m_probedClipEnd) : seconds);
@@ -148,7 +190,9 @@ void DirectShowFileSource::buildGraph() {
     if (renderer) addAndRender(upstream, renderer, name);
   };
 
-  if (m_firstStreamKind == 1) {
+  // A refused source renders nothing: its renderers start and end at once, and
+  // its status tells why.
+  if (m_firstStreamKind == 1 && refusal().empty()) {
     if (m_blackVideo) {
       // The file's own video goes nowhere.
       auto null = std::make_unique<dsl::NullRenderer>();
@@ -161,7 +205,7 @@ void DirectShowFileSource::buildGraph() {
       render(source, m_videoRenderer.get(), "Video Source");
       render(source, m_audioRenderer.get(), "Audio Source");
     }
-  } else if (m_firstStreamKind == 0) {
+  } else if (m_firstStreamKind == 0 && refusal().empty()) {
     render(source, m_audioRenderer.get(), "Audio Source");
     render(m_blackVideo ? addBlack() : source, m_videoRenderer.get(), "Video Source");
   } else {
@@ -173,7 +217,7 @@ void DirectShowFileSource::buildGraph() {
 }
 
 void DirectShowFileSource::applyClip() {
-  if (m_clipInRenderers) return;
+  if (m_clipInRenderers || !refusal().empty()) return;
   const double start = m_clipStart.load() * 10000000.0;
   const double end = m_clipEnd.load() * 10000000.0;
   (void)m_graph->SetPositions(static_cast<dsl::REFERENCE_TIME>(start), static_cast<dsl::REFERENCE_TIME>(end));
@@ -257,6 +301,8 @@ double DirectShowFileSource::currentPosition() {
 }
 
 Status DirectShowFileSource::status() {
+  const std::string refused = refusal();
+  if (!refused.empty()) return Status::Error(refused);
   const std::string failure = graphFailure();
   if (failure.empty()) return Status::Ok();
   return Status::Error("The source file \"" + m_path + "\" could not be read to its end: " + failure + ".");

@@ -19,10 +19,19 @@ class MediaDet;
 // graph into the two renderers, whose distributors feed the encoders.
 //
 // The constructor probes the file with the media detector (GUI thread) and
-// makes both renderers, so hasVideo and hasAudio are always true. The clip end
-// defaults to the shorter of the known stream lengths; a clip end set later is
-// kept within it. When the file states no frame rate, the renderers cut the
-// clip window themselves instead of the graph seeking to it.
+// makes both renderers, so hasVideo and hasAudio are always true. Only the
+// first stream of each kind is used. The clip end defaults to the shorter of
+// the stream lengths that can be believed (SourceLimits); a clip end set later
+// is kept within it. The video is timed at the rate the file states when the
+// encoder takes it, else at the rate its time stamps show. When the file
+// states no frame rate, the renderers cut the clip window themselves instead
+// of the graph seeking to it.
+//
+// Refusals: a file that is not a regular file or does not open, a sound or a
+// video (unless black video replaces it) that cannot be decoded or whose
+// format is outside what the encoders take, and a clip window that is empty,
+// reversed or not finite. A refused source renders nothing (its encoders see
+// a start and an end at once) and status() says why, naming the stream.
 //
 // Threads: configuration before run on the application's thread; run on the
 // worker thread, returning once the graph runs; stop from any thread at any
@@ -76,12 +85,14 @@ class DirectShowFileSource : public aeAVFileSource, public aeAbstractDirectShowA
   double videoLength() const { return m_videoLength; }
   bool clipsInRenderers() const { return m_clipInRenderers; }
 
-  // Rates up to this are taken as the file states them; above it they are
-  // timing artefacts and are measured.
-  static constexpr double kMaxStatedFrameRate = 120.0;
+  // The window's own rule: start before end, unless the end is 0 (the end of
+  // the media); both finite and not negative.
+  static bool validClipWindow(double start, double end);
 
  private:
   void probe(dsl::MediaDet* detector);
+  // Why the job cannot encode this source; "" when it can.
+  std::string refusal() const;
   double measuredFrameRate();
   void createVideoRenderer();
   void createAudioRenderer();
@@ -100,6 +111,13 @@ class DirectShowFileSource : public aeAVFileSource, public aeAbstractDirectShowA
   std::atomic<double> m_clipEnd{-1.0};
   double m_probedClipEnd = -1.0;
   bool m_clipInRenderers = false;
+  std::string m_openProblem;
+  std::string m_audioProblem;
+  int32_t m_audioStreamNumber = 0;
+  std::string m_videoProblem;
+  // The window as asked for, checked when the graph is built.
+  std::atomic<double> m_requestedStart{0.0};
+  std::atomic<double> m_requestedEnd{0.0};
 
   std::mutex m_controlLock;
   std::atomic<bool> m_stopRequested{false};

@@ -1,32 +1,20 @@
 #include "engine/EncodeJob.h"
 
-#include <sys/stat.h>
-
 #include <chrono>
 #include <cmath>
 #include <utility>
 
 #include "engine/AudioEncoderSettings.h"
+#include "engine/DirectShowFileSource.h"
 #include "engine/HFrameOutput.h"
 #include "engine/NorvaleAvEncoder.h"
+#include "engine/SameFile.h"
 #include "engine/VideoEncoderSettings.h"
 #include "engine/VideoSampleDistributor.h"
 #include "engine/aeAVFileSource.h"
 #include "engine/aeEngineFactory.h"
 #include "engine/aeSimpleOggOutput.h"
 
-namespace {
-
-// Whether `output` names the file `input` is, through any link. An output that
-// does not exist yet cannot be the input.
-bool NamesTheInput(const std::string& input, const std::string& output) {
-  struct stat in {};
-  struct stat out {};
-  if (::stat(input.c_str(), &in) != 0 || ::stat(output.c_str(), &out) != 0) return false;
-  return in.st_dev == out.st_dev && in.st_ino == out.st_ino;
-}
-
-}  // namespace
 
 EncodeJob::EncodeJob(aeEngineFactory& factory, EncodeJobDescription description)
     : m_factory(factory), m_description(std::move(description)) {}
@@ -51,10 +39,10 @@ std::string EncodeJob::oggOutputPath(std::size_t index) const {
 }
 
 Status EncodeJob::checkClipWindow(double start, double end) {
+  if (DirectShowFileSource::validClipWindow(start, end)) return Status::Ok();
   if (!std::isfinite(start) || !std::isfinite(end) || start < 0 || end < 0)
-    return Status::Error("The clip window must be made of positive times.");
-  if (end != 0 && start >= end) return Status::Error("The clip must start before it ends.");
-  return Status::Ok();
+    return Status::Error("The clip window must be made of finite times that are not negative.");
+  return Status::Error("The clip window must start before it ends.");
 }
 
 Status EncodeJob::open() {
@@ -80,16 +68,20 @@ Status EncodeJob::build() {
   const EncodeJobDescription& d = m_description;
   FW_RETURN_IF_ERROR(checkClipWindow(d.clipStart, d.clipEnd));
   if (d.profiles.empty()) return Status::Error("The job has no stream profile to encode.");
-  if (NamesTheInput(d.input, d.output))
+  if (namesSameFile(d.input, d.output))
     return Status::Error("The output file \"" + d.output + "\" is the input file: choose another output file.");
 
   if (d.plainOgg) {
     for (std::size_t i = 0; i < d.profiles.size(); ++i)
-      if (NamesTheInput(d.input, oggOutputPath(i)))
+      if (namesSameFile(d.input, oggOutputPath(i)))
         return Status::Error("The output file \"" + oggOutputPath(i) + "\" is the input file: choose another folder.");
   }
 
   m_source = m_factory.createFileSource(d.input);
+  // An audio-only job's picture comes from elsewhere, whatever the file's own.
+  if (!d.blackVideoFile.empty()) m_source->setBlackVideoFile(d.blackVideoFile);
+  // A source that refused the file says which stream and why.
+  FW_RETURN_IF_ERROR(m_source->status());
   if (!m_source->hasVideoStream() && !m_source->hasAudioStream())
     return Status::Error("The source file \"" + d.input + "\" cannot be read as media.");
 

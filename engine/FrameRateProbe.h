@@ -24,8 +24,10 @@ class FrameRateProbe {
   FrameRateProbe& operator=(const FrameRateProbe&) = delete;
   ~FrameRateProbe();
 
-  // Brought to a whole or half frame per second, for display: 29.97 gives
-  // 29.5, 25.2 gives 25.0, 12.3 gives 12.5. 0 when no frame was counted.
+  // Brought to a whole or half frame per second: 29.97 gives 29.5, 25.2 gives
+  // 25.0, 12.3 gives 12.5. 0 when no frame was counted. Neither the probe nor
+  // the file source times video by it: a rate rounded so coarsely drifts
+  // against the sound; both take measuredRate() (SourceLimits).
   double frameRate() const;
   // Frames per second as measured; 0 when no frame was counted.
   double measuredRate() const { return m_rate; }

@@ -1,9 +1,15 @@
 #include "engine/HFrameAVContentBase.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/aeHex.h"
 #include "engine/aeRandom.h"
 
 namespace {
+
+// A century: longer than any media, far inside a 64-bit millisecond count.
+constexpr double kMaxDurationSeconds = 100.0 * 365 * 24 * 3600;
 
 std::string MakeContentKey() {
   std::vector<std::uint8_t> bytes = randomBytes(8);
@@ -46,6 +52,21 @@ std::int64_t HFrameAVContentBase::requiredBitrate() const {
   return rate;
 }
 
+// The clip window, clamped to what the encoders actually encoded: a window
+// that reaches past the media (or whose end was only a header's claim) counts
+// only what was there. Never negative, and never beyond what a 64-bit count
+// of milliseconds holds.
 std::int64_t HFrameAVContentBase::duration() const {
-  return static_cast<std::int64_t>(m_encoder->sourceDurationSeconds() * 1000.0);
+  const double window = m_encoder->sourceDurationSeconds();
+  const double encoded = m_encoder->encodedDurationSeconds();
+  const bool windowKnown = std::isfinite(window) && window >= 0.0;
+  const bool encodedKnown = std::isfinite(encoded) && encoded >= 0.0;
+  double seconds = 0.0;
+  if (windowKnown && encodedKnown)
+    seconds = std::min(window, encoded);
+  else if (windowKnown)
+    seconds = window;
+  else if (encodedKnown)
+    seconds = encoded;
+  return static_cast<std::int64_t>(std::min(seconds, kMaxDurationSeconds) * 1000.0);
 }

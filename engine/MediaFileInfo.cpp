@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/FrameRateProbe.h"
+#include "engine/SourceLimits.h"
 #include "platform/FilterGraph.h"
 #include "platform/JpegWriter.h"
 #include "platform/MediaDet.h"
@@ -50,10 +51,18 @@ bool MediaFileInfo::saveSnapshot(double seconds, int32_t width, int32_t height, 
 void MediaFileInfo::probe(aeEngineContext* context, const std::string& path) {
   if (!m_detector) return;
   long count = 0;
-  if (dsl::Failed(m_detector->put_Filename(path)) || dsl::Failed(m_detector->get_OutputStreams(&count))) return;
+  const dsl::HRESULT opened = m_detector->put_Filename(path);
+  if (opened == dsl::E_NOT_REGULAR_FILE) {
+    m_refusal = "The source file \"" + path + "\" is not a regular file (a pipe, a device or a folder).";
+    return;
+  }
+  if (dsl::Failed(opened) || dsl::Failed(m_detector->get_OutputStreams(&count))) return;
   if (count > 3) return;
   m_valid = true;
 
+  // Only the first stream of each kind is encoded, so only it is described.
+  std::string audioProblem;
+  std::string videoProblem;
   double audioLength = 0.0;
   double videoLength = 0.0;
   for (long i = 0; i < count; ++i) {
@@ -65,20 +74,19 @@ void MediaFileInfo::probe(aeEngineContext* context, const std::string& path) {
 
     dsl::WaveFormatEx wave;
     dsl::VideoInfoHeader video;
-    if (type.waveFormat(&wave)) {
+    const int32_t number = static_cast<int32_t>(i) + 1;
+    if (type.waveFormat(&wave) && !m_hasAudio) {
       if (m_firstStreamKind == -1) m_firstStreamKind = 0;
       m_hasAudio = true;
       m_channels = wave.nChannels;
       m_sampleRate = static_cast<int32_t>(wave.nSamplesPerSec);
       audioLength = length;
-    } else if (type.videoInfo(&video)) {
+      const std::string problem = SourceLimits::soundProblem(m_channels, m_sampleRate);
+      if (!problem.empty()) audioProblem = SourceLimits::refusal(path, false, number, problem);
+    } else if (type.videoInfo(&video) && !m_hasVideo) {
       if (m_firstStreamKind == -1) m_firstStreamKind = 1;
       m_hasVideo = true;
       videoLength = length;
-      double rate = 0.0;
-      (void)m_detector->get_FrameRate(&rate);
-      if (!(rate > 0.0)) rate = FrameRateProbe(context, path, 1000, m_firstStreamKind).frameRate();
-      m_frameRate = rate;
       m_width = video.rcSource.right;
       m_height = video.rcSource.bottom;
       if (m_width == 0 && m_height == 0) {
@@ -86,8 +94,24 @@ void MediaFileInfo::probe(aeEngineContext* context, const std::string& path) {
         // A top-down bitmap has the same height as a bottom-up one.
         m_height = std::abs(video.bmiHeader.biHeight);
       }
+      std::string problem = SourceLimits::pictureProblem(m_width, m_height);
+      // The rate the file source encodes at, by the same rule.
+      double stated = 0.0;
+      if (m_detector->get_FrameRate(&stated) != dsl::S_OK) stated = 0.0;
+      double measured = 0.0;
+      if (problem.empty()) {
+        m_frameRate = SourceLimits::chooseFrameRate(
+            stated, [&] { return FrameRateProbe(context, path, 1000, m_firstStreamKind).measuredRate(); }, &measured);
+        if (m_frameRate <= 0.0) problem = SourceLimits::frameRateProblem(stated, measured);
+      }
+      if (!problem.empty()) videoProblem = SourceLimits::refusal(path, true, number, problem);
     }
   }
+  // A length that does not fit the file is a claim: it neither makes nor
+  // hides the duration.
+  const int64_t size = SourceLimits::fileSize(path);
+  if (!SourceLimits::lengthFitsFile(audioLength, size)) audioLength = 0.0;
+  if (!SourceLimits::lengthFitsFile(videoLength, size)) videoLength = 0.0;
   m_duration = videoLength >= audioLength ? videoLength : audioLength;
 
   dsl::FilterGraph graph;
@@ -98,4 +122,15 @@ void MediaFileInfo::probe(aeEngineContext* context, const std::string& path) {
     m_audioNotRendered = true;
   else if (hr == dsl::VFW_S_VIDEO_NOT_RENDERED)
     m_videoNotRendered = true;
+
+  // A stream the encoders cannot take is one that cannot be rendered.
+  if (!audioProblem.empty()) {
+    m_audioNotRendered = true;
+    m_renderable = false;
+  }
+  if (!videoProblem.empty()) {
+    m_videoNotRendered = true;
+    m_renderable = false;
+  }
+  m_refusal = !audioProblem.empty() ? audioProblem : videoProblem;
 }

@@ -15,10 +15,14 @@ class aeEngineContext;
 // rate, the sound's channels and rate, and the duration. All the work happens
 // in the constructor (GUI thread); the answers are plain fields afterwards.
 //
-// A file that does not open (missing, empty, not media) or that has more than
-// three audio and video streams is not valid, and every other answer stays
-// false or 0. A stream that cannot be decoded counts neither as audio nor as
-// video; when no stream can be decoded the file is not renderable.
+// A file that does not open (missing, empty, not media, not a regular file) or
+// that has more than three audio and video streams is not valid, and every
+// other answer stays false or 0. A stream that cannot be decoded counts neither
+// as audio nor as video; when no stream can be decoded the file is not
+// renderable. Only the first stream of each kind is described, since only it
+// is encoded. A stream whose claims the encoders cannot take (SourceLimits) is
+// not rendered, and refusal() says why; the frame rate is the one the file
+// source encodes at, decided by the same rule.
 class MediaFileInfo {
  public:
   // The context only serves the frame-rate measurement.
@@ -42,6 +46,9 @@ class MediaFileInfo {
   virtual double frameRate() { return m_frameRate; }
   virtual int32_t channels() { return m_channels; }
   virtual int32_t sampleRate() { return m_sampleRate; }
+  // Why the file cannot be encoded as it is, naming the stream; "" when
+  // nothing was refused.
+  const std::string& refusal() const { return m_refusal; }
   // Writes the picture shown `seconds` into the video (clamped to the duration)
   // as a JPEG file, width x height pixels (a negative side: the probed one).
   // True once the file is written; false without video, after release(), or
@@ -67,4 +74,5 @@ class MediaFileInfo {
   double m_duration = 0.0;
   int32_t m_firstStreamKind = -1;
   std::unique_ptr<dsl::MediaDet> m_detector;
+  std::string m_refusal;
 };

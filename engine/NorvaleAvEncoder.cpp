@@ -1,5 +1,6 @@
 #include "engine/NorvaleAvEncoder.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -139,6 +140,14 @@ std::int64_t NorvaleAvEncoder::videoFpsNumerator() const { return m_theora ? m_t
 std::string NorvaleAvEncoder::videoDescription() const { return m_theora ? m_theora->description() : ""; }
 
 double NorvaleAvEncoder::sourceDurationSeconds() const { return m_source ? m_source->duration() : 0.0; }
+
+double NorvaleAvEncoder::encodedDurationSeconds() const {
+  if (!m_vorbis && !m_theora) return -1.0;
+  double seconds = 0.0;
+  if (m_vorbis) seconds = std::max(seconds, m_vorbis->encodedSeconds());
+  if (m_theora) seconds = std::max(seconds, m_theora->encodedSeconds());
+  return seconds;
+}
 
 bool NorvaleAvEncoder::waitForSourceCompletion(std::int64_t milliseconds) {
   return m_source == nullptr || m_source->waitForCompletionFor(milliseconds);

@@ -102,6 +102,7 @@ class NorvaleAvEncoder : public AVContentEncoder {
   std::int64_t videoFpsNumerator() const override;
   std::string videoDescription() const override;
   double sourceDurationSeconds() const override;
+  double encodedDurationSeconds() const override;
   bool waitForSourceCompletion(std::int64_t milliseconds) override;
   void addOutputStream(IOutputStream* stream) override { m_manager.addOutputStream(stream); }
   aeAVSeekIndex& seekIndex() override { return m_manager.seekIndex(); }

@@ -107,3 +107,8 @@ void OggStreamStateWrapper::setFlushThreshold(std::int64_t samples) {
   std::lock_guard<aeMutex> guard(m_lock);
   m_flushThreshold = samples;
 }
+
+std::int64_t OggStreamStateWrapper::samplesSubmitted() const {
+  std::lock_guard<aeMutex> guard(m_lock);
+  return m_samplesEmitted + m_samplesPending;
+}

@@ -54,6 +54,8 @@ class OggStreamStateWrapper : public OggPacketSink, public OggPageSource {
   // Forces a page out once this many samples are pending; 0 (the default) lets
   // the Ogg library alone decide where pages end.
   void setFlushThreshold(std::int64_t samples);
+  // Samples of every data packet submitted so far (pages out or not).
+  std::int64_t samplesSubmitted() const;
 
  private:
   enum class Target { kQueue, kHeaderList };

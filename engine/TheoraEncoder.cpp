@@ -590,3 +590,9 @@ void TheoraEncoder::setOffsetX(uint32_t pixels) { m_codec->info.offset_x = pixel
 uint32_t TheoraEncoder::offsetX() const { return m_codec->info.offset_x; }
 void TheoraEncoder::setOffsetY(uint32_t pixels) { m_codec->info.offset_y = pixels; }
 uint32_t TheoraEncoder::offsetY() const { return m_codec->info.offset_y; }
+
+double TheoraEncoder::encodedSeconds() const {
+  const int64_t denominator = timeDenominator();
+  return denominator > 0 ? static_cast<double>(m_ogg->samplesSubmitted()) * timeNumerator() / denominator / 1000.0
+                         : 0.0;
+}

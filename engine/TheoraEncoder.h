@@ -150,6 +150,8 @@ class TheoraEncoder : public VideoSampleConsumer, public VideoEncoderSettings, p
   // Told every error as it happens (on the thread that meets it), so the job
   // can stop at once instead of at the end of the source. Set before the run.
   void setFailureListener(std::function<void(const Status&)> listener) { m_failureListener = std::move(listener); }
+  // Seconds of pictures encoded so far, at the encoded frame rate.
+  double encodedSeconds() const;
 
  private:
   struct Codec;

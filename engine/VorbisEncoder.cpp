@@ -276,6 +276,7 @@ Status VorbisEncoder::encodeSample(const AudioSample& sample) {
 
 Status VorbisEncoder::encodePcm(const uint8_t* data, int32_t length) {
   m_converter->process(data, length);
+  FW_RETURN_IF_ERROR(m_converter->status());
   writeConverted();
   return flushPackets();
 }
@@ -366,3 +367,8 @@ Status VorbisEncoder::status() const {
 OggPageSource* VorbisEncoder::pageSource() { return m_ogg.get(); }
 
 OggPacketSink* VorbisEncoder::packetSink() { return m_ogg.get(); }
+
+double VorbisEncoder::encodedSeconds() const {
+  const int32_t rate = m_outputRate.load();
+  return rate > 0 ? static_cast<double>(m_ogg->samplesSubmitted()) / rate : 0.0;
+}

@@ -1,5 +1,7 @@
 #include "platform/AvInput.h"
 
+#include <sys/stat.h>
+
 #include <mutex>
 
 extern "C" {
@@ -15,7 +17,13 @@ void AvInput::initLibrary() {
 
 int AvInput::interrupted(void* opaque) {
   auto* self = static_cast<AvInput*>(opaque);
-  return self->m_abort && self->m_abort->load() ? 1 : 0;
+  if (self->m_abort && self->m_abort->load()) return 1;
+  return std::chrono::steady_clock::now() - self->m_lastProgress > kStallLimit ? 1 : 0;
+}
+
+bool AvInput::IsRegularFile(const std::string& path) {
+  struct stat info {};
+  return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 HRESULT AvInput::open(const std::string& path, const std::atomic<bool>* abort) {
@@ -24,6 +32,12 @@ HRESULT AvInput::open(const std::string& path, const std::atomic<bool>* abort) {
   m_streams.clear();
   m_abort = abort;
   if (path.empty()) return E_INVALIDARG;
+  // Asked before anything opens the name: opening a pipe blocks until a writer
+  // comes, where no interrupt reaches.
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return VFW_E_UNKNOWN_FILE_TYPE;
+  if (!S_ISREG(info.st_mode)) return E_NOT_REGULAR_FILE;
+  markProgress();
 
   AVFormatContext* raw = avformat_alloc_context();
   if (!raw) return E_FAIL;

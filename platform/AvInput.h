@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,11 @@ namespace dsl {
 // media.
 //
 // Files are opened as local files only: a name that looks like a network
-// address or a protocol is still a file name. An abort flag, when given, makes
-// every blocking read give up once it is set.
+// address or a protocol is still a file name, and only a regular file is
+// opened (a pipe or a device could block the open or a read for ever). Every
+// open and read can be interrupted: by the abort flag, when given, and by a
+// stall limit, when the library waits that long without being told of
+// progress (markProgress) since the open began.
 //
 // Used by one thread at a time.
 class AvInput {
@@ -26,8 +30,16 @@ class AvInput {
   AvInput(const AvInput&) = delete;
   AvInput& operator=(const AvInput&) = delete;
 
-  // S_OK, or an error code when the file is missing, unreadable or not media.
+  // S_OK, or an error code when the file is missing, unreadable or not media;
+  // E_NOT_REGULAR_FILE when the name is not a regular file.
   HRESULT open(const std::string& path, const std::atomic<bool>* abort = nullptr);
+  // Whether the name is a regular file (through links); nothing is opened.
+  static bool IsRegularFile(const std::string& path);
+  // The reader has made progress: the stall limit counts from now.
+  void markProgress() { m_lastProgress = std::chrono::steady_clock::now(); }
+
+  // Long enough for any local disk, however loaded.
+  static constexpr std::chrono::seconds kStallLimit{60};
 
   AVFormatContext* context() const { return m_context.get(); }
   const std::vector<StreamInfo>& streams() const { return m_streams; }
@@ -44,6 +56,7 @@ class AvInput {
   AvPtr<AVFormatContext> m_context;
   std::vector<StreamInfo> m_streams;
   const std::atomic<bool>* m_abort = nullptr;
+  std::chrono::steady_clock::time_point m_lastProgress{};
 };
 
 }  // namespace dsl

@@ -23,7 +23,12 @@ int64_t FileSize(const std::string& path) {
 
 constexpr AVRational kUnits{1, static_cast<int>(kUnitsPerSecond)};
 // A burst of damaged packets this long means the rest of the stream is lost.
+// A decoder that reports this many damaged frames in a row for one packet is
+// given the next packet; the packets themselves are skipped however many are
+// damaged, since reading goes on through the file and ends with it.
 constexpr int kMaxBadPackets = 64;
+// The most channels the resampler mixes.
+constexpr int kMaxMixChannels = 64;
 // A video frame that starts this little before the window still belongs to it.
 constexpr REFERENCE_TIME kStartTolerance = 10000;
 
@@ -61,6 +66,7 @@ void FileStreamBranch::stream() {
   }
 
   AvInput input;
+  m_input = &input;
   m_openedSize = FileSize(m_path);
   if (Failed(input.open(m_path, abortFlag()))) {
     fail("the file can no longer be opened");
@@ -122,14 +128,18 @@ void FileStreamBranch::stream() {
 }
 
 void FileStreamBranch::decodeAll(AVFormatContext* format, AVCodecContext* decoder, AVPacket* packet, AVFrame* frame) {
-  m_badPackets = 0;
   while (!aborted()) {
+    m_badPackets = 0;
+    m_input->markProgress();
     const int rc = av_read_frame(format, packet);
     if (rc < 0) {
       // The end of the file, or a read error: either way the decoder gives up
       // what it still holds, and a read error is then reported.
       if (avcodec_send_packet(decoder, nullptr) >= 0) decodeAvailable(decoder, frame);
       checkEndOfFile(format, rc);
+      // Damage that left nothing at all is a lost stream, not a short one.
+      if (m_damaged > 0 && !m_delivered && !aborted())
+        fail(m_video ? "none of its video could be decoded" : "none of its sound could be decoded");
       return;
     }
     if (packet->stream_index != m_fileIndex) {
@@ -139,7 +149,7 @@ void FileStreamBranch::decodeAll(AVFormatContext* format, AVCodecContext* decode
     const int sent = avcodec_send_packet(decoder, packet);
     av_packet_unref(packet);
     if (sent == AVERROR_INVALIDDATA) {
-      if (++m_badPackets > kMaxBadPackets) return;
+      ++m_damaged;
       continue;
     }
     if (sent < 0 && sent != AVERROR(EAGAIN)) {
@@ -185,7 +195,8 @@ bool FileStreamBranch::decodeAvailable(AVCodecContext* decoder, AVFrame* frame) 
     if (rc == AVERROR(EAGAIN)) return true;
     if (rc == AVERROR_EOF) return false;
     if (rc == AVERROR_INVALIDDATA) {
-      if (++m_badPackets > kMaxBadPackets) return false;
+      ++m_damaged;
+      if (++m_badPackets > kMaxBadPackets) return true;
       continue;
     }
     if (rc < 0) {
@@ -228,9 +239,16 @@ bool FileStreamBranch::videoFrame(const AVFrame* frame) {
   if (sws_scale(m_scaler, frame->data, frame->linesize, 0, frame->height, planes, strides) <= 0) return true;
 
   const REFERENCE_TIME relative = std::max<REFERENCE_TIME>(0, at - window().start);
+  m_delivered = true;
   return deliver(m_buffer.data(), static_cast<int32_t>(m_buffer.size()), relative, relative + duration);
 }
 
+// A layout the resampler knows is mixed down by its own rules. One it cannot
+// place (channels without positions, as many files with more than eight
+// channels have, or positions it has no rule for) is mixed by ours: the inputs
+// are dealt to the outputs in turn and averaged, so every channel is heard and
+// nothing clips. A channel count the resampler cannot take at all (more than
+// it supports) is the only sound that cannot be converted.
 bool FileStreamBranch::configureResampler(const AVFrame* frame) {
   AVChannelLayout inLayout{};
   if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || frame->ch_layout.nb_channels <= 0)
@@ -243,32 +261,56 @@ bool FileStreamBranch::configureResampler(const AVFrame* frame) {
     return true;
   }
   m_resampler.reset();
-  AVChannelLayout outLayout{};
-  av_channel_layout_default(&outLayout, m_channels);
-  SwrContext* made = nullptr;
-  int rc = swr_alloc_set_opts2(&made, &outLayout, AV_SAMPLE_FMT_S16, m_sampleRate, &inLayout,
-                               static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0, nullptr);
-  av_channel_layout_uninit(&outLayout);
-  if (rc < 0 || !made) {
+  SwrContext* made = makeResampler(inLayout, frame->format, frame->sample_rate, false);
+  if (!made) made = makeResampler(inLayout, frame->format, frame->sample_rate, true);
+  if (!made) {
     av_channel_layout_uninit(&inLayout);
     return false;
   }
   m_resampler.reset(made);
-  if (inLayout.nb_channels == 1 && m_channels == 2) {
-    // Mono is copied to both sides at full level, not spread at -3 dB.
-    const double both[2] = {1.0, 1.0};
-    swr_set_matrix(made, both, 1);
-  }
-  if (swr_init(made) < 0) {
-    m_resampler.reset();
-    av_channel_layout_uninit(&inLayout);
-    return false;
-  }
   av_channel_layout_uninit(&m_resamplerInLayout);
   m_resamplerInLayout = inLayout;
   m_resamplerInFormat = frame->format;
   m_resamplerInRate = frame->sample_rate;
   return true;
+}
+
+SwrContext* FileStreamBranch::makeResampler(const AVChannelLayout& inLayout, int format, int rate,
+                                            bool ownMatrix) const {
+  const int inputs = inLayout.nb_channels;
+  const int outputs = m_channels;
+  if (inputs <= 0 || outputs <= 0 || inputs > kMaxMixChannels || outputs > kMaxMixChannels) return nullptr;
+  AVChannelLayout outLayout{};
+  av_channel_layout_default(&outLayout, outputs);
+  SwrContext* made = nullptr;
+  // The library only reads the layout, though its 5.1 signature says otherwise.
+  const int rc = swr_alloc_set_opts2(&made, &outLayout, AV_SAMPLE_FMT_S16, m_sampleRate, const_cast<AVChannelLayout*>(&inLayout),
+                                     static_cast<AVSampleFormat>(format), rate, 0, nullptr);
+  av_channel_layout_uninit(&outLayout);
+  if (rc < 0 || !made) {
+    swr_free(&made);
+    return nullptr;
+  }
+  std::vector<double> matrix;
+  if (inputs == 1 && outputs == 2) {
+    // Mono is copied to both sides at full level, not spread at -3 dB.
+    matrix.assign(2, 1.0);
+  } else if (ownMatrix) {
+    matrix.assign(static_cast<size_t>(inputs) * outputs, 0.0);
+    for (int o = 0; o < outputs; ++o) {
+      if (inputs < outputs) {
+        matrix[static_cast<size_t>(o) * inputs + o % inputs] = 1.0;
+        continue;
+      }
+      const int dealt = (inputs - o + outputs - 1) / outputs;  // inputs o, o + outputs, ...
+      for (int i = o; i < inputs; i += outputs) matrix[static_cast<size_t>(o) * inputs + i] = 1.0 / dealt;
+    }
+  }
+  if ((!matrix.empty() && swr_set_matrix(made, matrix.data(), inputs) < 0) || swr_init(made) < 0) {
+    swr_free(&made);
+    return nullptr;
+  }
+  return made;
 }
 
 bool FileStreamBranch::audioFrame(const AVFrame* frame) {
@@ -318,6 +360,7 @@ bool FileStreamBranch::audioFrame(const AVFrame* frame) {
     const int64_t count = std::min(piece, last - from);
     const REFERENCE_TIME start = at + av_rescale(from, kUnitsPerSecond, m_sampleRate) - window().start;
     const REFERENCE_TIME stop = at + av_rescale(from + count, kUnitsPerSecond, m_sampleRate) - window().start;
+    m_delivered = true;
     if (!deliver(m_buffer.data() + from * frameBytes, static_cast<int32_t>(count * frameBytes),
                  std::max<REFERENCE_TIME>(0, start), stop))
       return false;

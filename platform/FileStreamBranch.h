@@ -19,8 +19,10 @@ class AvInput;
 // before the window are dropped; sound blocks are trimmed to the exact window
 // and handed over as decoded, cut into pieces of at most one second.
 //
-// A damaged packet is skipped, as the decoder conceals it; a long run of them
-// ends the stream as its end would. A read error, a decoder failure, a file
+// A damaged packet is skipped, as the decoder conceals it, and reading goes on
+// to the end of the file; only a stream of which nothing at all decoded is a
+// failure. Sound of any channel count the resampler takes is mixed to the
+// connected count. A read error, a decoder failure, a file
 // that can no longer be opened or that shrinks while it is read, and a frame
 // that cannot be converted are failures: the branch reports them (fail) before
 // it ends, so a source cut short is never taken for a whole one.
@@ -46,6 +48,9 @@ class FileStreamBranch : public StreamBranch {
   bool videoFrame(const AVFrame* frame);
   bool audioFrame(const AVFrame* frame);
   bool configureResampler(const AVFrame* frame);
+  // ownMatrix: mix by our own rule instead of the resampler's; null when the
+  // resampler will not take the format.
+  SwrContext* makeResampler(const AVChannelLayout& inLayout, int format, int rate, bool ownMatrix) const;
 
   std::string m_path;
   int m_fileIndex;
@@ -56,7 +61,11 @@ class FileStreamBranch : public StreamBranch {
   REFERENCE_TIME m_base = 0;
   REFERENCE_TIME m_next = 0;
   REFERENCE_TIME m_frameTime = 0;
+  AvInput* m_input = nullptr;
+  // Damaged frames in a row from one packet; damaged packets and frames in all.
   int m_badPackets = 0;
+  int64_t m_damaged = 0;
+  bool m_delivered = false;
   bool m_verifySeek = false;
   bool m_firstAfterSeek = false;
   bool m_overshot = false;

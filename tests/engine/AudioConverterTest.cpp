@@ -199,3 +199,15 @@ TEST(AudioConverterPcmTest, OnlyPlainPcmAudioCountsAsPcm) {
   EXPECT_FALSE(isPcmAudioSample(&untyped));
   EXPECT_THROW(isPcmAudioSample(nullptr), std::invalid_argument);
 }
+
+// A header may claim any rate: the buffer is never sized from the claim alone,
+// and a block still comes out whole.
+TEST_F(AudioConverterTest, AnEnormousClaimedRateNeitherSizesTheBufferNorAborts) {
+  AudioConverter converter(2, 2000000000, 2, 44100);
+  ASSERT_TRUE(converter.status().ok()) << converter.status().message();
+  EXPECT_LE(converter.bufferSize(), int64_t{32} << 20);
+  std::vector<uint8_t> block = Constant(2, 1000, 1000);
+  converter.process(block.data(), static_cast<int32_t>(block.size()));
+  converter.flush();
+  EXPECT_TRUE(converter.status().ok());
+}

@@ -92,8 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
         ProbeCase{"VideoOnly", {S::Video(12, 25)}, 1, 12, 25, false},
         ProbeCase{"AudioOnly", {S::Audio(7)}, 0, 7, 25, false},
         ProbeCase{"FiftyFramesStay", {S::Video(2, 50), S::Audio(2)}, 1, 2, 50, false},
-        ProbeCase{"ZeroRateBecomes25", {S::Video(2, 0), S::Audio(2)}, 1, 2, 25, false},
-        ProbeCase{"ImplausibleRateIsMeasured", {S::Video(2, 1000), S::Audio(2)}, 1, 2, 25, false},
+        ProbeCase{"HighSpeedRateStays", {S::Video(2, 1000), S::Audio(2)}, 1, 2, 1000, false},
+        ProbeCase{"WildlyShortLengthIsNotTheEnd", {S::Video(0.002, 25), S::Audio(2.5)}, 1, 2.5, 25, false},
         ProbeCase{"NoStatedRateCutsInRenderers", {S::Video(2, 0, dsl::S_FALSE), S::Audio(2)}, 1, 2, 25, true},
         ProbeCase{"NoStreams", {}, -1, -1, 25, false}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -293,7 +293,7 @@ TEST_F(DirectShowFileSourceTest, DamagedFilesDeliverWhatCanBeDecodedAndComplete)
     const char* file;
     bool video;
   };
-  for (const Case& c : {Case{"truncated.avi", true}, Case{"corrupt.avi", true}, Case{"nocodec.avi", false}}) {
+  for (const Case& c : {Case{"truncated.avi", true}, Case{"corrupt.avi", true}}) {
     RecordingAudioConsumer sound;
     RecordingVideoConsumer picture;
     DirectShowFileSource source(&context, TestMedia::path(c.file));

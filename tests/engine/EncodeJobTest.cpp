@@ -108,11 +108,11 @@ TEST_F(EncodeJobTest, AJobThatCannotBeginIsRefusedByOpenWithItsCause) {
          j.clipStart = 2;
          j.clipEnd = 1;
        },
-       "start before it ends"},
-      {"endless clip window", [](EncodeJobDescription& j) { j.clipEnd = 1.0 / 0.0; }, "positive times"},
+       "must start before it ends"},
+      {"endless clip window", [](EncodeJobDescription& j) { j.clipEnd = 1.0 / 0.0; }, "finite times"},
       {"no profile", [](EncodeJobDescription& j) { j.profiles.clear(); }, "no stream profile"},
       {"input that is no media", [&](EncodeJobDescription& j) { j.input = TestMedia::path("text.avi"); },
-       "cannot be read"},
+       "cannot be"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

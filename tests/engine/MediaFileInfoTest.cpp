@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/DirectShowFileSource.h"
 #include "engine/aeEngineContext.h"
 #include "tests/engine/FakeMediaDet.h"
 #include "tests/support/TestMedia.h"
@@ -107,10 +108,15 @@ TEST_F(MediaFileInfoTest, DurationIsTheLongerStreamAndRatesAreKeptAsStated) {
   }
 }
 
-TEST_F(MediaFileInfoTest, VideoWithoutAStatedRateGetsTheMeasuredRateRounded) {
+TEST_F(MediaFileInfoTest, VideoWithoutAStatedRateShowsTheRateTheSourceEncodes) {
   using S = FakeMediaDet;
-  MediaFileInfo info(&context, TestMedia::path("portrait.mov"),
-                     std::make_unique<S>(std::vector<S::Stream>{S::Video(3, 0, dsl::S_FALSE, 240, 320), S::Audio(3)}));
-  EXPECT_EQ(info.frameRate(), 29.5);
+  auto streams = [] { return std::vector<S::Stream>{S::Video(3, 0, dsl::S_FALSE, 240, 320), S::Audio(3)}; };
+  MediaFileInfo info(&context, TestMedia::path("portrait.mov"), std::make_unique<S>(streams()));
+  DirectShowFileSource source(&context, TestMedia::path("portrait.mov"), std::make_unique<S>(streams()));
+  // Measured from the time stamps and kept to the thousandth: a rate rounded
+  // to half frames would drift against the sound by a second a minute.
+  EXPECT_EQ(info.frameRate(), 29.97);
+  EXPECT_EQ(source.frameRate(), info.frameRate());
   EXPECT_TRUE(info.isRenderable());
+  EXPECT_EQ(info.refusal(), "");
 }

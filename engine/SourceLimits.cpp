@@ -1,0 +1,87 @@
+#include "engine/SourceLimits.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+std::string Number(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.10g", value);
+  return text;
+}
+
+}  // namespace
+
+std::string SourceLimits::soundProblem(int32_t channels, int32_t sampleRate) {
+  if (channels < 1 || channels > kMaxChannels)
+    return "has " + std::to_string(channels) + " channels, outside 1 to " + std::to_string(kMaxChannels);
+  if (sampleRate < kMinSampleRate || sampleRate > kMaxSampleRate)
+    return "has a sample rate of " + std::to_string(sampleRate) + " Hz, outside " + std::to_string(kMinSampleRate) +
+           " to " + std::to_string(kMaxSampleRate) + " Hz";
+  return "";
+}
+
+std::string SourceLimits::pictureProblem(int32_t width, int32_t height) {
+  if (width < kMinFrameSide || height < kMinFrameSide || width > kMaxFrameSide || height > kMaxFrameSide)
+    return "has pictures of " + std::to_string(width) + " x " + std::to_string(height) + " pixels, outside " +
+           std::to_string(kMinFrameSide) + " to " + std::to_string(kMaxFrameSide) + " pixels a side";
+  return "";
+}
+
+bool SourceLimits::frameRateEncodable(double rate) {
+  return std::isfinite(rate) && rate >= kMinFrameRate && rate <= kMaxFrameRate;
+}
+
+std::string SourceLimits::frameRateProblem(double stated, double measured) {
+  const std::string range = ", outside " + Number(kMinFrameRate) + " to " + Number(kMaxFrameRate);
+  if (measured > 0.0 && std::isfinite(measured))
+    return "runs at " + Number(measured) + " frames per second by its time stamps" + range;
+  if (stated > 0.0 && std::isfinite(stated)) return "states " + Number(stated) + " frames per second" + range;
+  return "has no frame rate that can be measured";
+}
+
+double SourceLimits::chooseFrameRate(double stated, const std::function<double()>& measure, double* measured) {
+  if (measured) *measured = 0.0;
+  if (frameRateEncodable(stated)) return stated;
+  double found = measure ? measure() : 0.0;
+  if (!std::isfinite(found) || found < 0.0) found = 0.0;
+  // The encoder keeps the rate to the thousandth; so does the window.
+  found = std::round(found * 1000.0) / 1000.0;
+  if (measured) *measured = found;
+  return frameRateEncodable(found) ? found : 0.0;
+}
+
+bool SourceLimits::lengthFitsFile(double seconds, int64_t fileBytes) {
+  if (!std::isfinite(seconds) || seconds <= 0.0) return false;
+  if (fileBytes < 0) return true;
+  const double bitsPerSecond = static_cast<double>(fileBytes) * 8.0 / seconds;
+  return bitsPerSecond >= kMinBitsPerSecond && bitsPerSecond <= kMaxBitsPerSecond;
+}
+
+double SourceLimits::defaultClipEnd(double videoLength, double audioLength, int64_t fileBytes) {
+  const bool video = lengthFitsFile(videoLength, fileBytes);
+  const bool audio = lengthFitsFile(audioLength, fileBytes);
+  if (video && audio) {
+    const double shorter = std::min(videoLength, audioLength);
+    const double longer = std::max(videoLength, audioLength);
+    return longer > shorter * kWildLengthRatio ? longer : shorter;
+  }
+  if (video) return videoLength;
+  if (audio) return audioLength;
+  return -1.0;
+}
+
+std::string SourceLimits::refusal(const std::string& path, bool video, int32_t streamNumber,
+                                  const std::string& problem) {
+  return "The source file \"" + path + "\" cannot be encoded: its " + (video ? "video" : "sound") + " (stream " +
+         std::to_string(streamNumber) + ") " + problem + ".";
+}
+
+int64_t SourceLimits::fileSize(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 ? static_cast<int64_t>(info.st_size) : -1;
+}
