@@ -12,14 +12,17 @@ Status StageThread::start(const std::string& name, Body body, EndHandler onEnd) 
   std::lock_guard<std::mutex> guard(m_lock);
   if (m_started) return Status::Ok();
   try {
-    m_thread = std::thread([this, body = std::move(body), onEnd = std::move(onEnd)] { run(body, onEnd); });
+    // The system takes at most 15 characters and the terminator. The thread
+    // names itself, so it carries the name from its first instruction on.
+    m_thread = std::thread([this, name = name.substr(0, 15), body = std::move(body), onEnd = std::move(onEnd)] {
+      pthread_setname_np(pthread_self(), name.c_str());
+      run(body, onEnd);
+    });
   } catch (const std::system_error& error) {
     m_status = Status::Error("The " + name + " thread could not be started: " + error.what());
     return m_status;
   }
   m_started = true;
-  // The system takes at most 15 characters and the terminator.
-  pthread_setname_np(m_thread.native_handle(), name.substr(0, 15).c_str());
   return Status::Ok();
 }
 
