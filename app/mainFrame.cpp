@@ -50,6 +50,8 @@
 #include <wx/valtext.h>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "app/_images/exefile.xpm"
@@ -1703,7 +1705,37 @@ bool mainFrame::checkBatchFiles() {
     }
   }
   m_batch.setCheckRunning(false);
+  if (!checkBatchOutputs()) {
+    m_encodeBatchButton->SetLabel("Encode Batch");
+    return false;
+  }
   return true;
+}
+
+bool mainFrame::checkBatchOutputs() {
+  std::vector<VideoSettings> rows;
+  std::vector<wxString> outputs;
+  for (const XmlTreeDocument& document : m_batch.rowDocuments()) {
+    // The output as the row shows it once loaded ("Manage IIS" sets its extension).
+    VideoSettings row = VideoSettingsFile::read(document.GetRoot());
+    VideoSettingsFile::normalizeLoaded(row);
+    outputs.push_back(row.output);
+    rows.push_back(std::move(row));
+  }
+  const std::optional<std::pair<size_t, size_t>> shared = JobPaths::firstSharedFile(outputs);
+  if (!shared) return true;
+  const auto [first, second] = *shared;
+  selectBatchRow(static_cast<int>(second));
+  loadSelectedBatchRow();
+  m_services.prompts.ShowError(
+      wxString::Format(_("Two videos of the batch would write the same output file:\n\n"
+                         "row %d: %s\n    into %s\n"
+                         "row %d: %s\n    into %s\n\n"
+                         "Give each video an output file of its own."),
+                       static_cast<int>(first) + 1, rows[first].input, rows[first].output,
+                       static_cast<int>(second) + 1, rows[second].input, rows[second].output),
+      AppIdentity::kProductTitle, this);
+  return false;
 }
 
 void mainFrame::runBatch() {
@@ -1723,6 +1755,10 @@ void mainFrame::runBatch() {
   const bool previewTicked = menuBar->IsChecked(kIdVideoSourcePreview);
   menuBar->Check(kIdVideoSourcePreview, false);
   const bool started = runBatchSteps();
+  // A batch stopped by a row that failed its check has not told what its pages could
+  // not do: it does now, once.
+  const wxString pageProblems = withWebPageProblems(wxString());
+  if (!pageProblems.empty()) m_services.prompts.ShowWarning(pageProblems, AppIdentity::kProductTitle, this);
   if (previewTicked) menuBar->Check(kIdVideoSourcePreview, true);
   m_batchProgressText->SetLabel("Video 0 of 0");
   m_runView->setBatchGauge(0);
@@ -1750,7 +1786,7 @@ bool mainFrame::runBatchSteps() {
   m_batch.setBatchCancel(false);
   setBatchSeconds(0);
   const bool checkedFirst = m_services.prompts.AskYesNo(_("Perform check on each file ?"), _("Framewell"), true, nullptr);
-  if (checkedFirst && !checkBatchFiles()) return true;
+  if (checkedFirst ? !checkBatchFiles() : !checkBatchOutputs()) return true;
 
   for (int row = 0; row < m_batchGrid->GetNumberRows(); ++row) {
     pauseBeforeBatchRow();
@@ -1775,7 +1811,8 @@ bool mainFrame::runBatchSteps() {
     if (isCancelRequested()) break;
     if (row == m_batchGrid->GetNumberRows() - 1) {
       m_services.prompts.ShowInfo(
-          _("Batch encoding finished \n\nTotal time: ") + AppUtils::formatSeconds(batchSeconds()), title, this);
+          withWebPageProblems(_("Batch encoding finished \n\nTotal time: ") + AppUtils::formatSeconds(batchSeconds())),
+          title, this);
     }
   }
   return true;

@@ -252,11 +252,14 @@ class mainFrame : public wxFrame, public abstractMainFrame {
   // Asks to start (or, while a batch runs, to cancel), then encodes every row one after
   // the other. Every row is checked before it is encoded: all of them first when the
   // user asks for the check, otherwise each one just before its turn; a row that fails
-  // stops the batch there.
+  // stops the batch there. Rows that would write one output file never start.
   void runBatch();
-  // Loads and checks every row in turn; false at the first row that fails, or when the
-  // user cancels the check.
+  // Loads and checks every row in turn, then that no two rows write one output file;
+  // false at the first row that fails, or when the user cancels the check.
   bool checkBatchFiles();
+  // That no two rows write one output file (named alike once resolved, or one file under
+  // two names). Otherwise says which two, shows the later one and gives false.
+  bool checkBatchOutputs();
 
   // ---- Recent-file lists -----------------------------------------------------------------
   void addRecentFile(ConfigStore::RecentList list, const wxString& path);

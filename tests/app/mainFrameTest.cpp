@@ -1570,6 +1570,41 @@ TEST_F(mainFrameTest, ARowThatFailsItsCheckStopsTheBatchBeforeItIsEncoded) {
   EXPECT_EQ(batch.Label(10071), "Encode Batch");
 }
 
+TEST_F(mainFrameTest, TwoRowsThatWouldWriteOneOutputFileAreRefusedByEitherCheck) {
+  // Two videos of one name, added after an encoding into out/: both would write
+  // out/clip.fwf.
+  TestTempDir dir;
+  std::filesystem::create_directories(dir.file("media"));
+  std::filesystem::create_directories(dir.file("out"));
+  std::filesystem::copy_file(TestMedia::path("t.avi"), dir.file("media/clip.avi"));
+  std::filesystem::copy_file(TestMedia::path("t.mov"), dir.file("media/clip.mov"));
+  BatchProbe batch(frame(), m_test.prompts);
+  Find<wxTextCtrl>(10040)->SetValue(dir.file("out/x.fwf"));
+  notebook()->SetSelection(0);
+  batch.Add(dir.file("media/clip.avi"));
+  batch.Add(dir.file("media/clip.mov"));
+  const wxString refused = "Two videos of the batch would write the same output file:\n\nrow 1: " +
+                           dir.file("media/clip.avi") + "\n    into " + dir.file("out/clip.fwf") + "\nrow 2: " +
+                           dir.file("media/clip.mov") + "\n    into " + dir.file("out/clip.fwf") +
+                           "\n\nGive each video an output file of its own.";
+
+  for (bool checkFirst : {true, false}) {
+    SCOPED_TRACE(checkFirst ? "checked first" : "not checked first");
+    batch.Select(0);
+    m_test.prompts.Expect(Kind::kQuestion, "Framewell", "Start Batch encoding ?").Answer(true);
+    m_test.prompts.Expect(Kind::kQuestion, "Framewell", "Perform check on each file ?").Answer(checkFirst);
+    m_test.prompts.Expect(Kind::kError, kTitle, refused);
+    batch.Press(10071);
+    m_test.prompts.VerifyAllShown();
+    EXPECT_FALSE(FileExists(dir.file("out/clip.fwf"))) << "nothing is encoded";
+    EXPECT_EQ(Find<wxTextCtrl>(10006)->GetValue(), dir.file("media/clip.mov")) << "the later row is shown";
+    EXPECT_TRUE(batch.list()->IsInSelection(1, 0));
+    EXPECT_FALSE(frame()->batch().batchRunning());
+    EXPECT_FALSE(frame()->batch().checkRunning());
+    EXPECT_EQ(batch.Label(10071), "Encode Batch");
+  }
+}
+
 TEST_F(mainFrameTest, RecentFileMenusShowTheStoredListsAndOpenTheirFiles) {
   TestTempDir out;
   VideoSettings row;
@@ -1810,23 +1845,44 @@ TEST_F(mainFrameTest, AFinishedEncodingWritesItsHtmlPageWithThePlayersFilesAndSh
   EXPECT_EQ(ReadHFrameFile(out.file("clip.fwf"), &file), "") << "the media file the page plays";
 }
 
-TEST_F(mainFrameTest, AFinishedEncodingWithoutThePlayersFilesSaysSoAndWritesNoPage) {
+TEST_F(mainFrameTest, ADefaultEncodingWithoutThePlayersFilesWritesThePageAndSaysSoInItsOneReport) {
   TestTempDir out;
   std::filesystem::remove(m_test.programFolder.file("framewell.jar"));
   Find<wxTextCtrl>(10006)->SetValue(TestMedia::path("t.avi"));
   Find<wxTextCtrl>(10040)->SetValue(out.file("clip.fwf"));
-  Find<wxCheckBox>(10045)->SetValue(true);
   m_test.prompts.Expect(Kind::kQuestion, kTitle, "Start encoding ?").Answer(true);
-  m_test.prompts.ExpectStartingWith(Kind::kInfo, kTitle, "Finished Encoding");
-  m_test.prompts.Expect(Kind::kError, kTitle,
-                        "The HTML page was not written: the player's files are missing from the program's data "
-                        "folder:\n" +
-                            m_test.programFolder.file("framewell.jar"));
+  m_test.prompts.ExpectStartingWith(Kind::kInfo, kTitle, "Finished Encoding    \n\nTotal Time:     00:00:0")
+      .EndingWith("\n\nThe player's files were not copied beside the HTML page " + out.file("clip.htm") +
+                  ":\nframewell.jar: it is not in the program's data folder " + m_test.programFolder.path());
   SendMenu(10079);
   m_test.prompts.VerifyAllShown();
   EXPECT_TRUE(FileExists(out.file("clip.fwf")));
-  EXPECT_FALSE(FileExists(out.file("clip.htm")));
-  EXPECT_TRUE(m_test.browser.opened.empty());
+  EXPECT_EQ(ReadFileText(out.file("clip.htm")), ExpectedVideoPage("clip.fwf", "ADSL1", 322, 258, false));
+  EXPECT_FALSE(FileExists(out.file("framewell.jar")));
+  EXPECT_TRUE(m_test.browser.opened.empty()) << "\"Show video\" is not ticked by default";
+}
+
+TEST_F(mainFrameTest, ABatchTellsWhatItsPagesCouldNotDoOnceAtItsEnd) {
+  TestTempDir out;
+  std::filesystem::remove(m_test.programFolder.file("framewell.jar"));
+  BatchProbe batch(frame(), m_test.prompts);
+  Find<wxTextCtrl>(10040)->SetValue(out.file("x.fwf"));
+  notebook()->SetSelection(0);
+  batch.Add(TestMedia::path("t.avi"));
+  batch.Add(TestMedia::path("t50.mp4"));
+  const auto notCopied = [&](const char* page) {
+    return "The player's files were not copied beside the HTML page " + out.file(page) +
+           ":\nframewell.jar: it is not in the program's data folder " + m_test.programFolder.path();
+  };
+  m_test.prompts.Expect(Kind::kQuestion, "Framewell", "Start Batch encoding ?").Answer(true);
+  m_test.prompts.Expect(Kind::kQuestion, "Framewell", "Perform check on each file ?").Answer(true);
+  m_test.prompts.ExpectStartingWith(Kind::kInfo, kTitle, "Batch encoding finished \n\nTotal time: ")
+      .EndingWith("\n\n" + notCopied("t.htm") + "\n\n" + notCopied("t50.htm"));
+  batch.Press(10071);
+  m_test.prompts.VerifyAllShown();
+  EXPECT_TRUE(FileExists(out.file("t.htm")));
+  EXPECT_TRUE(FileExists(out.file("t50.htm")));
+  EXPECT_TRUE(frame()->takeWebPageProblems().empty()) << "told once";
 }
 
 // ---- Shutdown ---------------------------------------------------------------------------
