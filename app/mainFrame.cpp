@@ -299,6 +299,7 @@ void mainFrame::buildControls() {
 
   wxWindow* preview = m_mediaPreview.Create(m_videoPage, kIdMediaPreview, wxSize(400, 310), m_services.mediaBackend);
   m_previewSizer->Add(preview, 1, wxEXPAND | wxALL, 4);
+  m_previewSizer->Add(m_mediaPreview.CreateControls(m_videoPage), 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 4);
 
   setupStreamsGrid();
   loadDefaultStreams();
@@ -1156,12 +1157,10 @@ void mainFrame::probeInputFile() {
   // A file that can be encoded makes the tool usable again after one that could not.
   GetToolBar()->EnableTool(kIdEncodeTool, encodable);
 
-  if (wxMediaCtrl* preview = m_mediaPreview.control()) {
-    if (GetMenuBar()->IsChecked(kIdVideoSourcePreview) && encodable && preview->Load(input)) {
-      preview->Play();
-    } else {
-      preview->Stop();
-    }
+  if (GetMenuBar()->IsChecked(kIdVideoSourcePreview) && encodable) {
+    m_mediaPreview.loadAndPlay(input);
+  } else {
+    m_mediaPreview.stop();
   }
 }
 

@@ -67,7 +67,7 @@ TEST(ScriptedPromptsTest, APrefixExpectationMatchesOnlyTextsThatStartWithIt) {
   // With an ending too, both ends must match, and they may not overlap.
   prompts.ExpectStartingWith(UserPrompts::Kind::kInfo, "Title", "Finished").EndingWith("\n\nnote");
   prompts.ShowInfo("Finished 00:00:02\n\nnote", "Title", nullptr);
-  for (const char* text : {"Finished 00:00:02", "Finished\n\nnote more", "Finished\n\nnot"}) {
+  for (const char* text : {"Finished 00:00:02", "Finished\n\nnote more", "Finished\n\nnote"}) {
     EXPECT_NONFATAL_FAILURE(
         {
           ScriptedPrompts other;

@@ -36,6 +36,7 @@
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
+#include <wx/stopwatch.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/toolbar.h>
@@ -43,6 +44,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -1705,6 +1707,83 @@ TEST_F(mainFrameTest, SetTakesThePreviewsPositionWhichWithoutAMediumIsTheStart) 
   SendMenu(10019);
   wxMediaEvent loaded(wxEVT_MEDIA_LOADED, 12002);
   frame()->ProcessWindowEvent(loaded);
+}
+
+// The share of pixels of a picture that are not near black.
+double LitShare(const wxImage& picture) {
+  long lit = 0;
+  for (int y = 0; y < picture.GetHeight(); ++y) {
+    for (int x = 0; x < picture.GetWidth(); ++x) {
+      if (picture.GetRed(x, y) + picture.GetGreen(x, y) + picture.GetBlue(x, y) > 60) ++lit;
+    }
+  }
+  const long all = static_cast<long>(picture.GetWidth()) * picture.GetHeight();
+  return all ? static_cast<double>(lit) / static_cast<double>(all) : 0.0;
+}
+
+// Lets the window's events through until `done` holds or `seconds` passed.
+bool WaitUntil(const std::function<bool()>& done, int seconds) {
+  wxStopWatch watch;
+  while (!done() && watch.Time() < seconds * 1000) {
+    wxYield();
+    wxMilliSleep(20);
+  }
+  return done();
+}
+
+TEST_F(mainFrameTest, ThePreviewShowsTheSourceAndSetTakesTheMomentTheSliderMovedTo) {
+  ASSERT_TRUE(MediaPreview::BackendAvailable()) << "GStreamer with its plug-ins (scripts/install-deps.sh)";
+  TestTempDir dir;
+  ASSERT_EQ(RunCommand("cd '" + dir.path() +
+                       "' && ffmpeg -nostdin -v error -f lavfi -i testsrc=size=320x240:rate=25:duration=8 -f lavfi "
+                       "-i sine=duration=8 -c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac clip.mp4"),
+            0);
+  m_test.services.mediaBackend = true;
+  Restart();
+  frame()->Show();
+  YieldUntil([&] { return frame()->IsShownOnScreen(); });
+  const MediaPreview& preview = frame()->mediaPreview();
+  ASSERT_NE(preview.control(), nullptr);
+  ASSERT_TRUE(frame()->GetMenuBar()->IsChecked(10019)) << "the preview is on from the start";
+
+  Find<wxTextCtrl>(10006)->SetValue(dir.file("clip.mp4"));
+  ASSERT_TRUE(WaitUntil([&] { return preview.positionSlider()->GetMax() > 7000; }, 20)) << "the length is known";
+  ASSERT_TRUE(WaitUntil([&] { return preview.control()->GetState() != wxMEDIASTATE_PLAYING; }, 20))
+      << "a loaded source stands still";
+  wxMilliSleep(300);
+  wxImage picture;
+  const std::string path = SaveScreenshot(preview.window(), "mainFrame-Preview");
+  ASSERT_TRUE(picture.LoadFile(path, wxBITMAP_TYPE_PNG));
+  EXPECT_GT(LitShare(picture), 0.5) << "the picture is not black";
+
+  // The user moves the slider to about 5 s and takes that moment as the start.
+  wxSlider* slider = preview.positionSlider();
+  slider->SetValue(5200);
+  SendFrom(slider, wxEVT_SLIDER, 5200);
+  EXPECT_TRUE(WaitUntil([&] { return std::abs(preview.control()->Tell() - 5200) < 100; }, 10))
+      << "the player moved there: " << preview.control()->Tell();
+  wxMilliSleep(300);
+  wxImage moved;
+  ASSERT_TRUE(moved.LoadFile(SaveScreenshot(preview.window(), "mainFrame-PreviewMoved"), wxBITMAP_TYPE_PNG));
+  EXPECT_GT(LitShare(moved), 0.5);
+  EXPECT_NE(std::memcmp(moved.GetData(), picture.GetData(), static_cast<size_t>(picture.GetWidth()) *
+                                                                   static_cast<size_t>(picture.GetHeight()) * 3),
+            0)
+      << "the picture shows the new moment";
+  SendFrom(Find<wxButton>(10007), wxEVT_BUTTON);
+  EXPECT_EQ(Find<wxTextCtrl>(10002)->GetValue(), "5");
+
+  // Play runs on from there; pause keeps the moment it reached.
+  PressButton(*frame(), preview.playButton()->GetId());
+  EXPECT_TRUE(WaitUntil([&] { return preview.positionMs() > 6200; }, 10)) << preview.positionMs();
+  EXPECT_EQ(preview.playButton()->GetLabel(), "Pause");
+  PressButton(*frame(), preview.playButton()->GetId());
+  EXPECT_EQ(preview.playButton()->GetLabel(), "Play");
+  const long long paused = preview.positionMs();
+  SendFrom(Find<wxButton>(10009), wxEVT_BUTTON);
+  EXPECT_EQ(Find<wxTextCtrl>(10008)->GetValue(), MediaPreview::wholeSecondsText(paused));
+  EXPECT_GE(paused, 6000);
+  preview.control()->Stop();
 }
 
 TEST_F(mainFrameTest, WebLinksOpenTheHomeAndSupportPagesInTheBrowser) {
