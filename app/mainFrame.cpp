@@ -740,6 +740,24 @@ void mainFrame::setupStreamsGrid() {
     m_streamsGrid->SetColLabelValue(column, wxGetTranslation(kColumns[column].label));
   }
   for (int column = 0; column < streamProfile::kColumnCount; ++column) setStreamsColumnAttr(column, false);
+  m_streamsGrid->Bind(wxEVT_GRID_CELL_LEFT_CLICK, &mainFrame::toggleEncodeCell, this);
+}
+
+void mainFrame::toggleEncodeCell(wxGridEvent& event) {
+  // The grid's own click only makes a cell current, and a second one ticks it: a tick
+  // box takes one click. Clicks that extend a selection stay the grid's.
+  const int row = event.GetRow();
+  const int column = event.GetCol();
+  if (column != streamProfile::kEncode || event.ShiftDown() || event.ControlDown() ||
+      m_streamsGrid->IsReadOnly(row, column)) {
+    event.Skip();
+    return;
+  }
+  m_streamsGrid->SetGridCursor(row, column);
+  m_streamsGrid->SetCellValue(row, column, m_streamsGrid->GetCellValue(row, column).empty() ? "1" : "");
+  // Reported as any edit of a cell is, so everything that follows an edit follows.
+  wxGridEvent changed(m_streamsGrid->GetId(), wxEVT_GRID_CELL_CHANGED, m_streamsGrid, row, column);
+  m_streamsGrid->ProcessWindowEvent(changed);
 }
 
 void mainFrame::setStreamsColumnAttr(int column, bool locked) {
@@ -1137,6 +1155,10 @@ void mainFrame::probeInputFile() {
   m_sourceWidth->ChangeValue("0");
   m_sourceHeight->ChangeValue("0");
   m_sourceDuration->ChangeValue("0:0");
+  // Nothing of the previous file may stay beside the new one's values.
+  m_sourceFps->ChangeValue(wxEmptyString);
+  m_sourceChannels->ChangeValue(wxEmptyString);
+  m_sourceSampleRate->ChangeValue(wxEmptyString);
   Refresh();
   Update();
 
@@ -1146,9 +1168,14 @@ void mainFrame::probeInputFile() {
   m_sourceWidth->ChangeValue(report->width);
   m_sourceHeight->ChangeValue(report->height);
   m_sourceDuration->ChangeValue(report->duration);
-  m_sourceFps->ChangeValue(report->frameRate);
-  m_sourceChannels->ChangeValue(report->channels);
-  m_sourceSampleRate->ChangeValue(report->sampleRate);
+  // A file that gave neither a picture nor a sound (one that cannot be read) has no
+  // frame rate, channels or sample rate to show.
+  const bool readNothing = report->width == "0" && report->height == "0" && report->sampleRate == "0";
+  if (!readNothing) {
+    m_sourceFps->ChangeValue(report->frameRate);
+    m_sourceChannels->ChangeValue(report->channels);
+    m_sourceSampleRate->ChangeValue(report->sampleRate);
+  }
 
   const bool encodable = report->outcome.encodable;
   m_encodeAudioOnly->SetValue(report->outcome.audioOnlyTicked);

@@ -295,6 +295,8 @@ class mainFrame : public wxFrame, public abstractMainFrame {
   // The editor, display and lock of one column: locked is read-only with the text drawn
   // in the cell background colour.
   void setStreamsColumnAttr(int column, bool locked);
+  // A click on an Encode cell ticks or unticks it at once.
+  void toggleEncodeCell(wxGridEvent& event);
   void applyAudioOnlyState();
   void applyAspectRatioState();
   void applySourceDimensionState();

@@ -40,6 +40,7 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/toolbar.h>
+#include <wx/uiaction.h>
 #include <wx/weakref.h>
 
 #include <algorithm>
@@ -692,6 +693,33 @@ TEST_F(mainFrameTest, AStreamsValueOutsideItsListStaysUnlessTheUserPicksAChoice)
   EXPECT_EQ(grid->GetCellValue(4, 3), "400");
 }
 
+TEST_F(mainFrameTest, OneClickTicksOrUnticksAStreamProfile) {
+  frame()->Show();
+  YieldUntil([&] { return frame()->IsShownOnScreen(); });
+  auto* grid = Find<wxGrid>(10030);
+  grid->SetGridCursor(4, 1);
+  // A real click of the pointer in the middle of a cell.
+  const auto click = [&](int row) {
+    const wxPoint inGrid = grid->CalcScrolledPosition(grid->CellToRect(row, 0).GetPosition()) +
+                           wxSize(grid->GetColSize(0) / 2, grid->GetRowSize(row) / 2);
+    wxUIActionSimulator pointer;
+    pointer.MouseMove(grid->GetGridWindow()->ClientToScreen(inGrid));
+    pointer.MouseClick();
+    YieldUntil([] { return false; });
+  };
+  frame()->setModified(false);
+  click(0);
+  EXPECT_EQ(grid->GetCellValue(0, 0), "1") << "Modem, not the current cell, is ticked at once";
+  EXPECT_TRUE(frame()->isModified()) << "as any edit of the table";
+  click(2);
+  EXPECT_EQ(grid->GetCellValue(2, 0), "") << "ADSL1 is unticked";
+  click(2);
+  EXPECT_EQ(grid->GetCellValue(2, 0), "1") << "and ticked again by the next click";
+  EXPECT_EQ(grid->GetCellValue(0, 0), "1");
+  EXPECT_EQ(grid->GetCellValue(1, 0), "");
+  EXPECT_FALSE(grid->IsCellEditControlShown());
+}
+
 TEST_F(mainFrameTest, StartUpFillsTheStreamsTableFromTheProfilesFileOrElseTheFactoryProfiles) {
   const std::string file = m_test.programFolder.file("default_streams.xml");
   struct StartCase {
@@ -1121,6 +1149,23 @@ TEST_F(mainFrameTest, AJobThatFailsItsChecksOrHasNoStreamIsRefusedBeforeAnything
   m_test.prompts.VerifyAllShown();
   EXPECT_FALSE(FileExists(out.file("clip.fwf")));
   window.ExpectState(false);
+}
+
+TEST_F(mainFrameTest, AFileThatCannotBeReadClearsWhatTheLastFileShowed) {
+  Find<wxTextCtrl>(10006)->SetValue(TestMedia::path("t.avi"));
+  ASSERT_EQ(Find<wxTextCtrl>(10073)->GetValue(), "25.00");
+  // A file of text, and an empty one.
+  for (const char* name : {"text.avi", "empty.avi"}) {
+    m_test.prompts.Expect(Kind::kInfo, kTitle, ProbeDecision::codecMessage());
+    Find<wxTextCtrl>(10006)->SetValue(TestMedia::path(name));
+    m_test.prompts.VerifyAllShown();
+    SCOPED_TRACE(name);
+    const std::pair<int, const char*> shown[] = {{10048, "0"}, {10049, "0"}, {10050, "00:00:00"},
+                                                 {10073, ""},  {10074, ""},  {10075, ""}};
+    for (const auto& [id, text] : shown) EXPECT_EQ(Find<wxTextCtrl>(id)->GetValue(), text) << id;
+    Find<wxTextCtrl>(10006)->SetValue(TestMedia::path("t.avi"));
+    EXPECT_EQ(Find<wxTextCtrl>(10075)->GetValue(), "44100") << "a readable file shows its values again";
+  }
 }
 
 TEST_F(mainFrameTest, AnInputThatCannotBeEncodedDisablesEncodingAndIsRefusedByTheMenu) {
