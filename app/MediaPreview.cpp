@@ -78,6 +78,9 @@ wxWindow* MediaPreview::Create(wxWindow* parent, int id, const wxSize& size, boo
 wxSizer* MediaPreview::CreateControls(wxWindow* parent) {
   auto* row = new wxBoxSizer(wxHORIZONTAL);
   m_playButton = new wxButton(parent, wxID_ANY, _("Play"), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+  // Wide enough for either label, so the row does not move when it changes.
+  const int labelWidth = std::max(m_playButton->GetTextExtent(_("Play")).x, m_playButton->GetTextExtent(_("Pause")).x);
+  m_playButton->SetMinSize(wxSize(labelWidth + 24, -1));
   m_playButton->SetToolTip(_("Play or pause the source"));
   m_slider = new wxSlider(parent, wxID_ANY, 0, 0, 1, wxDefaultPosition, wxDefaultSize, wxSL_HORIZONTAL);
   m_slider->SetToolTip(_("Move the source to the moment \"Set\" takes"));

@@ -38,6 +38,7 @@
 #include <wx/menu.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/slider.h>
 #include <wx/statbox.h>
@@ -299,7 +300,10 @@ void mainFrame::buildControls() {
 
   wxWindow* preview = m_mediaPreview.Create(m_videoPage, kIdMediaPreview, wxSize(400, 310), m_services.mediaBackend);
   m_previewSizer->Add(preview, 1, wxEXPAND | wxALL, 4);
-  m_previewSizer->Add(m_mediaPreview.CreateControls(m_videoPage), 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 4);
+  wxSizer* previewControls = m_mediaPreview.CreateControls(m_videoPage);
+  m_previewSizer->Add(previewControls, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 4);
+  // The player's row shares the preview's designed area rather than making the page taller.
+  preview->SetMinSize(wxSize(400, 310 - previewControls->GetMinSize().y - 4));
 
   setupStreamsGrid();
   loadDefaultStreams();
@@ -688,7 +692,8 @@ wxSizer* mainFrame::buildStreamsColumn(wxWindow* page) {
   row->Add(5, 5);
   m_encodeButton = Button(box, kIdEncodeButton, "Encode", wxSize(60, -1));
   row->Add(m_encodeButton, 0, wxALIGN_CENTER_VERTICAL);
-  info->Add(row, 0, wxALIGN_CENTER_HORIZONTAL);
+  // Clear of the group box's lower edge.
+  info->Add(row, 0, wxALIGN_CENTER_HORIZONTAL | wxBOTTOM, 4);
   // Ticked while an encoding runs, read by the close handler; never shown.
   m_encodingFlag = CheckBox(box, kIdEncodingFlag, "Checkbox", false);
   m_encodingFlag->Hide();
@@ -703,6 +708,10 @@ void mainFrame::finishBatchGrid() {
   m_batchGrid->EnableEditing(false);
   m_batchGrid->DisableCellEditControl();
   m_batchGrid->SetColLabelValue(0, _("Video input file pathname"));
+  // The grid draws a selection it does not have the focus of in the theme's light grey,
+  // in the selection's text colour (white): dark text on a light highlight reads either way.
+  m_batchGrid->SetSelectionBackground(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT).ChangeLightness(170));
+  m_batchGrid->SetSelectionForeground(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
   m_batchGrid->DeleteRows(0, 1);
   m_batchGrid->DisableDragRowSize();
   m_batchGrid->DisableDragColSize();
@@ -727,6 +736,9 @@ void mainFrame::setupStreamsGrid() {
   m_streamsGrid->DisableDragRowSize();
   m_streamsGrid->DisableDragColSize();
   m_streamsGrid->SetLabelBackgroundColour(wxColour(255, 255, 255, 255));
+  // In the toolkit's bold labels "Encode", "Height" and "Audio Bitrate" fill their narrow
+  // columns edge to edge; the window's own font leaves them a margin.
+  m_streamsGrid->SetLabelFont(AppFonts::MainWindow());
   m_streamsGrid->SetRowLabelSize(18);
   m_streamsGrid->SetDefaultRowSize(22, false);
   static const struct {
@@ -1963,11 +1975,18 @@ void mainFrame::OnVideoSourcePreview(wxCommandEvent& /*event*/) {
 
 void mainFrame::OnMediaEvent(wxMediaEvent& /*event*/) { m_mediaPreview.stop(); }
 
-void mainFrame::OnVisitWebSite(wxCommandEvent& /*event*/) { (void)utils().openUrlInBrowser(AppLinks::getHomeUrl()); }
+void mainFrame::openWebLink(const wxString& url) {
+  // Told as a failed start of the updater is: a command that does nothing says why.
+  if (!utils().openUrlInBrowser(url)) {
+    m_services.prompts.ShowError(_("Unable to start the web browser:") + "\n" + url, "Error", nullptr);
+  }
+}
 
-void mainFrame::OnOnlineHelp(wxCommandEvent& /*event*/) { (void)utils().openUrlInBrowser(AppLinks::getSupportUrl()); }
+void mainFrame::OnVisitWebSite(wxCommandEvent& /*event*/) { openWebLink(AppLinks::getHomeUrl()); }
 
-void mainFrame::OnToolHelp(wxCommandEvent& /*event*/) { (void)utils().openUrlInBrowser(AppLinks::getSupportUrl()); }
+void mainFrame::OnOnlineHelp(wxCommandEvent& /*event*/) { openWebLink(AppLinks::getSupportUrl()); }
+
+void mainFrame::OnToolHelp(wxCommandEvent& /*event*/) { openWebLink(AppLinks::getSupportUrl()); }
 
 void mainFrame::OnCheckForUpdates(wxCommandEvent& /*event*/) { askUpdateCheck(); }
 

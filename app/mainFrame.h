@@ -313,6 +313,8 @@ class mainFrame : public wxFrame, public abstractMainFrame {
   // The update question of the Help menu and the toolbar; Yes starts the updater and
   // closes the window.
   void askUpdateCheck();
+  // Opens a web address of the Help commands in the browser; says so when none starts.
+  void openWebLink(const wxString& url);
   // The web-server extension switch after a click on `box`: the dialog confirms or turns
   // back the box's new state; the media extension and the extension of the output path's
   // file name follow the state the box ends in.

@@ -32,6 +32,7 @@
 #include <wx/mediactrl.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
+#include <wx/settings.h>
 #include <wx/slider.h>
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
@@ -297,6 +298,14 @@ TEST_F(mainFrameTest, BatchListStartsEmptyWithOneFixedColumn) {
   EXPECT_EQ(grid->GetColLabelSize(), 20);
   EXPECT_EQ(grid->GetRowLabelSize(), 30);
   EXPECT_EQ(grid->GetName(), "grid");
+  // A selected row reads with or without the focus: the grid paints it in its selection
+  // colour or in the theme's button shadow, always with the selection's text colour.
+  const auto brightness = [](const wxColour& c) { return (299 * c.Red() + 587 * c.Green() + 114 * c.Blue()) / 1000; };
+  const int text = brightness(grid->GetSelectionForeground());
+  for (const wxColour& background :
+       {grid->GetSelectionBackground(), wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW)}) {
+    EXPECT_GE(std::abs(brightness(background) - text), 100) << background.GetAsString().utf8_string();
+  }
 }
 
 TEST_F(mainFrameTest, StreamsGridHasNineRowsOfSevenFixedColumns) {
@@ -327,8 +336,16 @@ TEST_F(mainFrameTest, PreviewWithoutMediaBackEndIsABlankAreaOfTheDesignedSize) {
   EXPECT_EQ(preview, frame()->mediaPreview().window());
   EXPECT_EQ(frame()->mediaPreview().control(), nullptr);
   EXPECT_EQ(preview->GetName(), "mediaCtrl");
-  EXPECT_GE(preview->GetMinSize().x, 400);
-  EXPECT_GE(preview->GetMinSize().y, 310);
+  // The picture and the player's row under it share the designed 400 x 310; without a
+  // back end the row has nothing to control.
+  frame()->Show();
+  YieldUntil([&] { return frame()->IsShownOnScreen(); });
+  const MediaPreview& player = frame()->mediaPreview();
+  EXPECT_GE(preview->GetSize().x, 400);
+  EXPECT_GE(player.positionSlider()->GetRect().GetBottom() - preview->GetRect().GetTop() + 1, 310);
+  EXPECT_GT(player.positionSlider()->GetRect().GetTop(), preview->GetRect().GetBottom());
+  EXPECT_FALSE(player.playButton()->IsEnabled());
+  EXPECT_FALSE(player.positionSlider()->IsEnabled());
 }
 
 TEST_F(mainFrameTest, NumericFieldsRefuseLettersAsTheyAreTyped) {
@@ -1625,6 +1642,8 @@ TEST_F(mainFrameTest, TwoRowsThatWouldWriteOneOutputFileAreRefusedByEitherCheck)
   std::filesystem::create_directories(dir.file("out"));
   std::filesystem::copy_file(TestMedia::path("t.avi"), dir.file("media/clip.avi"));
   std::filesystem::copy_file(TestMedia::path("t.mov"), dir.file("media/clip.mov"));
+  frame()->Show();
+  YieldUntil([&] { return frame()->IsShownOnScreen(); });
   BatchProbe batch(frame(), m_test.prompts);
   Find<wxTextCtrl>(10040)->SetValue(dir.file("out/x.fwf"));
   notebook()->SetSelection(0);
@@ -1650,6 +1669,7 @@ TEST_F(mainFrameTest, TwoRowsThatWouldWriteOneOutputFileAreRefusedByEitherCheck)
     EXPECT_FALSE(frame()->batch().checkRunning());
     EXPECT_EQ(batch.Label(10071), "Encode Batch");
   }
+  EXPECT_FALSE(SaveScreenshot(frame(), "mainFrame-BatchSelected").empty());
 }
 
 TEST_F(mainFrameTest, RecentFileMenusShowTheStoredListsAndOpenTheirFiles) {
@@ -1831,12 +1851,22 @@ TEST_F(mainFrameTest, ThePreviewShowsTheSourceAndSetTakesTheMomentTheSliderMoved
   preview.control()->Stop();
 }
 
-TEST_F(mainFrameTest, WebLinksOpenTheHomeAndSupportPagesInTheBrowser) {
+TEST_F(mainFrameTest, WebLinksOpenTheHomeAndSupportPagesInTheBrowserOrSayWhyNot) {
   SendMenu(10021);
   SendMenu(10023);
   SendMenu(10032);
   EXPECT_EQ(m_test.browser.opened,
             (std::vector<wxString>{AppLinks::getHomeUrl(), AppLinks::getSupportUrl(), AppLinks::getSupportUrl()}));
+
+  // No browser can be started: each command says so.
+  m_test.browser.starts = false;
+  m_test.prompts.Expect(Kind::kError, "Error", "Unable to start the web browser:\n" + AppLinks::getHomeUrl());
+  m_test.prompts.Expect(Kind::kError, "Error", "Unable to start the web browser:\n" + AppLinks::getSupportUrl());
+  m_test.prompts.Expect(Kind::kError, "Error", "Unable to start the web browser:\n" + AppLinks::getSupportUrl());
+  SendMenu(10021);
+  SendMenu(10023);
+  SendMenu(10032);
+  m_test.prompts.VerifyAllShown();
 }
 
 const char kUpdateCaption[] = "Framewell update manager";
