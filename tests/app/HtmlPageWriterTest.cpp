@@ -134,16 +134,16 @@ TEST_F(HtmlPageWriterTest, WithoutThePlayersFilesThePageIsWrittenAndTheMissingFi
   EXPECT_TRUE(result.written);
   EXPECT_EQ(ReadFileText(m_dir.file("site/clip.htm")), ClipPage(true));
   EXPECT_EQ(ReadFileText(m_dir.file("site/framewell.jar")), "the player's archive") << "what is there is copied";
+  const std::string notInData = ": it is not in the program's data folder " + m_dir.file("program");
   EXPECT_EQ(result.problem, "The player's files were not copied beside the HTML page " + m_dir.file("site/clip.htm") +
-                                ":\nframewell_tb1.jpg: it is not in the program's data folder " + m_dir.file("program"));
+                                ":\nframewell_tb1.jpg" + notInData);
 
   fs::remove(m_dir.file("program/framewell.jar"));
   fs::remove(m_dir.file("site/framewell.jar"));
   result = HtmlPageWriter::write(Clip(true), Program());
   EXPECT_TRUE(result.written);
   EXPECT_EQ(result.problem, "The player's files were not copied beside the HTML page " + m_dir.file("site/clip.htm") +
-                                ":\nframewell.jar: it is not in the program's data folder " + m_dir.file("program") +
-                                "\nframewell_tb1.jpg: it is not in the program's data folder " + m_dir.file("program"));
+                                ":\nframewell.jar" + notInData + "\nframewell_tb1.jpg" + notInData);
   EXPECT_FALSE(FileExists(m_dir.file("site/framewell.jar")));
 
   result = HtmlPageWriter::write(Clip(false), "");
