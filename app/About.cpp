@@ -57,8 +57,8 @@ void About::buildControls() {
   title->SetFont(AppFonts::AboutTitle());
   column->Add(title, 0, flags, 5);
 
-  auto text = [&](int id) {
-    auto* label = new wxStaticText(this, id, _("."), wxDefaultPosition, wxDefaultSize, 0, "staticText");
+  auto text = [&](int id, long style = 0) {
+    auto* label = new wxStaticText(this, id, _("."), wxDefaultPosition, wxDefaultSize, style, "staticText");
     column->Add(label, 0, flags, 5);
     return label;
   };
@@ -66,7 +66,8 @@ void About::buildControls() {
   m_buildText = text(kIdBuild);
   m_dateText = text(kIdDate);
   m_noticeText = text(kIdNotice);
-  m_componentsText = text(kIdComponents);
+  // Its two lines differ in length: each is centred, as the single-line texts are.
+  m_componentsText = text(kIdComponents, wxALIGN_CENTRE_HORIZONTAL);
   column->Add(5, 15, 0, flags, 5);
 
   m_okButton = new wxButton(this, kIdOk, _("Ok"), wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "button");

@@ -2,14 +2,16 @@
 
 #include "app/AppLinks.h"
 #include "app/JobPaths.h"
+#include "xml/XmlTreeTempFile.h"
 
-#include <wx/file.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
-#include <wx/log.h>
+#include <wx/stream.h>
 
 #include <filesystem>
+#include <fstream>
 #include <system_error>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -31,27 +33,37 @@ std::string WithCrLf(const std::string& text) {
   return bytes;
 }
 
-bool SavePage(const wxString& path, const std::string& bytes) {
-  wxLogNull quiet;  // failures are the caller's to report, never a log window
-  if (wxFileName::DirExists(path)) return false;
-  wxTempFile file;
-  if (!file.Open(path)) return false;
-  if (!file.Write(bytes.data(), bytes.size()) || !file.Flush()) {
-    file.Discard();
-    return false;
-  }
-  return file.Commit();
+bool SaveBytes(const wxString& path, const std::string& bytes) {
+  return XmlTreeTempFile::Save(path, [&](wxOutputStream& out) {
+    out.Write(bytes.data(), bytes.size());
+    return out.LastWrite() == bytes.size();
+  });
 }
 
-// Copies `from` over `to`. A destination that already is the source (the media file was
-// written into the data folder itself) is in place: copying a file onto itself would
-// empty it.
-bool CopyPlayerFile(const wxString& from, const wxString& to) {
+// Copies `from` over `to`; why it could not, for the user, or empty when the file is in
+// place. A destination that already is the source (the media file was written into the
+// data folder itself) is in place: copying a file onto itself would empty it.
+wxString CopyPlayerFile(const wxString& from, const wxString& to) {
   std::error_code error;
-  if (fs::exists(FsPath(to), error) && fs::equivalent(FsPath(from), FsPath(to), error)) return true;
-  error.clear();
-  fs::copy_file(FsPath(from), FsPath(to), fs::copy_options::overwrite_existing, error);
-  return !error;
+  if (fs::exists(FsPath(to), error) && fs::equivalent(FsPath(from), FsPath(to), error)) return wxString();
+  std::ifstream in(FsPath(from), std::ios::binary);
+  if (!in) return _("it could not be read from the program's data folder");
+  bool readFailed = false;
+  const bool saved = XmlTreeTempFile::Save(to, [&](wxOutputStream& out) {
+    std::vector<char> buffer(64 * 1024);
+    while (in) {
+      in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+      const size_t got = static_cast<size_t>(in.gcount());
+      if (got == 0) continue;
+      out.Write(buffer.data(), got);
+      if (out.LastWrite() != got) return false;
+    }
+    readFailed = !in.eof();
+    return !readFailed;
+  });
+  if (saved) return wxString();
+  if (readFailed) return _("it could not be read from the program's data folder");
+  return wxString::Format(_("it could not be written in %s"), JobPaths::folderPart(to));
 }
 
 }  // namespace
@@ -148,32 +160,31 @@ std::string HtmlPageWriter::pageBytes(const Page& page) {
 HtmlPageWriter::Result HtmlPageWriter::write(const Page& page, const wxString& playerFolder) {
   Result result;
   result.pagePath = pagePath(page.mediaPath);
+  result.written = SaveBytes(result.pagePath, pageBytes(page));
 
-  // A page without its player shows nothing: it is not written at all.
-  wxString missing;
+  // The page is written even without its player: the player may be on the web server
+  // already. What could not be put beside it is named.
+  const wxString folder = JobPaths::folderPart(page.mediaPath);
+  wxString notCopied;
   for (const wxString& name : playerFiles(page.graphicToolbar)) {
     const wxString source = JobPaths::join(playerFolder, name);
-    if (playerFolder.empty() || !wxFileName::FileExists(source)) missing += "\n" + source;
-  }
-  if (!missing.empty()) {
-    result.problem = _("The HTML page was not written: the player's files are missing from the program's data "
-                       "folder:") +
-                     missing;
-    return result;
+    wxString why;
+    if (playerFolder.empty()) {
+      why = _("the program's data folder is not known");
+    } else if (!wxFileName::FileExists(source)) {
+      why = wxString::Format(_("it is not in the program's data folder %s"), playerFolder);
+    } else {
+      why = CopyPlayerFile(source, JobPaths::join(folder, name));
+    }
+    if (!why.empty()) notCopied += "\n" + name + ": " + why;
   }
 
-  if (!SavePage(result.pagePath, pageBytes(page))) {
-    result.problem = _("The HTML page could not be written:") + "\n" + result.pagePath;
-    return result;
+  if (!result.written) result.problem = _("The HTML page could not be written:") + "\n" + result.pagePath;
+  if (!notCopied.empty()) {
+    if (!result.problem.empty()) result.problem += "\n\n";
+    result.problem += wxString::Format(_("The player's files were not copied beside the HTML page %s:"),
+                                       result.pagePath) +
+                      notCopied;
   }
-  const wxString folder = JobPaths::folderPart(page.mediaPath);
-  for (const wxString& name : playerFiles(page.graphicToolbar)) {
-    const wxString target = JobPaths::join(folder, name);
-    if (!CopyPlayerFile(JobPaths::join(playerFolder, name), target)) {
-      result.problem = _("The player's files could not be copied beside the HTML page:") + "\n" + target;
-      return result;
-    }
-  }
-  result.written = true;
   return result;
 }

@@ -19,10 +19,12 @@
 // break the page or its declared character set.
 //
 // The player's files are not part of this program: the user installs them in the
-// program's data folder. When one the page needs is missing there, no page is written
-// (it could not play) and the result says which files are missing and where they were
-// looked for. A page is replaced only once it is completely written; a failed write or
-// copy is reported, never silent.
+// program's data folder, or already has them on the web server. So the page is always
+// written, and the player's files found in the data folder are copied beside it; the
+// result names every file that was not copied and why, and says when the page itself
+// could not be written. The page and every copied file replace what was there only once
+// they are completely written (a temporary file in the same folder, then renamed), so a
+// failure never leaves a half-written file.
 //
 // Stateless; any thread (no boxes: the caller reports the result).
 class HtmlPageWriter {
@@ -45,9 +47,9 @@ class HtmlPageWriter {
   };
 
   struct Result {
-    bool written = false;  // the page and the player's files are beside the media file
+    bool written = false;  // the page is beside the media file (its player's files may not be)
     wxString pagePath;
-    wxString problem;  // what went wrong, for the user; empty when written
+    wxString problem;  // for the user: what was not written or copied, and why; empty when all is in place
   };
 
   // The media path with its file name's extension replaced by "htm".
@@ -57,7 +59,8 @@ class HtmlPageWriter {
   // The names of the player's files the page needs.
   static std::vector<wxString> playerFiles(bool graphicToolbar);
   // Writes the page beside the media file and copies the player's files there from
-  // `playerFolder` (a file already in place as the very same file is left alone).
+  // `playerFolder` (a file already in place as the very same file is left alone); a copy
+  // that fails leaves the older file at its place as it was.
   static Result write(const Page& page, const wxString& playerFolder);
 
   // `text` as page bytes: markup characters as entities, ISO-8859-1 where possible,

@@ -1,5 +1,12 @@
 #include "app/JobPaths.h"
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <system_error>
+
 namespace {
 
 // The position of the "." that starts the name's extension, or wxNOT_FOUND.
@@ -47,4 +54,32 @@ wxString JobPaths::deriveOutputPath(const wxString& input, const wxString& outpu
 wxString JobPaths::join(const wxString& folder, const wxString& name) {
   if (folder.empty()) return name;
   return folder.EndsWith("/") ? folder + name : folder + "/" + name;
+}
+
+wxString JobPaths::resolvedPath(const wxString& path) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  fs::path resolved = fs::absolute(fs::path(std::string(path.fn_str())), error);
+  if (error) return path;
+  // Resolves the part that exists (links included) and tidies the rest by its text.
+  const fs::path canonical = fs::weakly_canonical(resolved, error);
+  resolved = error ? resolved.lexically_normal() : canonical;
+  return wxString(resolved.string().c_str(), *wxConvFileName);
+}
+
+std::optional<std::pair<size_t, size_t>> JobPaths::firstSharedFile(const std::vector<wxString>& paths) {
+  // The first index of every resolved path and of every existing file; the first path
+  // found again ends the search.
+  std::map<wxString, size_t> byPath;
+  std::map<std::pair<dev_t, ino_t>, size_t> byFile;
+  for (size_t i = 0; i < paths.size(); ++i) {
+    if (paths[i].empty()) continue;
+    const auto [atPath, newPath] = byPath.emplace(resolvedPath(paths[i]), i);
+    if (!newPath) return std::make_pair(atPath->second, i);
+    struct stat file {};
+    if (stat(paths[i].fn_str(), &file) != 0) continue;
+    const auto [atFile, newFile] = byFile.emplace(std::make_pair(file.st_dev, file.st_ino), i);
+    if (!newFile) return std::make_pair(atFile->second, i);
+  }
+  return std::nullopt;
 }

@@ -2,6 +2,11 @@
 
 #include <wx/string.h>
 
+#include <cstddef>
+#include <optional>
+#include <utility>
+#include <vector>
+
 // The path rules of the job's input and output files, on the text of the path as typed
 // ('/' separates folders; a '\' is an ordinary character of a name). Stateless; any
 // thread.
@@ -27,4 +32,13 @@ class JobPaths {
   static wxString deriveOutputPath(const wxString& input, const wxString& output, const wxString& extension);
   // `name` inside `folder`; the name alone when the folder is empty.
   static wxString join(const wxString& folder, const wxString& name);
+
+  // The file `path` names as the file system resolves it: absolute (a relative path
+  // against the current folder), "." and ".." resolved, links followed as far as the path
+  // exists. Two paths that resolve alike name one file.
+  static wxString resolvedPath(const wxString& path);
+  // The first two of `paths` that name one file, by index, the earlier first: alike once
+  // resolved, or, where both exist, the very same file under two names (a hard link).
+  // Nothing when every path names a file of its own; empty paths name no file.
+  static std::optional<std::pair<size_t, size_t>> firstSharedFile(const std::vector<wxString>& paths);
 };

@@ -301,7 +301,9 @@ abstractMainFrame::RunOutcome abstractMainFrame::runJob(bool batch, bool generat
     result = m_runResult;
   }
   if (cancelled || result.cancelled()) {
-    m_services.prompts.ShowInfo(batch ? _("Batch Encoding Canceled") : _("Encoding Canceled"), title, parent);
+    // A cancel ends a batch: what its earlier pages could not do is told now.
+    m_services.prompts.ShowInfo(batch ? withWebPageProblems(_("Batch Encoding Canceled")) : _("Encoding Canceled"),
+                                title, parent);
     cleanupJob(true);
     return RunOutcome::kCancelled;
   }
@@ -312,14 +314,16 @@ abstractMainFrame::RunOutcome abstractMainFrame::runJob(bool batch, bool generat
   }
 
   const int seconds = static_cast<int>(m_clock->nowSeconds() - m_runStartTime);
+  // The page goes first, so that what it could not do joins the one report of the run.
+  if (generateHtml) writeWebPage(batch, graphicToolbar, showVideo);
   if (batch) {
     m_batchSeconds += seconds;
   } else {
-    m_services.prompts.ShowInfo(_("Finished Encoding    \n\nTotal Time:     ") + AppUtils::formatSeconds(seconds),
+    m_services.prompts.ShowInfo(withWebPageProblems(_("Finished Encoding    \n\nTotal Time:     ") +
+                                                    AppUtils::formatSeconds(seconds)),
                                 title, parent);
     m_view->setTotal("00:00:00");
   }
-  if (generateHtml) writeWebPage(batch, graphicToolbar, showVideo);
   cleanupJob(false);
   return RunOutcome::kFinished;
 }
@@ -384,18 +388,20 @@ void abstractMainFrame::writeWebPage(bool batch, bool graphicToolbar, bool showV
   page.encodedHeight = m_encodedHeight;
   page.graphicToolbar = graphicToolbar;
   const HtmlPageWriter::Result result = HtmlPageWriter::write(page, m_services.paths.sharedDataDir());
-  if (!result.written) {
-    if (batch) {
-      m_webPageProblems.push_back(result.problem);
-    } else {
-      m_services.prompts.ShowError(result.problem, ProductTitle(), nullptr);
-    }
-    return;
-  }
-  if (showVideo && !batch) (void)m_utils.openUrlInBrowser(result.pagePath);
+  if (!result.problem.empty()) m_webPageProblems.push_back(result.problem);
+  if (result.written && showVideo && !batch) (void)m_utils.openUrlInBrowser(result.pagePath);
 }
 
 std::vector<wxString> abstractMainFrame::takeWebPageProblems() { return std::exchange(m_webPageProblems, {}); }
+
+wxString abstractMainFrame::withWebPageProblems(const wxString& report) {
+  wxString text = report;
+  for (const wxString& problem : takeWebPageProblems()) {
+    if (!text.empty()) text += "\n\n";
+    text += problem;
+  }
+  return text;
+}
 
 // ---- Temporary-files directory ----------------------------------------------------------------
 

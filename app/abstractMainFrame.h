@@ -140,12 +140,16 @@ class abstractMainFrame {
   void cleanupJob(bool discardFile);
   // The HTML page beside the job's finished media file, with the player's files from the
   // program's data folder copied beside it (and the toolbar skin with `graphicToolbar`);
-  // opened in the browser after a single encoding with `showVideo`. A page that cannot be
-  // written whole is reported: in a single encoding at once, in a batch (which must not
-  // stop for a box) kept for the batch's end, see takeWebPageProblems.
+  // opened in the browser after a single encoding with `showVideo`. The page is written
+  // even when the player's files are not at hand; what could not be written or copied is
+  // kept for the end-of-run report (a single encoding's, or the batch's at its end),
+  // never shown in a box of its own.
   void writeWebPage(bool batch, bool graphicToolbar, bool showVideo);
-  // What the pages of batch videos could not do, oldest first; forgotten once taken.
+  // What the pages could not do since last taken, oldest first; forgotten once taken.
   std::vector<wxString> takeWebPageProblems();
+  // `report` followed by what the pages could not do, a blank line between each two;
+  // what it adds is then forgotten.
+  wxString withWebPageProblems(const wxString& report);
 
   // ---- Temporary-files directory ---------------------------------------------------------
 

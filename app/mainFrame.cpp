@@ -38,6 +38,7 @@
 #include <wx/menu.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/slider.h>
 #include <wx/statbox.h>
@@ -50,6 +51,8 @@
 #include <wx/valtext.h>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "app/_images/exefile.xpm"
@@ -297,6 +300,10 @@ void mainFrame::buildControls() {
 
   wxWindow* preview = m_mediaPreview.Create(m_videoPage, kIdMediaPreview, wxSize(400, 310), m_services.mediaBackend);
   m_previewSizer->Add(preview, 1, wxEXPAND | wxALL, 4);
+  wxSizer* previewControls = m_mediaPreview.CreateControls(m_videoPage);
+  m_previewSizer->Add(previewControls, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 4);
+  // The player's row shares the preview's designed area rather than making the page taller.
+  preview->SetMinSize(wxSize(400, 310 - previewControls->GetMinSize().y - 4));
 
   setupStreamsGrid();
   loadDefaultStreams();
@@ -685,7 +692,8 @@ wxSizer* mainFrame::buildStreamsColumn(wxWindow* page) {
   row->Add(5, 5);
   m_encodeButton = Button(box, kIdEncodeButton, "Encode", wxSize(60, -1));
   row->Add(m_encodeButton, 0, wxALIGN_CENTER_VERTICAL);
-  info->Add(row, 0, wxALIGN_CENTER_HORIZONTAL);
+  // Clear of the group box's lower edge.
+  info->Add(row, 0, wxALIGN_CENTER_HORIZONTAL | wxBOTTOM, 4);
   // Ticked while an encoding runs, read by the close handler; never shown.
   m_encodingFlag = CheckBox(box, kIdEncodingFlag, "Checkbox", false);
   m_encodingFlag->Hide();
@@ -700,6 +708,10 @@ void mainFrame::finishBatchGrid() {
   m_batchGrid->EnableEditing(false);
   m_batchGrid->DisableCellEditControl();
   m_batchGrid->SetColLabelValue(0, _("Video input file pathname"));
+  // The grid draws a selection it does not have the focus of in the theme's light grey,
+  // in the selection's text colour (white): dark text on a light highlight reads either way.
+  m_batchGrid->SetSelectionBackground(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT).ChangeLightness(170));
+  m_batchGrid->SetSelectionForeground(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
   m_batchGrid->DeleteRows(0, 1);
   m_batchGrid->DisableDragRowSize();
   m_batchGrid->DisableDragColSize();
@@ -724,6 +736,9 @@ void mainFrame::setupStreamsGrid() {
   m_streamsGrid->DisableDragRowSize();
   m_streamsGrid->DisableDragColSize();
   m_streamsGrid->SetLabelBackgroundColour(wxColour(255, 255, 255, 255));
+  // In the toolkit's bold labels "Encode", "Height" and "Audio Bitrate" fill their narrow
+  // columns edge to edge; the window's own font leaves them a margin.
+  m_streamsGrid->SetLabelFont(AppFonts::MainWindow());
   m_streamsGrid->SetRowLabelSize(18);
   m_streamsGrid->SetDefaultRowSize(22, false);
   static const struct {
@@ -737,6 +752,24 @@ void mainFrame::setupStreamsGrid() {
     m_streamsGrid->SetColLabelValue(column, wxGetTranslation(kColumns[column].label));
   }
   for (int column = 0; column < streamProfile::kColumnCount; ++column) setStreamsColumnAttr(column, false);
+  m_streamsGrid->Bind(wxEVT_GRID_CELL_LEFT_CLICK, &mainFrame::toggleEncodeCell, this);
+}
+
+void mainFrame::toggleEncodeCell(wxGridEvent& event) {
+  // The grid's own click only makes a cell current, and a second one ticks it: a tick
+  // box takes one click. Clicks that extend a selection stay the grid's.
+  const int row = event.GetRow();
+  const int column = event.GetCol();
+  if (column != streamProfile::kEncode || event.ShiftDown() || event.ControlDown() ||
+      m_streamsGrid->IsReadOnly(row, column)) {
+    event.Skip();
+    return;
+  }
+  m_streamsGrid->SetGridCursor(row, column);
+  m_streamsGrid->SetCellValue(row, column, m_streamsGrid->GetCellValue(row, column).empty() ? "1" : "");
+  // Reported as any edit of a cell is, so everything that follows an edit follows.
+  wxGridEvent changed(m_streamsGrid->GetId(), wxEVT_GRID_CELL_CHANGED, m_streamsGrid, row, column);
+  m_streamsGrid->ProcessWindowEvent(changed);
 }
 
 void mainFrame::setStreamsColumnAttr(int column, bool locked) {
@@ -1136,6 +1169,10 @@ void mainFrame::probeInputFile() {
   m_sourceWidth->ChangeValue("0");
   m_sourceHeight->ChangeValue("0");
   m_sourceDuration->ChangeValue("0:0");
+  // Nothing of the previous file may stay beside the new one's values.
+  m_sourceFps->ChangeValue(wxEmptyString);
+  m_sourceChannels->ChangeValue(wxEmptyString);
+  m_sourceSampleRate->ChangeValue(wxEmptyString);
   Refresh();
   Update();
 
@@ -1145,9 +1182,14 @@ void mainFrame::probeInputFile() {
   m_sourceWidth->ChangeValue(report->width);
   m_sourceHeight->ChangeValue(report->height);
   m_sourceDuration->ChangeValue(report->duration);
-  m_sourceFps->ChangeValue(report->frameRate);
-  m_sourceChannels->ChangeValue(report->channels);
-  m_sourceSampleRate->ChangeValue(report->sampleRate);
+  // A file that gave neither a picture nor a sound (one that cannot be read) has no
+  // frame rate, channels or sample rate to show.
+  const bool readNothing = report->width == "0" && report->height == "0" && report->sampleRate == "0";
+  if (!readNothing) {
+    m_sourceFps->ChangeValue(report->frameRate);
+    m_sourceChannels->ChangeValue(report->channels);
+    m_sourceSampleRate->ChangeValue(report->sampleRate);
+  }
 
   const bool encodable = report->outcome.encodable;
   m_encodeAudioOnly->SetValue(report->outcome.audioOnlyTicked);
@@ -1156,12 +1198,10 @@ void mainFrame::probeInputFile() {
   // A file that can be encoded makes the tool usable again after one that could not.
   GetToolBar()->EnableTool(kIdEncodeTool, encodable);
 
-  if (wxMediaCtrl* preview = m_mediaPreview.control()) {
-    if (GetMenuBar()->IsChecked(kIdVideoSourcePreview) && encodable && preview->Load(input)) {
-      preview->Play();
-    } else {
-      preview->Stop();
-    }
+  if (GetMenuBar()->IsChecked(kIdVideoSourcePreview) && encodable) {
+    m_mediaPreview.loadAndPlay(input);
+  } else {
+    m_mediaPreview.stop();
   }
 }
 
@@ -1705,7 +1745,37 @@ bool mainFrame::checkBatchFiles() {
     }
   }
   m_batch.setCheckRunning(false);
+  if (!checkBatchOutputs()) {
+    m_encodeBatchButton->SetLabel("Encode Batch");
+    return false;
+  }
   return true;
+}
+
+bool mainFrame::checkBatchOutputs() {
+  std::vector<VideoSettings> rows;
+  std::vector<wxString> outputs;
+  for (const XmlTreeDocument& document : m_batch.rowDocuments()) {
+    // The output as the row shows it once loaded ("Manage IIS" sets its extension).
+    VideoSettings row = VideoSettingsFile::read(document.GetRoot());
+    VideoSettingsFile::normalizeLoaded(row);
+    outputs.push_back(row.output);
+    rows.push_back(std::move(row));
+  }
+  const std::optional<std::pair<size_t, size_t>> shared = JobPaths::firstSharedFile(outputs);
+  if (!shared) return true;
+  const auto [first, second] = *shared;
+  selectBatchRow(static_cast<int>(second));
+  loadSelectedBatchRow();
+  m_services.prompts.ShowError(
+      wxString::Format(_("Two videos of the batch would write the same output file:\n\n"
+                         "row %d: %s\n    into %s\n"
+                         "row %d: %s\n    into %s\n\n"
+                         "Give each video an output file of its own."),
+                       static_cast<int>(first) + 1, rows[first].input, rows[first].output,
+                       static_cast<int>(second) + 1, rows[second].input, rows[second].output),
+      AppIdentity::kProductTitle, this);
+  return false;
 }
 
 void mainFrame::runBatch() {
@@ -1725,6 +1795,10 @@ void mainFrame::runBatch() {
   const bool previewTicked = menuBar->IsChecked(kIdVideoSourcePreview);
   menuBar->Check(kIdVideoSourcePreview, false);
   const bool started = runBatchSteps();
+  // A batch stopped by a row that failed its check has not told what its pages could
+  // not do: it does now, once.
+  const wxString pageProblems = withWebPageProblems(wxString());
+  if (!pageProblems.empty()) m_services.prompts.ShowWarning(pageProblems, AppIdentity::kProductTitle, this);
   if (previewTicked) menuBar->Check(kIdVideoSourcePreview, true);
   m_batchProgressText->SetLabel("Video 0 of 0");
   m_runView->setBatchGauge(0);
@@ -1752,7 +1826,7 @@ bool mainFrame::runBatchSteps() {
   m_batch.setBatchCancel(false);
   setBatchSeconds(0);
   const bool checkedFirst = m_services.prompts.AskYesNo(_("Perform check on each file ?"), _("Framewell"), true, nullptr);
-  if (checkedFirst && !checkBatchFiles()) return true;
+  if (checkedFirst ? !checkBatchFiles() : !checkBatchOutputs()) return true;
 
   for (int row = 0; row < m_batchGrid->GetNumberRows(); ++row) {
     pauseBeforeBatchRow();
@@ -1777,7 +1851,8 @@ bool mainFrame::runBatchSteps() {
     if (isCancelRequested()) break;
     if (row == m_batchGrid->GetNumberRows() - 1) {
       m_services.prompts.ShowInfo(
-          _("Batch encoding finished \n\nTotal time: ") + AppUtils::formatSeconds(batchSeconds()), title, this);
+          withWebPageProblems(_("Batch encoding finished \n\nTotal time: ") + AppUtils::formatSeconds(batchSeconds())),
+          title, this);
     }
   }
   return true;
@@ -1902,11 +1977,18 @@ void mainFrame::OnVideoSourcePreview(wxCommandEvent& /*event*/) {
 
 void mainFrame::OnMediaEvent(wxMediaEvent& /*event*/) { m_mediaPreview.stop(); }
 
-void mainFrame::OnVisitWebSite(wxCommandEvent& /*event*/) { (void)utils().openUrlInBrowser(AppLinks::getHomeUrl()); }
+void mainFrame::openWebLink(const wxString& url) {
+  // Told as a failed start of the updater is: a command that does nothing says why.
+  if (!utils().openUrlInBrowser(url)) {
+    m_services.prompts.ShowError(_("Unable to start the web browser:") + "\n" + url, "Error", nullptr);
+  }
+}
 
-void mainFrame::OnOnlineHelp(wxCommandEvent& /*event*/) { (void)utils().openUrlInBrowser(AppLinks::getSupportUrl()); }
+void mainFrame::OnVisitWebSite(wxCommandEvent& /*event*/) { openWebLink(AppLinks::getHomeUrl()); }
 
-void mainFrame::OnToolHelp(wxCommandEvent& /*event*/) { (void)utils().openUrlInBrowser(AppLinks::getSupportUrl()); }
+void mainFrame::OnOnlineHelp(wxCommandEvent& /*event*/) { openWebLink(AppLinks::getSupportUrl()); }
+
+void mainFrame::OnToolHelp(wxCommandEvent& /*event*/) { openWebLink(AppLinks::getSupportUrl()); }
 
 void mainFrame::OnCheckForUpdates(wxCommandEvent& /*event*/) { askUpdateCheck(); }
 

@@ -252,11 +252,14 @@ class mainFrame : public wxFrame, public abstractMainFrame {
   // Asks to start (or, while a batch runs, to cancel), then encodes every row one after
   // the other. Every row is checked before it is encoded: all of them first when the
   // user asks for the check, otherwise each one just before its turn; a row that fails
-  // stops the batch there.
+  // stops the batch there. Rows that would write one output file never start.
   void runBatch();
-  // Loads and checks every row in turn; false at the first row that fails, or when the
-  // user cancels the check.
+  // Loads and checks every row in turn, then that no two rows write one output file;
+  // false at the first row that fails, or when the user cancels the check.
   bool checkBatchFiles();
+  // That no two rows write one output file (named alike once resolved, or one file under
+  // two names). Otherwise says which two, shows the later one and gives false.
+  bool checkBatchOutputs();
 
   // ---- Recent-file lists -----------------------------------------------------------------
   void addRecentFile(ConfigStore::RecentList list, const wxString& path);
@@ -293,6 +296,8 @@ class mainFrame : public wxFrame, public abstractMainFrame {
   // The editor, display and lock of one column: locked is read-only with the text drawn
   // in the cell background colour.
   void setStreamsColumnAttr(int column, bool locked);
+  // A click on an Encode cell ticks or unticks it at once.
+  void toggleEncodeCell(wxGridEvent& event);
   void applyAudioOnlyState();
   void applyAspectRatioState();
   void applySourceDimensionState();
@@ -309,6 +314,8 @@ class mainFrame : public wxFrame, public abstractMainFrame {
   // The update question of the Help menu and the toolbar; Yes starts the updater and
   // closes the window.
   void askUpdateCheck();
+  // Opens a web address of the Help commands in the browser; says so when none starts.
+  void openWebLink(const wxString& url);
   // The web-server extension switch after a click on `box`: the dialog confirms or turns
   // back the box's new state; the media extension and the extension of the output path's
   // file name follow the state the box ends in.

@@ -11,6 +11,9 @@ packages=(
   libgtest-dev libbenchmark-dev
   ffmpeg xvfb xauth valgrind
   gstreamer1.0-plugins-base
+  # The source preview: decoders and demuxers for the inputs the program accepts
+  # (MPEG-4, H.264, MPEG-2, MJPEG, MP3, AAC; AVI, MP4/MOV, MPEG, FLV) and a video sink for X11.
+  gstreamer1.0-libav gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-x
 )
 
 missing=()

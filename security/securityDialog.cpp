@@ -14,6 +14,7 @@
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/datectrl.h>
+#include <wx/dcclient.h>
 #include <wx/dateevt.h>
 #include <wx/filename.h>
 #include <wx/grid.h>
@@ -22,6 +23,8 @@
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -124,6 +127,8 @@ void securityDialog::buildControls() {
   m_documentBaseMode = new wxComboBox(general, kIdDocumentBaseMode, modes[0], wxDefaultPosition, wxSize(125, -1), 2,
                                       modes, wxCB_READONLY);
   m_documentBaseMode->SetSelection(0);
+  // GTK draws a combo box with wide margins: narrower than its text, it would cut it.
+  m_documentBaseMode->SetMinSize(wxSize(std::max(125, m_documentBaseMode->GetBestSize().x), -1));
   generalGrid->Add(m_documentBaseMode, 0, wxALL, kBorder);
   generalGrid->Add(5, 5, 0, wxALL, kBorder);
   notebook->AddPage(general, _("General"));
@@ -154,10 +159,17 @@ void securityDialog::buildControls() {
     grid->EnableDragColSize(false);
     grid->SetRowLabelSize(18);
     grid->SetDefaultRowSize(22);  // for rows added later
-    grid->SetColSize(0, 490);
+    // "Expire Date" gets the room its label and a date need in the theme's fonts, taken
+    // from "WebSite", so the two still fill the grid's width.
+    const wxString dateLabel = _("Expire Date");
+    wxClientDC dc(grid);
+    dc.SetFont(grid->GetLabelFont());
+    const int dateWidth =
+        std::max({80, dc.GetTextExtent(dateLabel).x + 16, grid->GetTextExtent("00/00/0000").x + 12});
+    grid->SetColSize(0, 490 - (dateWidth - 80));
     grid->SetColLabelValue(0, _("WebSite"));
-    grid->SetColSize(1, 80);
-    grid->SetColLabelValue(1, _("Expire Date"));
+    grid->SetColSize(1, dateWidth);
+    grid->SetColLabelValue(1, dateLabel);
   }
 }
 

@@ -6,10 +6,10 @@
 
 class wxOutputStream;
 
-// Saving a file of the layer (internal to the layer): the bytes go to a temporary
-// file beside the target, which replaces the target only when every byte was
-// written, so a failed save leaves the old file as it was. Says nothing: no log
-// messages or dialogs.
+// Saving a file of the layer, and any other file the program must never leave
+// half-written: the bytes go to a temporary file beside the target, which replaces
+// the target only when every byte was written, so a failed save leaves the old file
+// as it was. Says nothing: no log messages or dialogs.
 class XmlTreeTempFile {
  public:
   // False when path is empty, a directory or a file that may not be written, or

@@ -12,6 +12,7 @@
 #include <wx/stopwatch.h>
 #include <wx/timer.h>
 #include <wx/toplevel.h>
+#include <wx/uiaction.h>
 #include <wx/utils.h>
 
 #include <X11/Xlib.h>
@@ -114,6 +115,8 @@ std::string SaveScreenshot(wxWindow* window, const std::string& name) {
   const char* folder = std::getenv("FW_SCREENSHOT_DIR");
   if (!folder || !*folder) return std::string();
   fs::create_directories(folder);
+  // The pointer off the window: no tool tip covers what the picture is to show.
+  wxUIActionSimulator().MouseMove(wxGetDisplaySize().x - 1, wxGetDisplaySize().y - 1);
   window->Raise();
   // Without a window manager nothing else repaints the screen: ask for a full paint and
   // give the display a moment to finish it.

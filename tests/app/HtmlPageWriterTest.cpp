@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -126,40 +127,73 @@ TEST_F(HtmlPageWriterTest, WritesThePageAndCopiesThePlayersFilesOverOlderOnes) {
   EXPECT_FALSE(FileExists(m_dir.file("site/framewell_tb1.jpg")));
 }
 
-TEST_F(HtmlPageWriterTest, MissingPlayerFilesAreNamedAndNoPageIsWritten) {
+TEST_F(HtmlPageWriterTest, WithoutThePlayersFilesThePageIsWrittenAndTheMissingFilesAreNamed) {
+  // The player may already be on the web server: the page is written all the same.
   fs::remove(m_dir.file("program/framewell_tb1.jpg"));
   HtmlPageWriter::Result result = HtmlPageWriter::write(Clip(true), Program());
-  EXPECT_FALSE(result.written);
-  EXPECT_EQ(result.problem,
-            "The HTML page was not written: the player's files are missing from the program's data folder:\n" +
-                m_dir.file("program/framewell_tb1.jpg"));
-  EXPECT_FALSE(FileExists(m_dir.file("site/clip.htm")));
-  EXPECT_FALSE(FileExists(m_dir.file("site/framewell.jar")));
+  EXPECT_TRUE(result.written);
+  EXPECT_EQ(ReadFileText(m_dir.file("site/clip.htm")), ClipPage(true));
+  EXPECT_EQ(ReadFileText(m_dir.file("site/framewell.jar")), "the player's archive") << "what is there is copied";
+  const std::string notInData = ": it is not in the program's data folder " + m_dir.file("program");
+  EXPECT_EQ(result.problem, "The player's files were not copied beside the HTML page " + m_dir.file("site/clip.htm") +
+                                ":\nframewell_tb1.jpg" + notInData);
 
   fs::remove(m_dir.file("program/framewell.jar"));
+  fs::remove(m_dir.file("site/framewell.jar"));
   result = HtmlPageWriter::write(Clip(true), Program());
-  EXPECT_EQ(result.problem,
-            "The HTML page was not written: the player's files are missing from the program's data folder:\n" +
-                m_dir.file("program/framewell.jar") + "\n" + m_dir.file("program/framewell_tb1.jpg"));
-  EXPECT_FALSE(HtmlPageWriter::write(Clip(false), "").written) << "no data folder";
-  EXPECT_FALSE(FileExists(m_dir.file("site/clip.htm")));
+  EXPECT_TRUE(result.written);
+  EXPECT_EQ(result.problem, "The player's files were not copied beside the HTML page " + m_dir.file("site/clip.htm") +
+                                ":\nframewell.jar" + notInData + "\nframewell_tb1.jpg" + notInData);
+  EXPECT_FALSE(FileExists(m_dir.file("site/framewell.jar")));
+
+  result = HtmlPageWriter::write(Clip(false), "");
+  EXPECT_TRUE(result.written) << "no data folder";
+  EXPECT_EQ(result.problem, "The player's files were not copied beside the HTML page " + m_dir.file("site/clip.htm") +
+                                ":\nframewell.jar: the program's data folder is not known");
 }
 
-TEST_F(HtmlPageWriterTest, APageOrCopyThatCannotBeWrittenIsReported) {
+namespace {
+
+// The names in `folder`, to see that nothing half-written stays behind.
+std::vector<std::string> NamesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+TEST_F(HtmlPageWriterTest, APageOrCopyThatCannotBeWrittenIsReportedAndLeavesTheOlderFilesAsTheyWere) {
   // The media file's "folder" is a regular file: nothing can be written in it.
   WriteFileText(m_dir.file("blocked"), "a file, not a folder");
   HtmlPageWriter::Page page = Clip(false);
   page.mediaPath = m_dir.file("blocked/clip.fwf");
   HtmlPageWriter::Result result = HtmlPageWriter::write(page, Program());
   EXPECT_FALSE(result.written);
-  EXPECT_EQ(result.problem, "The HTML page could not be written:\n" + m_dir.file("blocked/clip.htm"));
+  EXPECT_EQ(result.problem, "The HTML page could not be written:\n" + m_dir.file("blocked/clip.htm") +
+                                "\n\nThe player's files were not copied beside the HTML page " +
+                                m_dir.file("blocked/clip.htm") + ":\nframewell.jar: it could not be written in " +
+                                m_dir.file("blocked"));
 
   // The page goes in, but a folder stands where the archive is to be copied.
   fs::create_directory(m_dir.file("site/framewell.jar"));
   result = HtmlPageWriter::write(Clip(false), Program());
-  EXPECT_FALSE(result.written);
-  EXPECT_EQ(result.problem,
-            "The player's files could not be copied beside the HTML page:\n" + m_dir.file("site/framewell.jar"));
+  EXPECT_TRUE(result.written);
+  EXPECT_EQ(result.problem, "The player's files were not copied beside the HTML page " + m_dir.file("site/clip.htm") +
+                                ":\nframewell.jar: it could not be written in " + m_dir.file("site"));
+  fs::remove(m_dir.file("site/framewell.jar"));
+
+  // An archive that fails while it is read: the older copy beside the page stays whole,
+  // and no temporary file is left.
+  WriteFileText(m_dir.file("site/framewell.jar"), "an older archive");
+  fs::remove(m_dir.file("program/framewell.jar"));
+  fs::create_symlink("/proc/self/mem", m_dir.file("program/framewell.jar"));
+  result = HtmlPageWriter::write(Clip(false), Program());
+  EXPECT_EQ(result.problem, "The player's files were not copied beside the HTML page " + m_dir.file("site/clip.htm") +
+                                ":\nframewell.jar: it could not be read from the program's data folder");
+  EXPECT_EQ(ReadFileText(m_dir.file("site/framewell.jar")), "an older archive");
+  EXPECT_EQ(NamesIn(m_dir.file("site")), (std::vector<std::string>{"clip.htm", "framewell.jar"}));
 }
 
 TEST_F(HtmlPageWriterTest, AMediaFileInTheDataFolderItselfLeavesThePlayersFilesWhole) {

@@ -1,8 +1,16 @@
 #include "app/JobPaths.h"
 
 #include "tests/app/PrintWxString.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
+#include <wx/filefn.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -81,4 +89,39 @@ TEST_F(JobPathsTest, TheCheckedExtensionIsWhatFollowsTheLastDotOfTheWholeText) {
   EXPECT_EQ(JobPaths::extensionOf("/o/clip.FWF"), "FWF");
   EXPECT_EQ(JobPaths::extensionOf("/o/clip"), "/o/clip") << "no dot: the whole text";
   EXPECT_EQ(JobPaths::extensionOf("/o.d/clip"), "d/clip");
+}
+
+TEST_F(JobPathsTest, TwoPathsOfOneFileAreFoundHoweverTheyAreWritten) {
+  namespace fs = std::filesystem;
+  TestTempDir dir;
+  fs::create_directories(dir.file("out/sub"));
+  fs::create_directory_symlink(dir.file("out"), dir.file("link"));
+  WriteFileText(dir.file("out/old.fwf"), "an earlier encoding");
+  fs::create_hard_link(dir.file("out/old.fwf"), dir.file("out/hard.fwf"));
+  const wxString cwd = wxGetCwd();
+  wxSetWorkingDirectory(dir.path());
+
+  using Pair = std::optional<std::pair<size_t, size_t>>;
+  const wxString clip = dir.file("out/clip.fwf");
+  struct Case {
+    const char* what;
+    std::vector<wxString> paths;
+    Pair shared;
+  };
+  const Case cases[] = {
+      {"the same text", {clip, dir.file("out/other.fwf"), clip}, Pair({0, 2})},
+      {"relative and absolute", {"out/clip.fwf", clip}, Pair({0, 1})},
+      {"with . and ..", {clip, dir.file("out/sub/.././clip.fwf")}, Pair({0, 1})},
+      {"through a linked folder", {dir.file("link/clip.fwf"), clip}, Pair({0, 1})},
+      {"a hard link to an existing file", {dir.file("out/old.fwf"), dir.file("out/hard.fwf")}, Pair({0, 1})},
+      {"the first pair found", {"a.fwf", "b.fwf", "b.fwf", "a.fwf"}, Pair({1, 2})},
+      {"all different", {clip, dir.file("out/sub/clip.fwf"), dir.file("out/Clip.fwf")}, std::nullopt},
+      {"empty paths name no file", {"", clip, ""}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(JobPaths::firstSharedFile(c.paths), c.shared);
+  }
+  EXPECT_EQ(JobPaths::resolvedPath("out/sub/../clip.fwf"), fs::canonical(dir.path()).string() + "/out/clip.fwf");
+  wxSetWorkingDirectory(cwd);
 }

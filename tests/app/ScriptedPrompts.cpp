@@ -31,6 +31,15 @@ ScriptedPrompts& ScriptedPrompts::ExpectStartingWith(Kind kind, const wxString& 
   return *this;
 }
 
+ScriptedPrompts& ScriptedPrompts::EndingWith(const wxString& suffix) {
+  if (m_expected.empty()) {
+    ADD_FAILURE() << "EndingWith() without an expectation";
+  } else {
+    m_expected.back().suffix = suffix;
+  }
+  return *this;
+}
+
 ScriptedPrompts& ScriptedPrompts::Answer(bool yes) {
   if (m_expected.empty()) {
     ADD_FAILURE() << "Answer() without an expectation";
@@ -65,10 +74,13 @@ const ScriptedPrompts::Expectation* ScriptedPrompts::Take(Kind kind, const wxStr
   }
   m_current = m_expected.front();
   m_expected.pop_front();
-  const bool textMatches = m_current.prefixOnly ? text.StartsWith(m_current.text) : m_current.text == text;
+  const bool textMatches = (m_current.prefixOnly ? text.StartsWith(m_current.text) : m_current.text == text) &&
+                           text.EndsWith(m_current.suffix) &&
+                           text.length() >= m_current.text.length() + m_current.suffix.length();
   if (m_current.kind != kind || m_current.caption != caption || !textMatches) {
     ADD_FAILURE() << "expected " << KindName(m_current.kind) << " box (caption \"" << m_current.caption.utf8_string()
-                  << "\", text \"" << m_current.text.utf8_string() << "\") but got " << KindName(kind)
+                  << "\", text \"" << m_current.text.utf8_string() << "\"" << (m_current.prefixOnly ? "..." : "")
+                  << m_current.suffix.utf8_string() << ") but got " << KindName(kind)
                   << " box (caption \"" << caption.utf8_string() << "\", text \"" << text.utf8_string() << "\")";
     return nullptr;
   }

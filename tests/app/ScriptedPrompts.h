@@ -17,6 +17,9 @@ class ScriptedPrompts : public UserPrompts {
   // The same for a box whose text only starts with `prefix` (a text that holds a time or
   // a system message).
   ScriptedPrompts& ExpectStartingWith(Kind kind, const wxString& caption, const wxString& prefix);
+  // The last expectation also wants the text to end with `suffix` (a box whose middle
+  // holds a time).
+  ScriptedPrompts& EndingWith(const wxString& suffix);
   // The answer to the last expectation: Yes or No for a question; a path for a chooser
   // (empty: cancelled).
   ScriptedPrompts& Answer(bool yes);
@@ -43,6 +46,7 @@ class ScriptedPrompts : public UserPrompts {
     bool yes = false;
     wxString path;
     bool prefixOnly = false;
+    wxString suffix;
   };
   // The expectation met by this prompt, or null when it was not the one expected.
   const Expectation* Take(Kind kind, const wxString& caption, const wxString& text);

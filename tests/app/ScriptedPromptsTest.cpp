@@ -63,4 +63,17 @@ TEST(ScriptedPromptsTest, APrefixExpectationMatchesOnlyTextsThatStartWithIt) {
         other.ShowInfo("Encoding Canceled", "Title", nullptr);
       },
       "expected information box");
+
+  // With an ending too, both ends must match, and they may not overlap.
+  prompts.ExpectStartingWith(UserPrompts::Kind::kInfo, "Title", "Finished").EndingWith("\n\nnote");
+  prompts.ShowInfo("Finished 00:00:02\n\nnote", "Title", nullptr);
+  for (const char* text : {"Finished 00:00:02", "Finished\n\nnote more", "Finished\n\nnote"}) {
+    EXPECT_NONFATAL_FAILURE(
+        {
+          ScriptedPrompts other;
+          other.ExpectStartingWith(UserPrompts::Kind::kInfo, "Title", "Finished\n\nno").EndingWith("\n\nnote");
+          other.ShowInfo(text, "Title", nullptr);
+        },
+        "expected information box");
+  }
 }

@@ -565,25 +565,36 @@ TEST_F(abstractMainFrameTest, NoPageIsWrittenWithoutTheBoxOrAfterACancel) {
   EXPECT_TRUE(m_browser.opened.empty());
 }
 
-TEST_F(abstractMainFrameTest, APageThatCannotBeWrittenIsReportedAtOnceOrKeptForTheEndOfTheBatch) {
-  // The player's archive is not in the data folder.
-  const std::string missing =
-      "The HTML page was not written: the player's files are missing from the program's data folder:\n" +
-      m_dir.file("framewell.jar");
+TEST_F(abstractMainFrameTest, WhatThePageCouldNotDoJoinsTheRunsOneReportOrWaitsForTheBatchsEnd) {
+  // The player's archive is not in the data folder: the page is written all the same.
+  const std::string missing = "The player's files were not copied beside the HTML page " +
+                              m_dir.file("site/clip.htm") +
+                              ":\nframewell.jar: it is not in the program's data folder " + m_dir.path();
   Build(SiteJob());
-  m_prompts.ExpectStartingWith(Kind::kInfo, kTitle, "Finished Encoding");
-  m_prompts.Expect(Kind::kError, kTitle, missing);
+  m_prompts.ExpectStartingWith(Kind::kInfo, kTitle, "Finished Encoding    \n\nTotal Time:     ")
+      .EndingWith("\n\n" + missing);
   EXPECT_EQ(RunWithPage(false), Outcome::kFinished);
   m_prompts.VerifyAllShown();
-  EXPECT_TRUE(m_controller.takeWebPageProblems().empty());
+  EXPECT_TRUE(m_controller.takeWebPageProblems().empty()) << "told once";
+  EXPECT_TRUE(FileExists(m_dir.file("site/clip.htm")));
+  EXPECT_EQ(m_browser.opened, std::vector<wxString>{"file://" + m_dir.file("site/clip.htm")});
 
+  // A batch keeps them for its end, without a box; its cancel is such an end.
+  fs::remove(m_dir.file("site/clip.htm"));
   Build(SiteJob());
   EXPECT_EQ(RunWithPage(true), Outcome::kFinished);
-  EXPECT_EQ(m_controller.takeWebPageProblems(), std::vector<wxString>{missing});
-  EXPECT_TRUE(m_controller.takeWebPageProblems().empty()) << "taken once";
-  EXPECT_FALSE(FileExists(m_dir.file("site/clip.htm")));
-  EXPECT_TRUE(FileExists(m_dir.file("site/clip.fwf"))) << "the media file itself is kept";
-  EXPECT_TRUE(m_browser.opened.empty());
+  EXPECT_TRUE(FileExists(m_dir.file("site/clip.htm")));
+  EXPECT_TRUE(FileExists(m_dir.file("site/clip.fwf")));
+  Build(SiteJob());
+  m_controller.setThreadCreation([&](wxThread& thread) {
+    m_controller.setCancelRequested(true);
+    return thread.Create() == wxTHREAD_NO_ERROR;
+  });
+  m_prompts.Expect(Kind::kInfo, kTitle, "Batch Encoding Canceled\n\n" + missing);
+  EXPECT_EQ(RunWithPage(true), Outcome::kCancelled);
+  m_prompts.VerifyAllShown();
+  EXPECT_TRUE(m_controller.takeWebPageProblems().empty()) << "told once";
+  EXPECT_EQ(m_browser.opened.size(), 1u) << "a batch never opens the browser";
 }
 
 // ---- Temporary-files directory ---------------------------------------------------------------

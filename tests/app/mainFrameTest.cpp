@@ -34,17 +34,21 @@
 #include <wx/mediactrl.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
+#include <wx/settings.h>
 #include <wx/slider.h>
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
+#include <wx/stopwatch.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/toolbar.h>
+#include <wx/uiaction.h>
 #include <wx/weakref.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -296,6 +300,14 @@ TEST_F(mainFrameTest, BatchListStartsEmptyWithOneFixedColumn) {
   EXPECT_EQ(grid->GetColLabelSize(), 20);
   EXPECT_EQ(grid->GetRowLabelSize(), 30);
   EXPECT_EQ(grid->GetName(), "grid");
+  // A selected row reads with or without the focus: the grid paints it in its selection
+  // colour or in the theme's button shadow, always with the selection's text colour.
+  const auto brightness = [](const wxColour& c) { return (299 * c.Red() + 587 * c.Green() + 114 * c.Blue()) / 1000; };
+  const int text = brightness(grid->GetSelectionForeground());
+  for (const wxColour& background :
+       {grid->GetSelectionBackground(), wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW)}) {
+    EXPECT_GE(std::abs(brightness(background) - text), 100) << background.GetAsString().utf8_string();
+  }
 }
 
 TEST_F(mainFrameTest, StreamsGridHasNineRowsOfSevenFixedColumns) {
@@ -326,8 +338,16 @@ TEST_F(mainFrameTest, PreviewWithoutMediaBackEndIsABlankAreaOfTheDesignedSize) {
   EXPECT_EQ(preview, frame()->mediaPreview().window());
   EXPECT_EQ(frame()->mediaPreview().control(), nullptr);
   EXPECT_EQ(preview->GetName(), "mediaCtrl");
-  EXPECT_GE(preview->GetMinSize().x, 400);
-  EXPECT_GE(preview->GetMinSize().y, 310);
+  // The picture and the player's row under it share the designed 400 x 310; without a
+  // back end the row has nothing to control.
+  frame()->Show();
+  YieldUntil([&] { return frame()->IsShownOnScreen(); });
+  const MediaPreview& player = frame()->mediaPreview();
+  EXPECT_GE(preview->GetSize().x, 400);
+  EXPECT_GE(player.positionSlider()->GetRect().GetBottom() - preview->GetRect().GetTop() + 1, 310);
+  EXPECT_GT(player.positionSlider()->GetRect().GetTop(), preview->GetRect().GetBottom());
+  EXPECT_FALSE(player.playButton()->IsEnabled());
+  EXPECT_FALSE(player.positionSlider()->IsEnabled());
 }
 
 TEST_F(mainFrameTest, NumericFieldsRefuseLettersAsTheyAreTyped) {
@@ -690,6 +710,33 @@ TEST_F(mainFrameTest, AStreamsValueOutsideItsListStaysUnlessTheUserPicksAChoice)
   EXPECT_TRUE(frame()->isModified());
   EXPECT_EQ(edit(4, 3, nullptr), ChoiceLists::frameSizeChoices().Index("400"));
   EXPECT_EQ(grid->GetCellValue(4, 3), "400");
+}
+
+TEST_F(mainFrameTest, OneClickTicksOrUnticksAStreamProfile) {
+  frame()->Show();
+  YieldUntil([&] { return frame()->IsShownOnScreen(); });
+  auto* grid = Find<wxGrid>(10030);
+  grid->SetGridCursor(4, 1);
+  // A real click of the pointer in the middle of a cell.
+  const auto click = [&](int row) {
+    const wxPoint inGrid = grid->CalcScrolledPosition(grid->CellToRect(row, 0).GetPosition()) +
+                           wxSize(grid->GetColSize(0) / 2, grid->GetRowSize(row) / 2);
+    wxUIActionSimulator pointer;
+    pointer.MouseMove(grid->GetGridWindow()->ClientToScreen(inGrid));
+    pointer.MouseClick();
+    YieldUntil([] { return false; });
+  };
+  frame()->setModified(false);
+  click(0);
+  EXPECT_EQ(grid->GetCellValue(0, 0), "1") << "Modem, not the current cell, is ticked at once";
+  EXPECT_TRUE(frame()->isModified()) << "as any edit of the table";
+  click(2);
+  EXPECT_EQ(grid->GetCellValue(2, 0), "") << "ADSL1 is unticked";
+  click(2);
+  EXPECT_EQ(grid->GetCellValue(2, 0), "1") << "and ticked again by the next click";
+  EXPECT_EQ(grid->GetCellValue(0, 0), "1");
+  EXPECT_EQ(grid->GetCellValue(1, 0), "");
+  EXPECT_FALSE(grid->IsCellEditControlShown());
 }
 
 TEST_F(mainFrameTest, StartUpFillsTheStreamsTableFromTheProfilesFileOrElseTheFactoryProfiles) {
@@ -1167,6 +1214,23 @@ TEST_F(mainFrameTest, AJobThatFailsItsChecksOrHasNoStreamIsRefusedBeforeAnything
   window.ExpectState(false);
 }
 
+TEST_F(mainFrameTest, AFileThatCannotBeReadClearsWhatTheLastFileShowed) {
+  Find<wxTextCtrl>(10006)->SetValue(TestMedia::path("t.avi"));
+  ASSERT_EQ(Find<wxTextCtrl>(10073)->GetValue(), "25.00");
+  // A file of text, and an empty one.
+  for (const char* name : {"text.avi", "empty.avi"}) {
+    m_test.prompts.Expect(Kind::kInfo, kTitle, ProbeDecision::codecMessage());
+    Find<wxTextCtrl>(10006)->SetValue(TestMedia::path(name));
+    m_test.prompts.VerifyAllShown();
+    SCOPED_TRACE(name);
+    const std::pair<int, const char*> shown[] = {{10048, "0"}, {10049, "0"}, {10050, "00:00:00"},
+                                                 {10073, ""},  {10074, ""},  {10075, ""}};
+    for (const auto& [id, text] : shown) EXPECT_EQ(Find<wxTextCtrl>(id)->GetValue(), text) << id;
+    Find<wxTextCtrl>(10006)->SetValue(TestMedia::path("t.avi"));
+    EXPECT_EQ(Find<wxTextCtrl>(10075)->GetValue(), "44100") << "a readable file shows its values again";
+  }
+}
+
 TEST_F(mainFrameTest, AnInputThatCannotBeEncodedDisablesEncodingAndIsRefusedByTheMenu) {
   wxToolBar* tools = frame()->GetToolBar();
   m_test.prompts.Expect(Kind::kInfo, kTitle, ProbeDecision::codecMessage());
@@ -1616,6 +1680,44 @@ TEST_F(mainFrameTest, ARowThatFailsItsCheckStopsTheBatchBeforeItIsEncoded) {
   EXPECT_EQ(batch.Label(10071), "Encode Batch");
 }
 
+TEST_F(mainFrameTest, TwoRowsThatWouldWriteOneOutputFileAreRefusedByEitherCheck) {
+  // Two videos of one name, added after an encoding into out/: both would write
+  // out/clip.fwf.
+  TestTempDir dir;
+  std::filesystem::create_directories(dir.file("media"));
+  std::filesystem::create_directories(dir.file("out"));
+  std::filesystem::copy_file(TestMedia::path("t.avi"), dir.file("media/clip.avi"));
+  std::filesystem::copy_file(TestMedia::path("t.mov"), dir.file("media/clip.mov"));
+  frame()->Show();
+  YieldUntil([&] { return frame()->IsShownOnScreen(); });
+  BatchProbe batch(frame(), m_test.prompts);
+  Find<wxTextCtrl>(10040)->SetValue(dir.file("out/x.fwf"));
+  notebook()->SetSelection(0);
+  batch.Add(dir.file("media/clip.avi"));
+  batch.Add(dir.file("media/clip.mov"));
+  const wxString refused = "Two videos of the batch would write the same output file:\n\nrow 1: " +
+                           dir.file("media/clip.avi") + "\n    into " + dir.file("out/clip.fwf") + "\nrow 2: " +
+                           dir.file("media/clip.mov") + "\n    into " + dir.file("out/clip.fwf") +
+                           "\n\nGive each video an output file of its own.";
+
+  for (bool checkFirst : {true, false}) {
+    SCOPED_TRACE(checkFirst ? "checked first" : "not checked first");
+    batch.Select(0);
+    m_test.prompts.Expect(Kind::kQuestion, "Framewell", "Start Batch encoding ?").Answer(true);
+    m_test.prompts.Expect(Kind::kQuestion, "Framewell", "Perform check on each file ?").Answer(checkFirst);
+    m_test.prompts.Expect(Kind::kError, kTitle, refused);
+    batch.Press(10071);
+    m_test.prompts.VerifyAllShown();
+    EXPECT_FALSE(FileExists(dir.file("out/clip.fwf"))) << "nothing is encoded";
+    EXPECT_EQ(Find<wxTextCtrl>(10006)->GetValue(), dir.file("media/clip.mov")) << "the later row is shown";
+    EXPECT_TRUE(batch.list()->IsInSelection(1, 0));
+    EXPECT_FALSE(frame()->batch().batchRunning());
+    EXPECT_FALSE(frame()->batch().checkRunning());
+    EXPECT_EQ(batch.Label(10071), "Encode Batch");
+  }
+  EXPECT_FALSE(SaveScreenshot(frame(), "mainFrame-BatchSelected").empty());
+}
+
 TEST_F(mainFrameTest, RecentFileMenusShowTheStoredListsAndOpenTheirFiles) {
   TestTempDir out;
   VideoSettings row;
@@ -1718,12 +1820,99 @@ TEST_F(mainFrameTest, SetTakesThePreviewsPositionWhichWithoutAMediumIsTheStart) 
   frame()->ProcessWindowEvent(loaded);
 }
 
-TEST_F(mainFrameTest, WebLinksOpenTheHomeAndSupportPagesInTheBrowser) {
+// The share of pixels of a picture that are not near black.
+double LitShare(const wxImage& picture) {
+  long lit = 0;
+  for (int y = 0; y < picture.GetHeight(); ++y) {
+    for (int x = 0; x < picture.GetWidth(); ++x) {
+      if (picture.GetRed(x, y) + picture.GetGreen(x, y) + picture.GetBlue(x, y) > 60) ++lit;
+    }
+  }
+  const long all = static_cast<long>(picture.GetWidth()) * picture.GetHeight();
+  return all ? static_cast<double>(lit) / static_cast<double>(all) : 0.0;
+}
+
+// Lets the window's events through until `done` holds or `seconds` passed.
+bool WaitUntil(const std::function<bool()>& done, int seconds) {
+  wxStopWatch watch;
+  while (!done() && watch.Time() < seconds * 1000) {
+    wxYield();
+    wxMilliSleep(20);
+  }
+  return done();
+}
+
+TEST_F(mainFrameTest, ThePreviewShowsTheSourceAndSetTakesTheMomentTheSliderMovedTo) {
+  ASSERT_TRUE(MediaPreview::BackendAvailable()) << "GStreamer with its plug-ins (scripts/install-deps.sh)";
+  TestTempDir dir;
+  ASSERT_EQ(RunCommand("cd '" + dir.path() +
+                       "' && ffmpeg -nostdin -v error -f lavfi -i testsrc=size=320x240:rate=25:duration=8 -f lavfi "
+                       "-i sine=duration=8 -c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac clip.mp4"),
+            0);
+  m_test.services.mediaBackend = true;
+  Restart();
+  frame()->Show();
+  YieldUntil([&] { return frame()->IsShownOnScreen(); });
+  const MediaPreview& preview = frame()->mediaPreview();
+  ASSERT_NE(preview.control(), nullptr);
+  ASSERT_TRUE(frame()->GetMenuBar()->IsChecked(10019)) << "the preview is on from the start";
+
+  Find<wxTextCtrl>(10006)->SetValue(dir.file("clip.mp4"));
+  ASSERT_TRUE(WaitUntil([&] { return preview.positionSlider()->GetMax() > 7000; }, 20)) << "the length is known";
+  ASSERT_TRUE(WaitUntil([&] { return preview.control()->GetState() != wxMEDIASTATE_PLAYING; }, 20))
+      << "a loaded source stands still";
+  wxMilliSleep(300);
+  wxImage picture;
+  const std::string path = SaveScreenshot(preview.window(), "mainFrame-Preview");
+  ASSERT_TRUE(picture.LoadFile(path, wxBITMAP_TYPE_PNG));
+  EXPECT_GT(LitShare(picture), 0.5) << "the picture is not black";
+
+  // The user moves the slider to about 5 s and takes that moment as the start.
+  wxSlider* slider = preview.positionSlider();
+  slider->SetValue(5200);
+  SendFrom(slider, wxEVT_SLIDER, 5200);
+  EXPECT_TRUE(WaitUntil([&] { return std::abs(preview.control()->Tell() - 5200) < 100; }, 10))
+      << "the player moved there: " << preview.control()->Tell();
+  wxMilliSleep(300);
+  wxImage moved;
+  ASSERT_TRUE(moved.LoadFile(SaveScreenshot(preview.window(), "mainFrame-PreviewMoved"), wxBITMAP_TYPE_PNG));
+  EXPECT_GT(LitShare(moved), 0.5);
+  EXPECT_NE(std::memcmp(moved.GetData(), picture.GetData(), static_cast<size_t>(picture.GetWidth()) *
+                                                                   static_cast<size_t>(picture.GetHeight()) * 3),
+            0)
+      << "the picture shows the new moment";
+  SendFrom(Find<wxButton>(10007), wxEVT_BUTTON);
+  EXPECT_EQ(Find<wxTextCtrl>(10002)->GetValue(), "5");
+
+  // Play runs on from there; pause keeps the moment it reached.
+  PressButton(*frame(), preview.playButton()->GetId());
+  EXPECT_TRUE(WaitUntil([&] { return preview.positionMs() > 6200; }, 10)) << preview.positionMs();
+  EXPECT_EQ(preview.playButton()->GetLabel(), "Pause");
+  PressButton(*frame(), preview.playButton()->GetId());
+  EXPECT_EQ(preview.playButton()->GetLabel(), "Play");
+  const long long paused = preview.positionMs();
+  SendFrom(Find<wxButton>(10009), wxEVT_BUTTON);
+  EXPECT_EQ(Find<wxTextCtrl>(10008)->GetValue(), MediaPreview::wholeSecondsText(paused));
+  EXPECT_GE(paused, 6000);
+  preview.control()->Stop();
+}
+
+TEST_F(mainFrameTest, WebLinksOpenTheHomeAndSupportPagesInTheBrowserOrSayWhyNot) {
   SendMenu(10021);
   SendMenu(10023);
   SendMenu(10032);
   EXPECT_EQ(m_test.browser.opened,
             (std::vector<wxString>{AppLinks::getHomeUrl(), AppLinks::getSupportUrl(), AppLinks::getSupportUrl()}));
+
+  // No browser can be started: each command says so.
+  m_test.browser.starts = false;
+  m_test.prompts.Expect(Kind::kError, "Error", "Unable to start the web browser:\n" + AppLinks::getHomeUrl());
+  m_test.prompts.Expect(Kind::kError, "Error", "Unable to start the web browser:\n" + AppLinks::getSupportUrl());
+  m_test.prompts.Expect(Kind::kError, "Error", "Unable to start the web browser:\n" + AppLinks::getSupportUrl());
+  SendMenu(10021);
+  SendMenu(10023);
+  SendMenu(10032);
+  m_test.prompts.VerifyAllShown();
 }
 
 const char kUpdateCaption[] = "Framewell update manager";
@@ -1856,23 +2045,44 @@ TEST_F(mainFrameTest, AFinishedEncodingWritesItsHtmlPageWithThePlayersFilesAndSh
   EXPECT_EQ(ReadHFrameFile(out.file("clip.fwf"), &file), "") << "the media file the page plays";
 }
 
-TEST_F(mainFrameTest, AFinishedEncodingWithoutThePlayersFilesSaysSoAndWritesNoPage) {
+TEST_F(mainFrameTest, ADefaultEncodingWithoutThePlayersFilesWritesThePageAndSaysSoInItsOneReport) {
   TestTempDir out;
   std::filesystem::remove(m_test.programFolder.file("framewell.jar"));
   Find<wxTextCtrl>(10006)->SetValue(TestMedia::path("t.avi"));
   Find<wxTextCtrl>(10040)->SetValue(out.file("clip.fwf"));
-  Find<wxCheckBox>(10045)->SetValue(true);
   m_test.prompts.Expect(Kind::kQuestion, kTitle, "Start encoding ?").Answer(true);
-  m_test.prompts.ExpectStartingWith(Kind::kInfo, kTitle, "Finished Encoding");
-  m_test.prompts.Expect(Kind::kError, kTitle,
-                        "The HTML page was not written: the player's files are missing from the program's data "
-                        "folder:\n" +
-                            m_test.programFolder.file("framewell.jar"));
+  m_test.prompts.ExpectStartingWith(Kind::kInfo, kTitle, "Finished Encoding    \n\nTotal Time:     00:00:0")
+      .EndingWith("\n\nThe player's files were not copied beside the HTML page " + out.file("clip.htm") +
+                  ":\nframewell.jar: it is not in the program's data folder " + m_test.programFolder.path());
   SendMenu(10079);
   m_test.prompts.VerifyAllShown();
   EXPECT_TRUE(FileExists(out.file("clip.fwf")));
-  EXPECT_FALSE(FileExists(out.file("clip.htm")));
-  EXPECT_TRUE(m_test.browser.opened.empty());
+  EXPECT_EQ(ReadFileText(out.file("clip.htm")), ExpectedVideoPage("clip.fwf", "ADSL1", 322, 258, false));
+  EXPECT_FALSE(FileExists(out.file("framewell.jar")));
+  EXPECT_TRUE(m_test.browser.opened.empty()) << "\"Show video\" is not ticked by default";
+}
+
+TEST_F(mainFrameTest, ABatchTellsWhatItsPagesCouldNotDoOnceAtItsEnd) {
+  TestTempDir out;
+  std::filesystem::remove(m_test.programFolder.file("framewell.jar"));
+  BatchProbe batch(frame(), m_test.prompts);
+  Find<wxTextCtrl>(10040)->SetValue(out.file("x.fwf"));
+  notebook()->SetSelection(0);
+  batch.Add(TestMedia::path("t.avi"));
+  batch.Add(TestMedia::path("t50.mp4"));
+  const auto notCopied = [&](const char* page) {
+    return "The player's files were not copied beside the HTML page " + out.file(page) +
+           ":\nframewell.jar: it is not in the program's data folder " + m_test.programFolder.path();
+  };
+  m_test.prompts.Expect(Kind::kQuestion, "Framewell", "Start Batch encoding ?").Answer(true);
+  m_test.prompts.Expect(Kind::kQuestion, "Framewell", "Perform check on each file ?").Answer(true);
+  m_test.prompts.ExpectStartingWith(Kind::kInfo, kTitle, "Batch encoding finished \n\nTotal time: ")
+      .EndingWith("\n\n" + notCopied("t.htm") + "\n\n" + notCopied("t50.htm"));
+  batch.Press(10071);
+  m_test.prompts.VerifyAllShown();
+  EXPECT_TRUE(FileExists(out.file("t.htm")));
+  EXPECT_TRUE(FileExists(out.file("t50.htm")));
+  EXPECT_TRUE(frame()->takeWebPageProblems().empty()) << "told once";
 }
 
 // ---- Shutdown ---------------------------------------------------------------------------

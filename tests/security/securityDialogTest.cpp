@@ -13,10 +13,12 @@
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/datectrl.h>
+#include <wx/dcclient.h>
 #include <wx/grid.h>
 #include <wx/notebook.h>
 #include <wx/weakref.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -199,8 +201,13 @@ TEST_F(securityDialogTest, OpensWithEmptyGridsNoExpiryTheFirstChoiceAndItsSaving
     EXPECT_EQ(grid->GetNumberCols(), 2);
     EXPECT_EQ(grid->GetColLabelValue(0), "WebSite");
     EXPECT_EQ(grid->GetColLabelValue(1), "Expire Date");
-    EXPECT_EQ(grid->GetColSize(0), 490);
-    EXPECT_EQ(grid->GetColSize(1), 80);
+    // 490 and 80 wide, or as much wider for the dates as the theme's label font needs,
+    // taken from the host names.
+    EXPECT_EQ(grid->GetColSize(0) + grid->GetColSize(1), 570);
+    EXPECT_GE(grid->GetColSize(1), 80);
+    wxClientDC dc(grid);
+    dc.SetFont(grid->GetLabelFont());
+    EXPECT_GT(grid->GetColSize(1), dc.GetTextExtent("Expire Date").x + 8) << "the label has a margin";
     EXPECT_FALSE(grid->CanDragColSize(0));
     EXPECT_FALSE(grid->CanDragRowSize(0));
     for (const SecurityHostRow& row : Rows(grid)) EXPECT_EQ(row, (SecurityHostRow{"", ""}));
@@ -209,6 +216,7 @@ TEST_F(securityDialogTest, OpensWithEmptyGridsNoExpiryTheFirstChoiceAndItsSaving
   EXPECT_EQ(mode()->GetString(0), "Same Security File");
   EXPECT_EQ(mode()->GetString(1), "Another File");
   EXPECT_EQ(mode()->GetSelection(), 0);
+  EXPECT_GE(mode()->GetSize().x, std::max(125, mode()->GetBestSize().x)) << "its choice is shown whole";
   EXPECT_TRUE(mode()->HasFlag(wxCB_READONLY));
   EXPECT_FALSE(expireCheck()->IsChecked());
   EXPECT_FALSE(picker()->IsEnabled());
@@ -223,8 +231,9 @@ TEST_F(securityDialogTest, OpensWithEmptyGridsNoExpiryTheFirstChoiceAndItsSaving
   Tick(false);
   EXPECT_FALSE(picker()->IsEnabled());
 
-  notebook->SetSelection(1);
   YieldUntil([&] { return dialog().IsShownOnScreen(); });
+  EXPECT_FALSE(SaveScreenshot(m_dialog, "securityDialog-General").empty());
+  notebook->SetSelection(1);
   EXPECT_FALSE(SaveScreenshot(m_dialog, "securityDialog").empty());
 }
 
