@@ -117,7 +117,12 @@ std::optional<abstractMainFrame::ProbeReport> abstractMainFrame::probeInput(cons
   report.outcome = ProbeDecision::decide(facts, audioOnlyUsable, [&] {
     return m_services.prompts.AskYesNo(_("Video cannot be encoded: encode only audio ?"), title, false, parent);
   });
-  if (report.outcome.showCodecMessage) m_services.prompts.ShowInfo(ProbeDecision::codecMessage(), title, parent);
+  if (report.outcome.showCodecMessage) {
+    // The engine's own reason, naming the stream, follows the general message.
+    wxString message = ProbeDecision::codecMessage();
+    if (!info->refusal().empty()) message += "\n\n" + wxString::FromUTF8(info->refusal());
+    m_services.prompts.ShowInfo(message, title, parent);
+  }
   m_audioOnlyAvailable = audioOnlyUsable;
   m_probedInput = input;
   m_probeUsable = report.outcome.encodable;

@@ -22,12 +22,12 @@ const char* KindName(UserPrompts::Kind kind) {
 ScriptedPrompts::~ScriptedPrompts() { VerifyAllShown(); }
 
 ScriptedPrompts& ScriptedPrompts::Expect(Kind kind, const wxString& caption, const wxString& text) {
-  m_expected.push_back(Expectation{kind, caption, text, false, wxString()});
+  m_expected.push_back(Expectation{kind, caption, text, false, wxString(), false, wxString()});
   return *this;
 }
 
 ScriptedPrompts& ScriptedPrompts::ExpectStartingWith(Kind kind, const wxString& caption, const wxString& prefix) {
-  m_expected.push_back(Expectation{kind, caption, prefix, false, wxString(), true});
+  m_expected.push_back(Expectation{kind, caption, prefix, false, wxString(), true, wxString()});
   return *this;
 }
 

@@ -269,7 +269,8 @@ TEST_F(abstractMainFrameTest, AnInputThatCannotBeEncodedIsRefusedUntilAnotherPro
   // Text, a film without sound, an empty file, a film whose video the engine cannot decode.
   for (const char* name : {"text.avi", "vonly.avi", "empty.avi", "nocodec.avi"}) {
     SCOPED_TRACE(name);
-    m_prompts.Expect(Kind::kInfo, kTitle, ProbeDecision::codecMessage());
+    // The engine's reason may follow, naming the stream it refused.
+    m_prompts.ExpectStartingWith(Kind::kInfo, kTitle, ProbeDecision::codecMessage());
     const auto report = m_controller.probeInput(TestMedia::path(name), true, nullptr);
     ASSERT_TRUE(report.has_value());
     EXPECT_FALSE(report->outcome.encodable);
@@ -284,6 +285,20 @@ TEST_F(abstractMainFrameTest, AnInputThatCannotBeEncodedIsRefusedUntilAnotherPro
   m_controller.probeInput(TestMedia::path("t.avi"), true, nullptr);
   m_controller.bindJobControls(Job(TestMedia::path("t.avi"), {Row("Web", "320", "25", "256", "40")}));
   EXPECT_TRUE(m_controller.validateJob(nullptr));
+}
+
+TEST_F(abstractMainFrameTest, ASourceWhoseClaimsTheEncodersCannotTakeIsRefusedWithItsReason) {
+  // A sound file whose header claims one sample a second.
+  std::vector<std::uint8_t> wav = ReadFileBytes(TestMedia::path("t.wav"));
+  ASSERT_GT(wav.size(), 28u);
+  wav[24] = 1;
+  wav[25] = wav[26] = wav[27] = 0;
+  WriteFileBytes(m_dir.file("slow.wav"), wav);
+  m_prompts.ExpectStartingWith(Kind::kInfo, kTitle, ProbeDecision::codecMessage() + "\n\n")
+      .EndingWith("outside 1000 to 384000 Hz.");
+  const auto report = m_controller.probeInput(m_dir.file("slow.wav"), true, nullptr);
+  ASSERT_TRUE(report.has_value());
+  EXPECT_FALSE(report->outcome.encodable);
 }
 
 // ---- Whole jobs -------------------------------------------------------------------------------
