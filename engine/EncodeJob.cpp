@@ -159,36 +159,30 @@ void EncodeJob::start() {
     m_stagesRunning = 1 + (m_output ? 1 : 0) + static_cast<int>(m_oggOutputs.size());
   }
   m_source->run();
-  const Status watching = m_sourceStage.start(
-      "Source Watch",
-      [this] {
-        m_source->waitForCompletion();
-        return m_source->status();
-      },
-      [this](const Status& status) { stageEnded(status); });
-  if (!watching.ok()) stageEnded(watching);
+  startStage(m_sourceStage, "Source Watch", [this] {
+    m_source->waitForCompletion();
+    return m_source->status();
+  });
   if (m_output) {
-    const Status writing = m_outputStage.start(
-        "HFrame Output",
-        [this] {
-          m_output->run();
-          return m_output->result();
-        },
-        [this](const Status& status) { stageEnded(status); });
-    if (!writing.ok()) stageEnded(writing);
+    startStage(m_outputStage, "HFrame Output", [this] {
+      m_output->run();
+      return m_output->result();
+    });
   }
   for (auto& output : m_oggOutputs) {
     aeSimpleOggOutput* ogg = output.get();
     m_oggStages.push_back(std::make_unique<StageThread>());
-    const Status writing = m_oggStages.back()->start(
-        "Ogg Output",
-        [ogg] {
-          ogg->run();
-          return ogg->result();
-        },
-        [this](const Status& status) { stageEnded(status); });
-    if (!writing.ok()) stageEnded(writing);
+    startStage(*m_oggStages.back(), "Ogg Output", [ogg] {
+      ogg->run();
+      return ogg->result();
+    });
   }
+}
+
+void EncodeJob::startStage(StageThread& stage, const char* name, StageThread::Body body) {
+  const Status started = stage.start(name, std::move(body), [this](const Status& status) { stageEnded(status); });
+  // A stage without a thread has ended before it began.
+  if (!started.ok()) stageEnded(started);
 }
 
 void EncodeJob::stageEnded(const Status& status) {

@@ -123,6 +123,7 @@ class EncodeJob {
   // One profile's encoder, made and set up; the source's settings with it.
   std::unique_ptr<NorvaleAvEncoder> makeEncoder(const EncodeJobProfile& profile);
   void releaseParts();
+  void startStage(StageThread& stage, const char* name, StageThread::Body body);
   void stageEnded(const Status& status);
   void failed(const Status& status);
   // Stops every stage and joins every thread; then the outcome is final.
