@@ -12,6 +12,13 @@ extern "C" {
 
 namespace dsl {
 
+namespace {
+
+// A time base finer than this many ticks a second is a clock, not a rate.
+constexpr int kMaxStatedRate = 240;
+
+}  // namespace
+
 void CaptureInput::initLibrary() {
   static std::once_flag once;
   std::call_once(once, [] {
@@ -44,6 +51,10 @@ HRESULT CaptureInput::open(const CaptureDevice& device, const std::atomic<bool>*
   av_dict_free(&options);
   if (rc < 0) return E_FAIL;  // the library freed the context
   m_context.reset(context);
+  if ((context->ctx_flags & AVFMTCTX_NOHEADER) && avformat_find_stream_info(context, nullptr) < 0) {
+    m_context.reset();
+    return E_FAIL;
+  }
 
   for (unsigned i = 0; i < context->nb_streams; ++i) {
     const AVStream* stream = context->streams[i];
@@ -56,6 +67,11 @@ HRESULT CaptureInput::open(const CaptureDevice& device, const std::atomic<bool>*
       m_video.height = par->height;
       AVRational rate = stream->avg_frame_rate;
       if (rate.num <= 0 || rate.den <= 0) rate = stream->r_frame_rate;
+      // Generated inputs state their rate only as their time base.
+      const AVRational tick = stream->time_base;
+      if ((rate.num <= 0 || rate.den <= 0) && tick.num > 0 && tick.den > 0 &&
+          tick.den <= static_cast<int64_t>(kMaxStatedRate) * tick.num)
+        rate = AVRational{tick.den, tick.num};
       if (rate.num > 0 && rate.den > 0) {
         m_video.frameRate = av_q2d(rate);
         m_video.avgTimePerFrame = static_cast<REFERENCE_TIME>(

@@ -12,8 +12,9 @@ namespace dsl {
 
 // One opened capture device: the device demuxer, its first video and first
 // audio stream, and what they deliver. Device inputs state their formats when
-// they open, so nothing is read ahead to learn them: reading starts with the
-// first live packet.
+// they open, so nothing is read ahead to learn them; an input that finds its
+// streams only in its data (a DV stream's sound) is read ahead, and what that
+// read is delivered all the same.
 //
 // An abort flag, when given, makes every blocking read give up once it is set.
 // Used by one thread at a time.

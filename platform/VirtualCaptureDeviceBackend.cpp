@@ -13,13 +13,11 @@ void VirtualCaptureDeviceBackend::add(Kind kind, CaptureDevice device) {
 }
 
 CaptureDevice VirtualCaptureDeviceBackend::TestCamera(const std::string& name, int width, int height,
-                                                      const std::string& rate, bool withSound) {
+                                                      const std::string& rate) {
   CaptureDevice device;
   device.name = name;
   device.format = "lavfi";
-  const std::string picture =
-      "testsrc=size=" + std::to_string(width) + "x" + std::to_string(height) + ":rate=" + rate + ",realtime";
-  device.url = withSound ? picture + "[out0];sine=frequency=440:sample_rate=48000,arealtime[out1]" : picture;
+  device.url = "testsrc=size=" + std::to_string(width) + "x" + std::to_string(height) + ":rate=" + rate + ",realtime";
   return device;
 }
 

@@ -11,15 +11,15 @@ namespace dsl {
 // generated picture or tone ("lavfi"), or a real input such as ALSA's "null".
 //
 // TestCamera and TestMicrophone make devices that deliver in real time, as a
-// real camera and microphone do; a camera with `withSound` delivers picture
-// and sound in one stream, as a DV camera does.
+// real camera and microphone do. A device that delivers picture and sound in
+// one stream, as a DV camera does, can be a DV file (format "dv"): it is read
+// as fast as it is taken and ends with the file.
 class VirtualCaptureDeviceBackend : public CaptureDeviceBackend {
  public:
   std::vector<CaptureDevice> list(Kind kind) override;
   void add(Kind kind, CaptureDevice device);
 
-  static CaptureDevice TestCamera(const std::string& name, int width, int height, const std::string& rate,
-                                  bool withSound = false);
+  static CaptureDevice TestCamera(const std::string& name, int width, int height, const std::string& rate);
   static CaptureDevice TestMicrophone(const std::string& name, int sampleRate, int channels);
 
  private:
