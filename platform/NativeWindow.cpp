@@ -52,6 +52,9 @@ std::unique_ptr<NativeWindow> NativeWindow::Create(const std::string& title, int
 NativeWindow::~NativeWindow() {
   destroyWindow();
   if (m_videoReady) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  // The library keeps state per thread that only it can free; the window's
+  // thread is not one it made, so it would never free it by itself.
+  SDL_TLSCleanup();
 }
 
 void NativeWindow::destroyWindow() {
