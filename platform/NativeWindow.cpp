@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xutil.h>
 
 namespace dsl {
 
@@ -18,9 +19,6 @@ std::unique_ptr<NativeWindow> NativeWindow::Create(const std::string& title, int
                                                    std::string* error) {
   WakeEvent();
   std::unique_ptr<NativeWindow> made(new NativeWindow());
-  // The window's class on the display carries the same name as its title.
-  SDL_SetHint("SDL_VIDEO_X11_WMCLASS", title.c_str());
-  SDL_SetHint(SDL_HINT_APP_NAME, title.c_str());
   // Closing this window must not end anything but its own loop.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
@@ -42,8 +40,18 @@ std::unique_ptr<NativeWindow> NativeWindow::Create(const std::string& title, int
     made->m_exists = true;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(made->m_window, &info) && info.subsystem == SDL_SYSWM_X11)
+    if (SDL_GetWindowWMInfo(made->m_window, &info) && info.subsystem == SDL_SYSWM_X11) {
       made->m_handle = static_cast<unsigned long>(info.info.x11.window);
+      // The library names the window's class after the program; it is named
+      // after the window, as the window's own class.
+      XClassHint* hint = XAllocClassHint();
+      if (hint) {
+        hint->res_name = const_cast<char*>(title.c_str());
+        hint->res_class = const_cast<char*>(title.c_str());
+        XSetClassHint(info.info.x11.display, info.info.x11.window, hint);
+        XFree(hint);
+      }
+    }
   }
   made->noteState();
   return made;
