@@ -1,5 +1,6 @@
 #include "engine/PreviewWindow.h"
 
+#include <exception>
 #include <memory>
 
 #include "platform/CaptureGraphBuilder.h"
@@ -22,7 +23,14 @@ void PreviewWindow::start(dsl::CaptureGraphBuilder* builder, dsl::BaseFilter* fi
     m_builder = builder;
     m_filter = filter;
   }
-  m_thread = std::thread([this] { threadMain(); });
+  m_thread = std::thread([this] {
+    try {
+      threadMain();
+    } catch (const std::exception&) {
+      // No preview then; whoever waits for it must not wait for ever.
+    }
+    m_previewReady.set();
+  });
 }
 
 void PreviewWindow::waitReady() { m_previewReady.wait(); }
@@ -110,11 +118,15 @@ void PreviewWindow::threadMain() {
     }
     native->destroyWindow();
   };
-  window->run(handlers);
-
+  try {
+    window->run(handlers);
+  } catch (...) {
+    // The window goes below all the same.
+  }
   {
     std::lock_guard<std::mutex> guard(m_lock);
     m_window = nullptr;
+    if (m_videoWindow) m_videoWindow->put_Owner(nullptr);
   }
   window.reset();
 }

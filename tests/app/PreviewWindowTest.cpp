@@ -6,6 +6,7 @@
 #include "engine/aeDirectShowAVCaptureSource.h"
 #include "engine/aeEngineFactory.h"
 #include "tests/app/GuiTestSupport.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/ScopedCaptureDevices.h"
 
 #include <gtest/gtest.h>
@@ -22,15 +23,6 @@
 #include <X11/Xutil.h>
 
 namespace {
-
-bool Eventually(const std::function<bool()>& done) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
 
 // Top-level windows on the display with this title.
 int WindowsTitled(const char* title) {

@@ -27,6 +27,7 @@
 #include "tests/engine/RecordingConsumers.h"
 #include "tests/support/FfmpegTools.h"
 #include "tests/support/HFrameTestReader.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/ScopedCaptureDevices.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TestFiles.h"
@@ -34,17 +35,6 @@
 namespace {
 
 constexpr int64_t kGenerousMs = 60000;
-
-// Polls `done` until it holds or `seconds` passed: the preview draws on its own
-// thread, at the pace of the camera.
-bool Eventually(const std::function<bool()>& done, double seconds = 10.0) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
 
 }  // namespace
 
