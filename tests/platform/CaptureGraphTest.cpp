@@ -278,3 +278,20 @@ TEST_F(CaptureGraphTest, ADeviceThatStopsDeliveringEndsItsStreamsAndSaysSo) {
   EXPECT_EQ(capture.ends, 1);
   EXPECT_EQ(capture.samples, 10);
 }
+
+TEST_F(CaptureGraphTest, TheSilentAlsaDeviceBindsAndDeliversUntilStopped) {
+  dsl::CaptureFilter* filter = add(Bind(dsl::CaptureDevice{"Silence", "alsa", "null", {}}), "Audio Capture");
+  ASSERT_NE(filter, nullptr);
+  RecordingRenderer sound{Kind::kAudio, 0};
+  ASSERT_EQ(graph.AddFilter(&sound, "Audio Source"), dsl::S_OK);
+  ASSERT_EQ(builder.RenderStream(&dsl::PIN_CATEGORY_CAPTURE, &dsl::MEDIATYPE_Audio, filter, nullptr, &sound),
+            dsl::S_OK);
+  ASSERT_EQ(graph.Run(), dsl::S_OK);
+  long code = 0;
+  EXPECT_EQ(graph.WaitForCompletion(300, &code), dsl::E_ABORT);
+  ASSERT_EQ(graph.Stop(), dsl::S_OK);
+  std::lock_guard<std::mutex> guard(sound.m_lock);
+  EXPECT_GT(sound.samples, 0);
+  EXPECT_EQ(sound.ends, 0) << "a stop is no end of the device";
+  EXPECT_EQ(filter->failure(), "");
+}
