@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <future>
 #include <memory>
@@ -222,6 +223,25 @@ TEST_F(aeDirectShowAVCaptureSourceTest, ADeviceThatStopsDeliveringEndsTheCapture
   EXPECT_EQ(s->result().message(), "The capture device \"Unplugged Camera\" stopped delivering.");
 }
 
+TEST_F(aeDirectShowAVCaptureSourceTest, ADeviceGoneBeforeTheCaptureStartsEndsItAtOnceWithAMessage) {
+  ScopedCaptureDevices dv;
+  dv.addDvCamera("DV Camera", dvFile());
+  auto s = source(1, 0);
+  s->build();
+  ASSERT_NE(s->videoCaptureFilter(), nullptr);
+  // Unplugged between choosing it and capturing.
+  ASSERT_EQ(std::remove(dvFile().c_str()), 0);
+  connect(*s);
+  s->run();
+  ASSERT_TRUE(s->waitForCompletionFor(kGenerousMs));
+  video.finish();
+  audio.finish();
+  EXPECT_EQ(video.record().ends, 1);
+  EXPECT_EQ(audio.record().ends, 1);
+  EXPECT_EQ(s->duration(), 0.0);
+  EXPECT_EQ(s->result().message(), "The capture device \"DV Camera\" could not be opened.");
+}
+
 TEST_F(aeDirectShowAVCaptureSourceTest, ThePreviewOptionCannotBeClearedWhileTheGraphRuns) {
   auto s = source(1, -1);
   s->setPreviewEnabled(true);
@@ -319,6 +339,8 @@ TEST_F(aeDirectShowAVCaptureSourceTest, TwoSecondsCapturedIntoOneProfileReadBack
   ASSERT_TRUE(s->waitForCompletionFor(kGenerousMs));
   output.reset();
   EXPECT_NEAR(s->duration(), 2.0, 0.3);
+  const double videoSeconds = s->videoDistributor()->lastSampleTime() * 1e-7;
+  const double audioSeconds = s->audioDistributor()->lastSampleTime() * 1e-7;
 
   HFrameTestFile file;
   ASSERT_EQ(ReadHFrameFile(dir.file("capture.fwf"), &file), "");
@@ -330,10 +352,10 @@ TEST_F(aeDirectShowAVCaptureSourceTest, TwoSecondsCapturedIntoOneProfileReadBack
   ASSERT_EQ(DecodeStreams(ogg, &streams), "");
   ASSERT_EQ(streams.size(), 2u);
   EXPECT_EQ(streams[0].codec, "vorbis");
-  EXPECT_NEAR(static_cast<double>(streams[0].frames), s->duration() * 44100, 0.2 * 44100);
+  EXPECT_NEAR(static_cast<double>(streams[0].frames), audioSeconds * 44100, 0.1 * 44100);
   EXPECT_EQ(streams[1].codec, "theora");
   EXPECT_EQ(streams[1].width, 320);
-  EXPECT_NEAR(static_cast<double>(streams[1].frames), s->duration() * 25, 5);
+  EXPECT_NEAR(static_cast<double>(streams[1].frames), videoSeconds * 25, 3);
   std::string rate;
   ASSERT_EQ(RunCommand("ffprobe -v error -select_streams v -show_entries stream=r_frame_rate -of csv=p=0 '" + ogg + "'",
                        &rate),
