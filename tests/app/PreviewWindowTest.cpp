@@ -1,6 +1,6 @@
 // The capture preview on the window tests' X display: a window of its own titled and
 // classed "Framewell Preview", 320 x 200, showing the test camera's picture (kept as a
-// screenshot), and gone once the preview stops.
+// screenshot), taken down by its close box, and its thread gone once the preview stops.
 #include "engine/PreviewWindow.h"
 
 #include "engine/aeDirectShowAVCaptureSource.h"
@@ -45,9 +45,25 @@ int WindowsTitled(const char* title) {
   return found;
 }
 
+// Presses the window's close box, as the window manager tells a window to close.
+void PressCloseBox(unsigned long handle) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = handle;
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, handle, False, NoEventMask, &event);
+  XFlush(display);
+  XCloseDisplay(display);
+}
+
 }  // namespace
 
-TEST(PreviewWindowTest, ShowsTheLivePictureInItsOwnWindowUntilStopped) {
+TEST(PreviewWindowTest, ShowsTheLivePictureInItsOwnWindowUntilClosedOrStopped) {
   ScopedCaptureDevices devices;
   devices.addCamera("Test Camera", 320, 240, "25");
   aeEngineFactory factory;
@@ -92,6 +108,15 @@ TEST(PreviewWindowTest, ShowsTheLivePictureInItsOwnWindowUntilStopped) {
     for (int column = 0; column < picture.GetWidth(); column += 4)
       if (picture.GetRed(column, row) + picture.GetGreen(column, row) + picture.GetBlue(column, row) > 150) ++bright;
   EXPECT_GT(bright, (picture.GetHeight() / 4) * (picture.GetWidth() / 4) / 3);
+
+  // The close box takes the window down; the preview's thread waits for its stop.
+  PressCloseBox(handle);
+  EXPECT_TRUE(Eventually([&] { return !preview.windowExists(); }));
+  EXPECT_FALSE(preview.visible());
+  EXPECT_EQ(WindowsTitled("Framewell Preview"), 0);
+  EXPECT_TRUE(preview.isRunning());
+  EXPECT_TRUE(source->isPreviewing());
+  preview.setVisible(true);
 
   source->stopPreview();
   EXPECT_FALSE(preview.isRunning());
