@@ -3,9 +3,13 @@
 // script and end-to-end checks; it is not part of the program.
 //
 //   fwencode [--clip START END] [--tmp DIR] [--audio-only BVS] [--ogg] INPUT OUTPUT PROFILE...
+//   fwencode --capture VIDEO_INDEX AUDIO_INDEX SECONDS [--test-devices] [--tmp DIR] OUTPUT PROFILE...
 //   --ogg: OUTPUT is a folder, and each profile is written to it as a plain Ogg
 //   file NAME.ogg instead of one HFrame file.
 //   PROFILE = name:WIDTHxHEIGHT:FPS:VIDEO_KBPS:AUDIO_KBPS   e.g. Web:320x240:25:300:64
+// Device indexes are positions in the device list (0 = the first device of the
+// kind); --test-devices declares a generated test camera and microphone, for a
+// machine without capture devices.
 
 #include <chrono>
 #include <cstdio>
@@ -18,7 +22,14 @@
 #include "engine/EncodeJob.h"
 #include "engine/MediaFileInfo.h"
 #include "engine/TemporaryFiles.h"
+#include "engine/NorvaleAvEncoder.h"
+#include "engine/VideoEncoderSettings.h"
+#include "engine/aeAVCaptureSourceEnumerator.h"
+#include "engine/aeAVFileSource.h"
+#include "engine/aeDirectShowAVCaptureSource.h"
 #include "engine/aeEngineFactory.h"
+#include "platform/CaptureDeviceBackend.h"
+#include "platform/VirtualCaptureDeviceBackend.h"
 
 namespace {
 
@@ -63,8 +74,108 @@ void AudioFormatFor(int kbps, int* rate, int* channels) {
 int Usage() {
   std::fprintf(stderr,
                "usage: fwencode [--clip START END] [--tmp DIR] [--audio-only BVS] [--ogg] INPUT OUTPUT "
+               "name:WxH:fps:video_kbps:audio_kbps...\n"
+               "       fwencode --capture VIDEO_INDEX AUDIO_INDEX SECONDS [--test-devices] [--tmp DIR] OUTPUT "
                "name:WxH:fps:video_kbps:audio_kbps...\n");
   return 2;
+}
+
+struct CaptureRequest {
+  int video = -1;
+  int audio = -1;
+  double seconds = 0;
+  bool testDevices = false;
+};
+
+// A capture job: the devices at the given positions for the given time, into
+// every profile, built as a file job is but with a capture source.
+int EncodeFromCaptureDevices(const CaptureRequest& request, const std::vector<std::string>& args,
+                             const std::string& tmp) {
+  if (args.size() < 2 || request.video < 0 || request.audio < 0 || !(request.seconds > 0)) return Usage();
+  const std::string outputPath = args[0];
+  std::vector<Profile> profiles(args.size() - 1);
+  for (std::size_t i = 1; i < args.size(); ++i)
+    if (!ParseProfile(args[i], &profiles[i - 1])) return Usage();
+  if (request.testDevices) {
+    auto devices = std::make_shared<dsl::VirtualCaptureDeviceBackend>();
+    devices->add(dsl::CaptureDeviceBackend::Kind::Video,
+                 dsl::VirtualCaptureDeviceBackend::TestCamera("Test Camera", 320, 240, "25"));
+    devices->add(dsl::CaptureDeviceBackend::Kind::Audio,
+                 dsl::VirtualCaptureDeviceBackend::TestMicrophone("Test Microphone", 44100, 2));
+    dsl::CaptureDeviceBackend::Install(devices);
+  }
+
+  aeEngineFactory factory;
+  {
+    std::unique_ptr<aeAVCaptureSourceEnumerator> devices = factory.createCaptureSourceEnumerator();
+    // Position 0 is "Auto", the first device: it needs one to be there.
+    if (request.video >= devices->videoDeviceCount() || devices->videoDeviceCount() < 2 ||
+        request.audio >= devices->audioDeviceCount() || devices->audioDeviceCount() < 2) {
+      std::fprintf(stderr, "fwencode: no video capture device at %d or no audio capture device at %d\n",
+                   request.video, request.audio);
+      return 1;
+    }
+  }
+  auto source = std::make_unique<aeDirectShowAVCaptureSource>(factory.context());
+  source->setVideoDeviceIndex(request.video);
+  source->setAudioDeviceIndex(request.audio);
+  source->build();
+  if (!source->videoCaptureFilter() || (!source->audioCaptureFilter() && !source->isDv())) {
+    std::fprintf(stderr, "fwencode: the capture devices could not be opened\n");
+    return 1;
+  }
+  std::unique_ptr<HFrameOutput> output = factory.createHFrameFileOutput(outputPath);
+  if (!output->isOpen()) {
+    std::fprintf(stderr, "fwencode: %s\n", output->result().message().c_str());
+    return 1;
+  }
+  output->addMetadata("vendor", "Brightmoor Works");
+  output->addMetadata("encoder-version", "Version 3.0.0");
+  output->addMetadata("encoder-build", "Build 1");
+  output->addMetadata("encoder-build-date", "12 December 2026");
+  std::vector<std::unique_ptr<NorvaleAvEncoder>> encoders;
+  for (const Profile& p : profiles) {
+    std::unique_ptr<NorvaleAvEncoder> encoder = factory.createAvEncoder();
+    encoder->createAudioEncoder(p.name);
+    encoder->createVideoEncoder(p.name);
+    VideoEncoderSettings& video = encoder->videoSettings();
+    video.setWidth(p.width);
+    video.setHeight(p.height);
+    video.setBitrate(p.videoKbps * 1000);
+    video.setFrameRate(p.fps);
+    AudioEncoderSettings& audio = encoder->audioSettings();
+    audio.setMaxBitrate(p.audioKbps * 1000);
+    audio.setNominalBitrate(p.audioKbps * 1000);
+    audio.setMinBitrate(p.audioKbps * 1000);
+    int rate, channels;
+    AudioFormatFor(p.audioKbps, &rate, &channels);
+    audio.setSampleRate(rate);
+    audio.setChannels(channels);
+    encoder->setName(p.name);
+    encoder->setSource(source.get());
+    encoder->applySourceDefaults();
+    output->addContent(encoder.get(), tmp);
+    encoders.push_back(std::move(encoder));
+  }
+
+  source->run();
+  output->start();
+  // The output ends early only when the devices stop delivering.
+  const bool endedEarly = output->outputFinishedEvent().waitFor(static_cast<int64_t>(request.seconds * 1000));
+  source->stop();
+  output->outputFinishedEvent().wait();
+  source->waitForCompletion();
+  Status result = output->result();
+  if (result.ok()) result = source->result();
+  if (result.ok() && endedEarly) result = Status::Error("the capture ended before its time");
+  output.reset();
+  if (!result.ok()) {
+    std::fprintf(stderr, "fwencode: %s\n", result.message().c_str());
+    std::remove(outputPath.c_str());
+    return 1;
+  }
+  std::printf("%s written: %.2f s captured\n", outputPath.c_str(), source->duration());
+  return 0;
 }
 
 }  // namespace
@@ -74,9 +185,18 @@ int main(int argc, char** argv) {
   std::string tmp = "/tmp", blackVideo;
   bool plainOgg = false;
   std::vector<std::string> positional;
+  CaptureRequest capture;
+  bool capturing = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
-    if (arg == "--clip" && i + 2 < argc) {
+    if (arg == "--capture" && i + 3 < argc) {
+      capturing = true;
+      capture.video = std::atoi(argv[++i]);
+      capture.audio = std::atoi(argv[++i]);
+      capture.seconds = std::atof(argv[++i]);
+    } else if (arg == "--test-devices") {
+      capture.testDevices = true;
+    } else if (arg == "--clip" && i + 2 < argc) {
       clipStart = std::atof(argv[++i]);
       clipEnd = std::atof(argv[++i]);
     } else if (arg == "--tmp" && i + 1 < argc) {
@@ -89,6 +209,7 @@ int main(int argc, char** argv) {
       positional.push_back(arg);
     }
   }
+  if (capturing) return EncodeFromCaptureDevices(capture, positional, tmp);
   if (positional.size() < 3) return Usage();
   // Files an earlier killed run left in the temporary folder; a running copy's stay.
   TemporaryFiles::cleanCrashLeftovers(tmp);

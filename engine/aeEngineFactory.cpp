@@ -6,10 +6,20 @@
 #include "engine/HFrameOutput.h"
 #include "engine/IOutputStream.h"
 #include "engine/NorvaleAvEncoder.h"
+#include "engine/aeDirectShowAVCaptureSource.h"
+#include "engine/aeDirectShowCaptureSourceEnumerator.h"
 #include "engine/aeSimpleOggOutput.h"
 
 std::unique_ptr<aeAVFileSource> aeEngineFactory::createFileSource(const std::string& path) {
   return std::make_unique<DirectShowFileSource>(&m_context, path);
+}
+
+std::unique_ptr<aeAVCaptureSource> aeEngineFactory::createCaptureSource() {
+  return std::make_unique<aeDirectShowAVCaptureSource>(&m_context);
+}
+
+std::unique_ptr<aeAVCaptureSourceEnumerator> aeEngineFactory::createCaptureSourceEnumerator() {
+  return std::make_unique<aeDirectShowCaptureSourceEnumerator>(&m_context);
 }
 
 std::unique_ptr<MediaFileInfo> aeEngineFactory::createMediaFileInfo(const std::string& path) {

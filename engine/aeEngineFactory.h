@@ -10,12 +10,15 @@ class HFrameOutput;
 class IOutputStream;
 class MediaFileInfo;
 class NorvaleAvEncoder;
+class aeAVCaptureSource;
+class aeAVCaptureSourceEnumerator;
 class aeSimpleOggOutput;
 class aeAVFileSource;
 
 // The application's entry point into the engine: one per job (or per probe of
-// an input file). Everything it creates belongs to the caller and keeps a
-// pointer to the factory's context, so the factory must outlive it.
+// an input file, or per list of capture devices). Everything it creates
+// belongs to the caller and keeps a pointer to the factory's context, so the
+// factory must outlive it.
 class aeEngineFactory {
  public:
   aeEngineFactory() = default;
@@ -26,6 +29,10 @@ class aeEngineFactory {
 
   // A source that decodes the file at `path`; it probes the file at once.
   std::unique_ptr<aeAVFileSource> createFileSource(const std::string& path);
+  // A source over capture devices, to be given its devices and built.
+  std::unique_ptr<aeAVCaptureSource> createCaptureSource();
+  // The capture devices by name; it lists them at once.
+  std::unique_ptr<aeAVCaptureSourceEnumerator> createCaptureSourceEnumerator();
   // A probe of the file at `path`.
   std::unique_ptr<MediaFileInfo> createMediaFileInfo(const std::string& path);
   // Creates the file at once; the context keeps the path's last component.

@@ -1,9 +1,13 @@
 #include "platform/CaptureGraphBuilder.h"
 
+#include <memory>
+
 #include "platform/BaseRenderer.h"
+#include "platform/CaptureFilter.h"
 #include "platform/FilterGraph.h"
 #include "platform/NullRenderer.h"
 #include "platform/SourceFilter.h"
+#include "platform/VideoRenderer.h"
 
 namespace dsl {
 
@@ -22,6 +26,10 @@ HRESULT CaptureGraphBuilder::GetFiltergraph(FilterGraph** graph) const {
 HRESULT CaptureGraphBuilder::RenderStream(const Guid* category, const Guid* type, BaseFilter* source,
                                           BaseFilter* intermediate, BaseFilter* sink) {
   if (!m_graph) return E_FAIL;
+  if (auto* device = dynamic_cast<CaptureFilter*>(source)) {
+    if (intermediate) return E_FAIL;
+    return renderCapture(category, type, device, sink);
+  }
   if (!source || !sink) return E_POINTER;
   if (category || intermediate) return E_FAIL;
   auto* file = dynamic_cast<SourceFilter*>(source);
@@ -46,6 +54,59 @@ HRESULT CaptureGraphBuilder::RenderStream(const Guid* category, const Guid* type
     }
   }
   return E_FAIL;
+}
+
+HRESULT CaptureGraphBuilder::renderCapture(const Guid* category, const Guid* type, CaptureFilter* source,
+                                           BaseFilter* sink) {
+  if (!m_graph->contains(source) || (sink && !m_graph->contains(sink))) return E_INVALIDARG;
+  const Guid* wanted = category ? category : &PIN_CATEGORY_CAPTURE;
+  CapturePin* pin = source->findPin(wanted, type, true, 0);
+  if (!pin) return source->findPin(wanted, type, false, 0) ? VFW_E_ALREADY_CONNECTED : E_FAIL;
+
+  BaseFilter* target = sink;
+  std::unique_ptr<VideoRenderer> made;
+  if (!target) {
+    // The graph's default renderer exists for pictures only.
+    if (pin->majorType() != MEDIATYPE_Video) return E_FAIL;
+    made = std::make_unique<VideoRenderer>();
+    target = made.get();
+  }
+  auto* renderer = dynamic_cast<BaseRenderer*>(target);
+  if (!renderer) return E_INVALIDARG;
+  if (!made && m_graph->isSinkConnected(target)) return VFW_E_ALREADY_CONNECTED;
+  for (const MediaType& offer : source->offers(pin)) {
+    if (renderer->CheckMediaType(offer) != S_OK) continue;
+    if (made) {
+      HRESULT hr = m_graph->AddFilter(std::unique_ptr<BaseFilter>(std::move(made)), "Video Renderer");
+      if (Failed(hr)) return hr;
+    }
+    return m_graph->connectPin(pin, target, offer);
+  }
+  return E_FAIL;
+}
+
+HRESULT CaptureGraphBuilder::FindPin(BaseFilter* filter, PinDirection direction, const Guid* category,
+                                     const Guid* type, bool unconnected, int index, CapturePin** pin) {
+  if (!pin) return E_POINTER;
+  *pin = nullptr;
+  auto* device = dynamic_cast<CaptureFilter*>(filter);
+  // Outputs only: renderers take what they are given and name no pins.
+  if (!device || direction != PinDirection::Output || index < 0) return VFW_E_NOT_FOUND;
+  *pin = device->findPin(category, type, unconnected, index);
+  return *pin ? S_OK : VFW_E_NOT_FOUND;
+}
+
+HRESULT CaptureGraphBuilder::FindInterface(const Guid* category, const Guid* type, BaseFilter* filter,
+                                           const Guid& iid, void** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  if (!filter) return E_POINTER;
+  auto* device = dynamic_cast<CaptureFilter*>(filter);
+  if (!device || iid != IID_IAMStreamConfig || (category && *category == LOOK_UPSTREAM_ONLY)) return E_NOINTERFACE;
+  CapturePin* pin = device->findPin(category, type, false, 0);
+  if (!pin) return E_NOINTERFACE;
+  *out = static_cast<StreamConfig*>(pin);
+  return S_OK;
 }
 
 }  // namespace dsl

@@ -7,6 +7,8 @@
 #include "platform/AvInput.h"
 #include "platform/BaseRenderer.h"
 #include "platform/BlackStreamBranch.h"
+#include "platform/CaptureFilter.h"
+#include "platform/CaptureStreamBranch.h"
 #include "platform/FileStreamBranch.h"
 #include "platform/NullRenderer.h"
 #include "platform/SourceFilter.h"
@@ -22,6 +24,7 @@ FilterGraph::~FilterGraph() {
     std::lock_guard<std::mutex> guard(m_filtersLock);
     entries.swap(m_entries);
     m_connections.clear();
+    m_pinConnections.clear();
   }
   for (Entry& entry : entries) entry.filter->leaveGraph();
 }
@@ -73,6 +76,14 @@ void FilterGraph::dropConnections(const BaseFilter* filter) {
     if (it->sink == filter || it->source == filter) {
       if (it->source != filter) it->source->setConnected(it->stream, false);
       it = m_connections.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto it = m_pinConnections.begin(); it != m_pinConnections.end();) {
+    if (it->sink == filter || it->pin->filter() == filter) {
+      it->pin->setConnected(false);
+      it = m_pinConnections.erase(it);
     } else {
       ++it;
     }
@@ -130,7 +141,39 @@ bool FilterGraph::contains(const BaseFilter* filter) const {
 
 bool FilterGraph::isSinkConnected(const BaseFilter* sink) const {
   std::lock_guard<std::mutex> guard(m_filtersLock);
-  return std::any_of(m_connections.begin(), m_connections.end(), [&](const Connection& c) { return c.sink == sink; });
+  return std::any_of(m_connections.begin(), m_connections.end(), [&](const Connection& c) { return c.sink == sink; }) ||
+         std::any_of(m_pinConnections.begin(), m_pinConnections.end(),
+                     [&](const PinConnection& c) { return c.sink == sink; });
+}
+
+HRESULT FilterGraph::connectPin(CapturePin* pin, BaseFilter* sink, const MediaType& type) {
+  if (!pin || !sink) return E_POINTER;
+  if (isRunning()) return VFW_E_WRONG_STATE;
+  if (!contains(pin->filter()) || !contains(sink)) return VFW_E_NOT_FOUND;
+  if (isSinkConnected(sink) || pin->isConnected()) return VFW_E_ALREADY_CONNECTED;
+  std::lock_guard<std::mutex> guard(m_filtersLock);
+  pin->setConnected(true);
+  m_pinConnections.push_back(PinConnection{pin, sink, type});
+  return S_OK;
+}
+
+HRESULT FilterGraph::Disconnect(CapturePin* pin) {
+  if (!pin) return E_POINTER;
+  if (isRunning()) return VFW_E_WRONG_STATE;
+  std::lock_guard<std::mutex> guard(m_filtersLock);
+  auto it = std::find_if(m_pinConnections.begin(), m_pinConnections.end(),
+                         [&](const PinConnection& c) { return c.pin == pin; });
+  if (it == m_pinConnections.end()) return VFW_E_NOT_CONNECTED;
+  pin->setConnected(false);
+  m_pinConnections.erase(it);
+  return S_OK;
+}
+
+BaseFilter* FilterGraph::connectedTo(const CapturePin* pin) const {
+  std::lock_guard<std::mutex> guard(m_filtersLock);
+  for (const PinConnection& c : m_pinConnections)
+    if (c.pin == pin) return c.sink;
+  return nullptr;
 }
 
 HRESULT FilterGraph::connect(SourceFilter* source, size_t stream, BaseFilter* sink, const MediaType& type) {
@@ -197,11 +240,13 @@ HRESULT FilterGraph::Run() {
   std::vector<BaseRenderer*> renderers;
   std::vector<BaseFilter*> endedAtOnce;
   std::vector<Connection> connections;
+  std::vector<PinConnection> pinConnections;
   {
     std::lock_guard<std::mutex> guard(m_filtersLock);
     for (const Entry& entry : m_entries)
       if (auto* renderer = dynamic_cast<BaseRenderer*>(entry.filter)) renderers.push_back(renderer);
     connections = m_connections;
+    pinConnections = m_pinConnections;
   }
   std::set<const BaseFilter*> pending(renderers.begin(), renderers.end());
   for (const Connection& c : connections) {
@@ -235,6 +280,23 @@ HRESULT FilterGraph::Run() {
     else
       m_branches.push_back(std::make_unique<FileStreamBranch>(c.source->path(), c.source->streams()[c.stream].fileIndex,
                                                               renderer, c.type, window, &m_abort, &m_position));
+  }
+  // One branch per capture filter: a device opens once, whatever it feeds.
+  std::vector<CaptureFilter*> devices;
+  for (const PinConnection& c : pinConnections)
+    if (std::find(devices.begin(), devices.end(), c.pin->filter()) == devices.end()) devices.push_back(c.pin->filter());
+  for (CaptureFilter* device : devices) {
+    std::vector<CaptureStreamBranch::Sink> sinks;
+    for (const PinConnection& c : pinConnections) {
+      auto* renderer = dynamic_cast<BaseRenderer*>(c.sink);
+      if (c.pin->filter() != device || !renderer) continue;
+      unconnected.erase(std::remove(unconnected.begin(), unconnected.end(), renderer), unconnected.end());
+      renderer->OnStartStreaming();
+      sinks.push_back(CaptureStreamBranch::Sink{renderer, c.type});
+    }
+    device->clearFailure();
+    if (!sinks.empty())
+      m_branches.push_back(std::make_unique<CaptureStreamBranch>(device, std::move(sinks), &m_abort, &m_position));
   }
   for (auto& branch : m_branches) {
     branch->setFailureSink([this](const std::string& message) { branchFailed(message); });

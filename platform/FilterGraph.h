@@ -15,6 +15,8 @@ namespace dsl {
 
 class BaseFilter;
 class BaseRenderer;
+class CaptureFilter;
+class CapturePin;
 class SourceFilter;
 class StreamBranch;
 
@@ -89,6 +91,14 @@ class FilterGraph {
   HRESULT connect(SourceFilter* source, size_t stream, BaseFilter* sink, const MediaType& type);
   bool isSinkConnected(const BaseFilter* sink) const;
   bool contains(const BaseFilter* filter) const;
+  // A capture filter's output to a renderer. While the graph runs, every
+  // capture filter with connected outputs has one branch feeding them all.
+  HRESULT connectPin(CapturePin* pin, BaseFilter* sink, const MediaType& type);
+  // Breaks the pin's connection, on both sides; VFW_E_NOT_CONNECTED when it has
+  // none. Only while stopped.
+  HRESULT Disconnect(CapturePin* pin);
+  // The filter the pin is connected to, or null.
+  BaseFilter* connectedTo(const CapturePin* pin) const;
 
   static constexpr HRESULT VFW_S_PARTIAL_RENDER = 0x00040242;
 
@@ -117,6 +127,12 @@ class FilterGraph {
   mutable std::mutex m_filtersLock;
   std::vector<Entry> m_entries;
   std::vector<Connection> m_connections;
+  struct PinConnection {
+    CapturePin* pin;
+    BaseFilter* sink;
+    MediaType type;
+  };
+  std::vector<PinConnection> m_pinConnections;
 
   // Serialises Run and Stop.
   std::mutex m_runLock;

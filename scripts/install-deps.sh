@@ -7,6 +7,7 @@ packages=(
   build-essential cmake pkg-config
   libogg-dev libvorbis-dev libtheora-dev libxml2-dev
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev
+  libavdevice-dev libsdl2-dev
   libwxgtk3.2-dev libwxgtk-media3.2-dev
   libgtest-dev libbenchmark-dev
   ffmpeg xvfb xauth valgrind

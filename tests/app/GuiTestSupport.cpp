@@ -130,13 +130,19 @@ std::string SaveScreenshot(wxWindow* window, const std::string& name) {
   // copy of areas it read before, so a second picture of the same place would show what
   // was there the first time.)
   const wxRect area = window->GetScreenRect();
+  return SaveScreenArea(area.x, area.y, area.width, area.height, name);
+}
+
+std::string SaveScreenArea(int x, int y, int width, int height, const std::string& name) {
+  const char* folder = std::getenv("FW_SCREENSHOT_DIR");
+  if (!folder || !*folder) return std::string();
+  fs::create_directories(folder);
   Display* display = XOpenDisplay(nullptr);
   if (!display) return std::string();
-  XImage* pixels = XGetImage(display, DefaultRootWindow(display), area.x, area.y, area.width, area.height, AllPlanes,
-                             ZPixmap);
+  XImage* pixels = XGetImage(display, DefaultRootWindow(display), x, y, width, height, AllPlanes, ZPixmap);
   std::string path;
   if (pixels) {
-    wxImage picture(area.width, area.height);
+    wxImage picture(width, height);
     const auto channel = [](unsigned long pixel, unsigned long mask) {
       int shift = 0;
       while (mask && !(mask & 1)) {
@@ -145,10 +151,10 @@ std::string SaveScreenshot(wxWindow* window, const std::string& name) {
       }
       return static_cast<unsigned char>(mask ? ((pixel >> shift) & mask) * 255 / mask : 0);
     };
-    for (int y = 0; y < area.height; ++y) {
-      for (int x = 0; x < area.width; ++x) {
-        const unsigned long pixel = XGetPixel(pixels, x, y);
-        picture.SetRGB(x, y, channel(pixel, pixels->red_mask), channel(pixel, pixels->green_mask),
+    for (int row = 0; row < height; ++row) {
+      for (int column = 0; column < width; ++column) {
+        const unsigned long pixel = XGetPixel(pixels, column, row);
+        picture.SetRGB(column, row, channel(pixel, pixels->red_mask), channel(pixel, pixels->green_mask),
                        channel(pixel, pixels->blue_mask));
       }
     }

@@ -113,6 +113,9 @@ void YieldUntil(const std::function<bool()>& done);
 // FW_SCREENSHOT_DIR (the build folder's "screenshots"); returns the file path, empty when
 // the picture could not be taken.
 std::string SaveScreenshot(wxWindow* window, const std::string& name);
+// The same for an area of the screen, in screen coordinates: what any window there
+// shows, the toolkit's or not.
+std::string SaveScreenArea(int x, int y, int width, int height, const std::string& name);
 
 // While one exists, a modal dialog for which `allow` answers true runs its real modal
 // loop instead of being refused by the process-wide guard. One at a time.

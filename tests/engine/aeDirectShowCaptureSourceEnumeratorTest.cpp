@@ -1,0 +1,55 @@
+// The capture-device list: "Auto" first, then the devices in the platform's
+// order, on this machine (no camera) and with declared test devices.
+#include "engine/aeDirectShowCaptureSourceEnumerator.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/aeEngineFactory.h"
+#include "tests/support/ScopedCaptureDevices.h"
+
+TEST(aeDirectShowCaptureSourceEnumeratorTest, OnThisMachineEachKindHoldsAutoAndNoCamera) {
+  aeEngineFactory factory;
+  std::unique_ptr<aeAVCaptureSourceEnumerator> list = factory.createCaptureSourceEnumerator();
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->videoDeviceCount(), 1);
+  EXPECT_EQ(list->videoDeviceName(0), "Auto");
+  EXPECT_GE(list->audioDeviceCount(), 1);
+  EXPECT_EQ(list->audioDeviceName(0), "Auto");
+  for (int32_t i = 1; i < list->audioDeviceCount(); ++i) EXPECT_FALSE(list->audioDeviceName(i).empty());
+}
+
+TEST(aeDirectShowCaptureSourceEnumeratorTest, NamesFollowAutoInThePlatformsOrderAndRefreshSeesNewDevices) {
+  ScopedCaptureDevices devices;
+  devices.addCamera("Front Camera", 64, 48, "25");
+  devices.addCamera("Back Camera", 64, 48, "25");
+  devices.addMicrophone("Headset");
+  aeDirectShowCaptureSourceEnumerator list(nullptr);
+  EXPECT_EQ(list.videoDeviceCount(), 3);
+  EXPECT_EQ(list.audioDeviceCount(), 2);
+  const std::pair<int32_t, const char*> video[] = {{0, "Auto"}, {1, "Front Camera"}, {2, "Back Camera"}, {3, ""},
+                                                   {-1, ""}};
+  for (const auto& [index, name] : video) EXPECT_EQ(list.videoDeviceName(index), name) << index;
+  EXPECT_EQ(list.audioDeviceName(1), "Headset");
+  EXPECT_EQ(list.audioDeviceName(2), "");
+
+  devices.addMicrophone("Desk Microphone");
+  EXPECT_EQ(list.audioDeviceCount(), 2) << "the list is taken once";
+  list.refresh();
+  EXPECT_EQ(list.audioDeviceCount(), 3);
+  EXPECT_EQ(list.audioDeviceName(2), "Desk Microphone");
+}
+
+TEST(aeDirectShowCaptureSourceEnumeratorTest, PrintsOneLinePerDeviceWithoutAuto) {
+  ScopedCaptureDevices devices;
+  devices.addCamera("Front Camera", 64, 48, "25");
+  devices.addCamera("Back Camera", 64, 48, "25");
+  devices.addMicrophone("Headset");
+  aeDirectShowCaptureSourceEnumerator list(nullptr);
+  testing::internal::CaptureStdout();
+  list.printVideoDevices();
+  list.printAudioDevices();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "DEVICE FOUND : Front Camera\nDEVICE FOUND : Back Camera\nDEVICE FOUND : Headset\n");
+}
