@@ -17,16 +17,13 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/EncodeJob.h"
 #include "engine/MediaFileInfo.h"
 #include "engine/TemporaryFiles.h"
-#include "engine/NorvaleAvEncoder.h"
-#include "engine/VideoEncoderSettings.h"
 #include "engine/aeAVCaptureSourceEnumerator.h"
-#include "engine/aeAVFileSource.h"
-#include "engine/aeDirectShowAVCaptureSource.h"
 #include "engine/aeEngineFactory.h"
 #include "platform/CaptureDeviceBackend.h"
 #include "platform/VirtualCaptureDeviceBackend.h"
@@ -69,6 +66,59 @@ void AudioFormatFor(int kbps, int* rate, int* channels) {
       return;
     }
   }
+}
+
+std::vector<std::pair<std::string, std::string>> Metadata() {
+  return {{"vendor", "Brightmoor Works"},
+          {"encoder-version", "Version 3.0.0"},
+          {"encoder-build", "Build 1"},
+          {"encoder-build-date", "12 December 2026"}};
+}
+
+// An audio-only job (a black video file given) has a 48 x 32 black picture.
+EncodeJobProfile ProfileFor(const Profile& p, const std::string& blackVideo) {
+  EncodeJobProfile profile;
+  profile.name = p.name;
+  if (blackVideo.empty()) {
+    profile.width = p.width;
+    profile.height = p.height;
+    profile.videoBitrate = p.videoKbps * 1000;
+    profile.frameRate = p.fps;
+  } else {
+    profile.width = 48;
+    profile.height = 32;
+    profile.videoBitrate = 8000;
+    profile.frameRate = 25.0;
+    profile.videoDescription = "black";
+  }
+  profile.audioBitrate = p.audioKbps * 1000;
+  AudioFormatFor(p.audioKbps, &profile.sampleRate, &profile.channels);
+  return profile;
+}
+
+// Opens, runs and waits for the job, showing its progress; the exit code.
+int RunJob(aeEngineFactory& factory, const EncodeJobDescription& description) {
+  EncodeJob job(factory, description);
+  if (const Status opened = job.open(); !opened.ok()) {
+    std::fprintf(stderr, "fwencode: %s\n", opened.message().c_str());
+    return 1;
+  }
+  const auto started = std::chrono::steady_clock::now();
+  job.start();
+  int shown = -1;
+  while (!job.waitFor(300)) {
+    const int percent = job.progressPercent();
+    if (percent != shown) std::fprintf(stderr, "\r%3d %%", shown = percent);
+  }
+  const Status result = job.wait();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  if (!result.ok()) {
+    std::fprintf(stderr, "\nfwencode: %s\n", result.message().c_str());
+    return 1;
+  }
+  std::fprintf(stderr, "\r100 %%\n");
+  std::printf("%s written in %.2f s\n", description.output.c_str(), seconds);
+  return 0;
 }
 
 int Usage() {
@@ -116,66 +166,13 @@ int EncodeFromCaptureDevices(const CaptureRequest& request, const std::vector<st
       return 1;
     }
   }
-  auto source = std::make_unique<aeDirectShowAVCaptureSource>(factory.context());
-  source->setVideoDeviceIndex(request.video);
-  source->setAudioDeviceIndex(request.audio);
-  source->build();
-  if (!source->videoCaptureFilter() || (!source->audioCaptureFilter() && !source->isDv())) {
-    std::fprintf(stderr, "fwencode: the capture devices could not be opened\n");
-    return 1;
-  }
-  std::unique_ptr<HFrameOutput> output = factory.createHFrameFileOutput(outputPath);
-  if (!output->isOpen()) {
-    std::fprintf(stderr, "fwencode: %s\n", output->result().message().c_str());
-    return 1;
-  }
-  output->addMetadata("vendor", "Brightmoor Works");
-  output->addMetadata("encoder-version", "Version 3.0.0");
-  output->addMetadata("encoder-build", "Build 1");
-  output->addMetadata("encoder-build-date", "12 December 2026");
-  std::vector<std::unique_ptr<NorvaleAvEncoder>> encoders;
-  for (const Profile& p : profiles) {
-    std::unique_ptr<NorvaleAvEncoder> encoder = factory.createAvEncoder();
-    encoder->createAudioEncoder(p.name);
-    encoder->createVideoEncoder(p.name);
-    VideoEncoderSettings& video = encoder->videoSettings();
-    video.setWidth(p.width);
-    video.setHeight(p.height);
-    video.setBitrate(p.videoKbps * 1000);
-    video.setFrameRate(p.fps);
-    AudioEncoderSettings& audio = encoder->audioSettings();
-    audio.setMaxBitrate(p.audioKbps * 1000);
-    audio.setNominalBitrate(p.audioKbps * 1000);
-    audio.setMinBitrate(p.audioKbps * 1000);
-    int rate, channels;
-    AudioFormatFor(p.audioKbps, &rate, &channels);
-    audio.setSampleRate(rate);
-    audio.setChannels(channels);
-    encoder->setName(p.name);
-    encoder->setSource(source.get());
-    encoder->applySourceDefaults();
-    output->addContent(encoder.get(), tmp);
-    encoders.push_back(std::move(encoder));
-  }
-
-  source->run();
-  output->start();
-  // The output ends early only when the devices stop delivering.
-  const bool endedEarly = output->outputFinishedEvent().waitFor(static_cast<int64_t>(request.seconds * 1000));
-  source->stop();
-  output->outputFinishedEvent().wait();
-  source->waitForCompletion();
-  Status result = output->result();
-  if (result.ok()) result = source->result();
-  if (result.ok() && endedEarly) result = Status::Error("the capture ended before its time");
-  output.reset();
-  if (!result.ok()) {
-    std::fprintf(stderr, "fwencode: %s\n", result.message().c_str());
-    std::remove(outputPath.c_str());
-    return 1;
-  }
-  std::printf("%s written: %.2f s captured\n", outputPath.c_str(), source->duration());
-  return 0;
+  EncodeJobDescription description;
+  description.output = outputPath;
+  description.temporaryDirectory = tmp;
+  description.capture = EncodeJobDescription::Capture{request.video, request.audio, request.seconds};
+  description.metadata = Metadata();
+  for (const Profile& p : profiles) description.profiles.push_back(ProfileFor(p, ""));
+  return RunJob(factory, description);
 }
 
 }  // namespace
@@ -235,49 +232,7 @@ int main(int argc, char** argv) {
   description.clipEnd = clipEnd;
   description.blackVideoFile = blackVideo;
   description.plainOgg = plainOgg;
-  description.metadata = {{"vendor", "Brightmoor Works"},
-                          {"encoder-version", "Version 3.0.0"},
-                          {"encoder-build", "Build 1"},
-                          {"encoder-build-date", "12 December 2026"}};
-  for (const Profile& p : profiles) {
-    EncodeJobProfile profile;
-    profile.name = p.name;
-    if (blackVideo.empty()) {
-      profile.width = p.width;
-      profile.height = p.height;
-      profile.videoBitrate = p.videoKbps * 1000;
-      profile.frameRate = p.fps;
-    } else {
-      profile.width = 48;
-      profile.height = 32;
-      profile.videoBitrate = 8000;
-      profile.frameRate = 25.0;
-      profile.videoDescription = "black";
-    }
-    profile.audioBitrate = p.audioKbps * 1000;
-    AudioFormatFor(p.audioKbps, &profile.sampleRate, &profile.channels);
-    description.profiles.push_back(profile);
-  }
-
-  EncodeJob job(factory, description);
-  if (const Status opened = job.open(); !opened.ok()) {
-    std::fprintf(stderr, "fwencode: %s\n", opened.message().c_str());
-    return 1;
-  }
-  const auto started = std::chrono::steady_clock::now();
-  job.start();
-  int shown = -1;
-  while (!job.waitFor(300)) {
-    const int percent = job.progressPercent();
-    if (percent != shown) std::fprintf(stderr, "\r%3d %%", shown = percent);
-  }
-  const Status result = job.wait();
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  if (!result.ok()) {
-    std::fprintf(stderr, "\nfwencode: %s\n", result.message().c_str());
-    return 1;
-  }
-  std::fprintf(stderr, "\r100 %%\n");
-  std::printf("%s written in %.2f s\n", outputPath.c_str(), seconds);
-  return 0;
+  description.metadata = Metadata();
+  for (const Profile& p : profiles) description.profiles.push_back(ProfileFor(p, blackVideo));
+  return RunJob(factory, description);
 }

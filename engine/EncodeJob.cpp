@@ -11,6 +11,7 @@
 #include "engine/SameFile.h"
 #include "engine/VideoEncoderSettings.h"
 #include "engine/VideoSampleDistributor.h"
+#include "engine/aeAVCaptureSource.h"
 #include "engine/aeAVFileSource.h"
 #include "engine/aeEngineFactory.h"
 #include "engine/aeSimpleOggOutput.h"
@@ -64,9 +65,35 @@ Status EncodeJob::open() {
   return status;
 }
 
+Status EncodeJob::buildSource() {
+  const EncodeJobDescription& d = m_description;
+  if (d.capture) {
+    if (!(d.capture->seconds > 0)) return Status::Error("A capture must last some time.");
+    std::unique_ptr<aeAVCaptureSource> capture = m_factory.createCaptureSource();
+    capture->setVideoDeviceIndex(d.capture->videoDevice);
+    capture->setAudioDeviceIndex(d.capture->audioDevice);
+    capture->build();
+    m_source = std::move(capture);
+    FW_RETURN_IF_ERROR(m_source->status());
+    if (!m_source->hasVideo() && !m_source->hasAudio())
+      return Status::Error("The capture devices could not be opened.");
+    return Status::Ok();
+  }
+  auto file = m_factory.createFileSource(d.input);
+  m_fileSource = file.get();
+  m_source = std::move(file);
+  // An audio-only job's picture comes from elsewhere, whatever the file's own.
+  if (!d.blackVideoFile.empty()) m_fileSource->setBlackVideoFile(d.blackVideoFile);
+  // A source that refused the file says which stream and why.
+  FW_RETURN_IF_ERROR(m_source->status());
+  if (!m_fileSource->hasVideoStream() && !m_fileSource->hasAudioStream())
+    return Status::Error("The source file \"" + d.input + "\" cannot be read as media.");
+  return Status::Ok();
+}
+
 Status EncodeJob::build() {
   const EncodeJobDescription& d = m_description;
-  FW_RETURN_IF_ERROR(checkClipWindow(d.clipStart, d.clipEnd));
+  if (!d.capture) FW_RETURN_IF_ERROR(checkClipWindow(d.clipStart, d.clipEnd));
   if (d.profiles.empty()) return Status::Error("The job has no stream profile to encode.");
   if (namesSameFile(d.input, d.output))
     return Status::Error("The output file \"" + d.output + "\" is the input file: choose another output file.");
@@ -77,13 +104,7 @@ Status EncodeJob::build() {
         return Status::Error("The output file \"" + oggOutputPath(i) + "\" is the input file: choose another folder.");
   }
 
-  m_source = m_factory.createFileSource(d.input);
-  // An audio-only job's picture comes from elsewhere, whatever the file's own.
-  if (!d.blackVideoFile.empty()) m_source->setBlackVideoFile(d.blackVideoFile);
-  // A source that refused the file says which stream and why.
-  FW_RETURN_IF_ERROR(m_source->status());
-  if (!m_source->hasVideoStream() && !m_source->hasAudioStream())
-    return Status::Error("The source file \"" + d.input + "\" cannot be read as media.");
+  FW_RETURN_IF_ERROR(buildSource());
 
   if (d.plainOgg) {
     for (std::size_t i = 0; i < d.profiles.size(); ++i) {
@@ -113,17 +134,19 @@ Status EncodeJob::build() {
 
 std::unique_ptr<NorvaleAvEncoder> EncodeJob::makeEncoder(const EncodeJobProfile& p) {
   const EncodeJobDescription& d = m_description;
-  const bool audioOnly = !d.blackVideoFile.empty();
+  const bool audioOnly = !d.capture && !d.blackVideoFile.empty();
   std::unique_ptr<NorvaleAvEncoder> encoder = m_factory.createAvEncoder();
   encoder->createAudioEncoder(p.name);
-  if (audioOnly) m_source->setBlackVideoFile(d.blackVideoFile);
+  if (audioOnly && m_fileSource) m_fileSource->setBlackVideoFile(d.blackVideoFile);
   encoder->createVideoEncoder(p.name);
   encoder->setFailureListener([this](const Status& status) { failed(status); });
-  m_source->setClipStart(d.clipStart);
-  m_source->setClipEnd(d.clipEnd);
+  if (m_fileSource) {
+    m_fileSource->setClipStart(d.clipStart);
+    m_fileSource->setClipEnd(d.clipEnd);
+  }
 
   VideoEncoderSettings& video = encoder->videoSettings();
-  if (!audioOnly) {
+  if (!audioOnly && m_source->hasVideo()) {
     VideoSampleDistributor* distributor = m_source->videoDistributor();
     if (d.cropTop != 0) distributor->setCropTop(d.cropTop);
     if (d.cropRight != 0) distributor->setCropRight(d.cropRight);
@@ -159,10 +182,7 @@ void EncodeJob::start() {
     m_stagesRunning = 1 + (m_output ? 1 : 0) + static_cast<int>(m_oggOutputs.size());
   }
   m_source->run();
-  startStage(m_sourceStage, "Source Watch", [this] {
-    m_source->waitForCompletion();
-    return m_source->status();
-  });
+  startStage(m_sourceStage, "Source Watch", [this] { return watchSource(); });
   if (m_output) {
     startStage(m_outputStage, "HFrame Output", [this] {
       m_output->run();
@@ -177,6 +197,20 @@ void EncodeJob::start() {
       return ogg->result();
     });
   }
+}
+
+Status EncodeJob::watchSource() {
+  if (m_description.capture) {
+    const auto length = std::chrono::duration<double>(m_description.capture->seconds);
+    {
+      // Every other stage ended: the devices stopped delivering before the time.
+      std::unique_lock<std::mutex> lock(m_lock);
+      m_changed.wait_for(lock, length, [&] { return m_cancelled || !m_firstError.ok() || m_stagesRunning <= 1; });
+    }
+    m_source->stop();
+  }
+  m_source->waitForCompletion();
+  return m_source->status();
 }
 
 void EncodeJob::startStage(StageThread& stage, const char* name, StageThread::Body body) {

@@ -14,6 +14,7 @@
 
 class HFrameOutput;
 class NorvaleAvEncoder;
+class aeAVSource;
 class aeSimpleOggOutput;
 class aeAVFileSource;
 class aeEngineFactory;
@@ -52,6 +53,15 @@ struct EncodeJobDescription {
   std::optional<std::string> securityKey;
   std::optional<std::string> expireDate;
   std::vector<EncodeJobProfile> profiles;
+  // Capture instead of a file (then `input`, the clip window and the black
+  // video are not used): the devices at these positions of the device list (0
+  // being the first of each kind, -1 none) for `seconds`.
+  struct Capture {
+    int videoDevice = -1;
+    int audioDevice = -1;
+    double seconds = 0;
+  };
+  std::optional<Capture> capture;
   // Plain Ogg instead of one HFrame file: `output` is then a folder, and every
   // profile is written unencrypted to "<profile name>.ogg" in it. A developer's
   // mode: the program itself always writes HFrame files.
@@ -107,7 +117,9 @@ class EncodeJob {
   // The parts, for the progress display and for tests; null before open().
   // In plain Ogg mode the Ogg outputs own the encoders, and there is no
   // HFrame output.
-  aeAVFileSource* source() const { return m_source.get(); }
+  // The file source; null for a capture job.
+  aeAVFileSource* source() const { return m_fileSource; }
+  aeAVSource* anySource() const { return m_source.get(); }
   HFrameOutput* output() const { return m_output.get(); }
   const std::vector<std::unique_ptr<NorvaleAvEncoder>>& encoders() const { return m_encoders; }
   // The file a plain Ogg job writes for profile `index`.
@@ -120,6 +132,10 @@ class EncodeJob {
 
  private:
   Status build();
+  Status buildSource();
+  // The source watch's wait: a capture runs its time (or until the job ends
+  // otherwise), then stops; every source is then waited for.
+  Status watchSource();
   // One profile's encoder, made and set up; the source's settings with it.
   std::unique_ptr<NorvaleAvEncoder> makeEncoder(const EncodeJobProfile& profile);
   void releaseParts();
@@ -131,7 +147,8 @@ class EncodeJob {
 
   aeEngineFactory& m_factory;
   EncodeJobDescription m_description;
-  std::unique_ptr<aeAVFileSource> m_source;
+  std::unique_ptr<aeAVSource> m_source;
+  aeAVFileSource* m_fileSource = nullptr;  // m_source, when it reads a file
   std::vector<std::unique_ptr<NorvaleAvEncoder>> m_encoders;
   std::unique_ptr<HFrameOutput> m_output;
   std::vector<std::unique_ptr<aeSimpleOggOutput>> m_oggOutputs;

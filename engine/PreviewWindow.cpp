@@ -1,5 +1,7 @@
 #include "engine/PreviewWindow.h"
 
+#include <pthread.h>
+
 #include <exception>
 #include <memory>
 
@@ -23,7 +25,10 @@ void PreviewWindow::start(dsl::CaptureGraphBuilder* builder, dsl::BaseFilter* fi
     m_builder = builder;
     m_filter = filter;
   }
+  // Not a stage of the job: the window comes and goes with every preview, so it
+  // has a plain thread of its own, named like the stages' threads.
   m_thread = std::thread([this] {
+    pthread_setname_np(pthread_self(), "Preview Window");
     try {
       threadMain();
     } catch (const std::exception&) {

@@ -83,6 +83,8 @@ class aeDirectShowAVCaptureSource : public aeAVCaptureSource, public aeAbstractD
 
   // Ok, or what went wrong with a device while capturing.
   Status result() const;
+  // The same, as every source tells it.
+  Status status() override { return result(); }
   bool isDv() const { return m_dv; }
   bool hasVbiOrCaptionPin() const { return m_hasVbiOrCaptionPin; }
   bool noPreviewPin() const { return m_noPreviewPin; }

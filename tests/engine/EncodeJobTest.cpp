@@ -18,7 +18,10 @@
 
 #include "engine/aeAVFileSource.h"
 #include "engine/aeEngineFactory.h"
+#include "platform/CaptureDeviceBackend.h"
+#include "platform/VirtualCaptureDeviceBackend.h"
 #include "tests/support/FfmpegTools.h"
+#include "tests/support/HFrameTestReader.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestMedia.h"
 
@@ -264,4 +267,35 @@ TEST_F(EncodeJobTest, APlainOggJobWritesEveryProfileAsAnOggFileThatDecodes) {
     EXPECT_EQ(streams[1].width, std::string(name) == "Web" ? 320 : 160);
   }
   EXPECT_EQ(m_dir.entries(), (std::vector<std::string>{"Small.ogg", "Web.ogg"}));
+}
+
+// A capture runs its time through the same owner, then ends as a file job does.
+TEST_F(EncodeJobTest, ACaptureJobRecordsItsTimeFromTheDevicesIntoAFileThatDecodes) {
+  auto devices = std::make_shared<dsl::VirtualCaptureDeviceBackend>();
+  devices->add(dsl::CaptureDeviceBackend::Kind::Video,
+               dsl::VirtualCaptureDeviceBackend::TestCamera("Test Camera", 320, 240, "25"));
+  devices->add(dsl::CaptureDeviceBackend::Kind::Audio,
+               dsl::VirtualCaptureDeviceBackend::TestMicrophone("Test Microphone", 44100, 2));
+  const auto previous = dsl::CaptureDeviceBackend::Install(devices);
+  EncodeJobDescription description = Job("");
+  description.capture = EncodeJobDescription::Capture{1, 1, 2.0};
+  {
+    EncodeJob job(m_factory, description);
+    const Status opened = job.open();
+    ASSERT_TRUE(opened.ok()) << opened.message();
+    job.start();
+    const Status result = job.wait();
+    ASSERT_TRUE(result.ok()) << result.message();
+  }
+  dsl::CaptureDeviceBackend::Install(previous);
+  HFrameTestFile file;
+  ASSERT_EQ(ReadHFrameFile(m_dir.file("job.fwf"), &file), "");
+  const HFrameTestContent* av = file.byId(0);
+  ASSERT_NE(av, nullptr);
+  WriteFileBytes(m_dir.file("capture.ogg"), DecryptCrx(file.data(*av), av->value("encryption-key")));
+  std::vector<ProbedStream> streams;
+  ASSERT_EQ(DecodeStreams(m_dir.file("capture.ogg"), &streams), "");
+  ASSERT_EQ(streams.size(), 2u);
+  EXPECT_NEAR(static_cast<double>(streams[0].frames) / 44100.0, 2.0, 0.5);
+  EXPECT_NEAR(static_cast<double>(streams[1].frames) / 25.0, 2.0, 0.5);
 }
