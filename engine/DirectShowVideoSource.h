@@ -42,9 +42,11 @@ class DirectShowVideoSource : public dsl::BaseRenderer, public VideoSampleDistri
   dsl::HRESULT ShouldDrawSampleNow(dsl::MediaSample* sample, dsl::REFERENCE_TIME* start,
                                    dsl::REFERENCE_TIME* stop) override;
 
-  // Frames in flight at most: enough to ride out the scheduling of a dozen
-  // encoder threads on fewer cores, few enough to keep memory flat.
-  static constexpr int32_t kLookAhead = 4;
+  // Frames in flight at most: as many as an encoder's queue holds, so the
+  // scheduling of a dozen encoder threads on fewer cores never starves the
+  // encoder of the largest profile; memory still does not grow with the
+  // source's length.
+  static constexpr int32_t kLookAhead = 10;
 
   void enableClipCheck() { m_clipCheck.store(true); }
   void enableCounting() { m_counting.store(true); }
