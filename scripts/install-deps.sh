@@ -10,6 +10,7 @@ packages=(
   libwxgtk3.2-dev libwxgtk-media3.2-dev
   libgtest-dev libbenchmark-dev
   ffmpeg xvfb xauth valgrind
+  clang-format
   gstreamer1.0-plugins-base
 )
 
