@@ -6,20 +6,20 @@
 # instrumented, so only valgrind sees bad reads inside it); then the whole suite under AddressSanitizer and
 # UndefinedBehaviorSanitizer, whose CTest summary is the last thing printed. The window
 # tests start their own X display (xvfb-run) and leave pictures of the main window and
-# the About box in build/asan/screenshots.
+# the About box in build/asan/screenshots. Every build treats a compiler warning as an error.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
 
 jobs=$(nproc)
-cmake -S . -B build/tsan -DFW_SANITIZE=thread -DCMAKE_BUILD_TYPE=Debug >/dev/null
+cmake -S . -B build/tsan -DFW_SANITIZE=thread -DCMAKE_BUILD_TYPE=Debug -DFW_WERROR=ON >/dev/null
 cmake --build build/tsan -j"$jobs"
 ctest --test-dir build/tsan -j"$jobs" --output-on-failure --label-exclude gui
 
-cmake -S . -B build/plain -DCMAKE_BUILD_TYPE=Debug >/dev/null
+cmake -S . -B build/plain -DCMAKE_BUILD_TYPE=Debug -DFW_WERROR=ON >/dev/null
 cmake --build build/plain -j"$jobs" --target xml_tests
 ctest --test-dir build/plain -L valgrind --output-on-failure
 
-cmake -S . -B build/asan -DFW_SANITIZE=address -DCMAKE_BUILD_TYPE=Debug >/dev/null
+cmake -S . -B build/asan -DFW_SANITIZE=address -DCMAKE_BUILD_TYPE=Debug -DFW_WERROR=ON >/dev/null
 cmake --build build/asan -j"$jobs"
 ctest --test-dir build/asan -j"$jobs" --output-on-failure

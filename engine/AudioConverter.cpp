@@ -25,8 +25,6 @@ constexpr int64_t kMaxInitialBufferBytes = int64_t{32} << 20;
 
 }  // namespace
 
-void AudioConverter::SwrFree::operator()(SwrContext* context) const { swr_free(&context); }
-
 AudioConverter::AudioConverter(int32_t inputChannels, int32_t inputRate, int32_t outputChannels, int32_t outputRate)
     : m_inputChannels(inputChannels),
       m_inputRate(inputRate),
@@ -51,7 +49,7 @@ AudioConverter::AudioConverter(int32_t inputChannels, int32_t inputRate, int32_t
     m_status = Status::Error("The audio format cannot be converted.");
     return;
   }
-  std::unique_ptr<SwrContext, SwrFree> resampler(context);
+  dsl::AvPtr<SwrContext> resampler(context);
   // Mono becomes stereo by copying each sample to both channels at full level;
   // the resampler's own matrix would lower it by 3 dB.
   if (inputChannels == 1 && outputChannels == 2) {

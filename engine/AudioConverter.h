@@ -4,8 +4,7 @@
 #include <memory>
 
 #include "frameWellCommon/Status.h"
-
-struct SwrContext;
+#include "platform/AvHandles.h"
 
 namespace dsl {
 class MediaSample;
@@ -60,9 +59,6 @@ class AudioConverter {
   int32_t outputChannels() const { return m_outputChannels; }
 
  private:
-  struct SwrFree {
-    void operator()(SwrContext* context) const;
-  };
   // Grows the output buffer to hold `frames` output frames.
   void reserveFrames(int64_t frames);
   void reserveBytes(int64_t bytes);
@@ -78,6 +74,6 @@ class AudioConverter {
   const uint8_t* m_output = nullptr;
   std::unique_ptr<uint8_t[]> m_buffer;
   int64_t m_bufferSize = 0;
-  std::unique_ptr<SwrContext, SwrFree> m_resampler;
+  dsl::AvPtr<SwrContext> m_resampler;
   Status m_status;
 };

@@ -5,7 +5,6 @@
 
 extern "C" {
 #include <libavutil/imgutils.h>
-#include <libavutil/mem.h>
 #include <libswscale/swscale.h>
 }
 
@@ -19,6 +18,7 @@ extern "C" {
 #include "engine/OggStreamStateWrapper.h"
 #include "engine/VideoFrameRatePolicy.h"
 #include "engine/VideoSample.h"
+#include "platform/AvHandles.h"
 
 namespace {
 
@@ -31,13 +31,6 @@ constexpr uint32_t kMaxKeyframeDistance = uint32_t{1} << 31;
 constexpr int kMaxQuality = 63;
 constexpr uint8_t kBlackLuma = 16;
 constexpr uint8_t kBlackChroma = 128;
-
-struct SwsFree {
-  void operator()(SwsContext* context) const { sws_freeContext(context); }
-};
-struct AvFree {
-  void operator()(uint8_t* buffer) const { av_free(buffer); }
-};
 
 // Raised to a multiple of 16; 0 for sizes that are not positive.
 int32_t RoundUp16(int32_t value) {
@@ -100,7 +93,7 @@ std::string Format(const char* format, int value) {
 
 // One output-size picture in planar 4:2:0.
 struct OutputPicture {
-  std::unique_ptr<uint8_t, AvFree> buffer;
+  dsl::AvPtr<uint8_t> buffer;
   uint8_t* planes[4] = {};
   int lines[4] = {};
 };
@@ -135,7 +128,7 @@ struct TheoraEncoder::Codec {
   bool stateReady = false;
   OutputPicture pictures[2];
   int held = 0;
-  std::unique_ptr<SwsContext, SwsFree> scaler;
+  dsl::AvPtr<SwsContext> scaler;
   Window cropX{0, 0};
   Window cropY{0, 0};
   // Frames of the input size can be turned into the picture.

@@ -1,25 +1,34 @@
 #pragma once
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
-}
-
+#include <cstdint>
 #include <memory>
 
-// Owning handles for the decoding library's objects. Adopt a pointer only once
-// the call that made it succeeded (a failed open frees its context itself).
+// The decoding library's objects, named without its headers: a header that only
+// holds a handle stays free of them, and so do the files that include it.
+struct AVCodecContext;
+struct AVFormatContext;
+struct AVFrame;
+struct AVMD5;
+struct AVPacket;
+struct SwrContext;
+struct SwsContext;
+
+// Owning handles for the decoding library's objects, shared by every library that
+// holds one. Adopt a pointer only once the call that made it succeeded (a failed
+// open frees its context itself). AvPtr<uint8_t> holds a buffer the library
+// allocated (av_malloc, av_image_alloc). The deleters are defined beside the
+// library's calls in fw_platform, so holders need neither its headers nor its link.
 namespace dsl {
 
 struct AvFree {
-  void operator()(AVFormatContext* p) const { avformat_close_input(&p); }
-  void operator()(AVCodecContext* p) const { avcodec_free_context(&p); }
-  void operator()(AVFrame* p) const { av_frame_free(&p); }
-  void operator()(AVPacket* p) const { av_packet_free(&p); }
-  void operator()(SwsContext* p) const { sws_freeContext(p); }
-  void operator()(SwrContext* p) const { swr_free(&p); }
+  void operator()(AVFormatContext* p) const;
+  void operator()(AVCodecContext* p) const;
+  void operator()(AVFrame* p) const;
+  void operator()(AVPacket* p) const;
+  void operator()(SwsContext* p) const;
+  void operator()(SwrContext* p) const;
+  void operator()(AVMD5* p) const;
+  void operator()(uint8_t* p) const;
 };
 template <class T>
 using AvPtr = std::unique_ptr<T, AvFree>;

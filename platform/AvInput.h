@@ -5,6 +5,11 @@
 #include <string>
 #include <vector>
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
 #include "platform/AvHandles.h"
 #include "platform/DsTypes.h"
 #include "platform/StreamInfo.h"

@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+extern "C" {
+#include <libswscale/swscale.h>
+}
+
 #include "platform/AvInput.h"
 
 namespace dsl {

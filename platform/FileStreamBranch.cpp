@@ -8,6 +8,8 @@
 extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/error.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
 }
 
 #include "platform/AvInput.h"
@@ -42,7 +44,6 @@ FileStreamBranch::FileStreamBranch(std::string path, int fileIndex, BaseRenderer
 
 FileStreamBranch::~FileStreamBranch() {
   join();
-  sws_freeContext(m_scaler);
   av_channel_layout_uninit(&m_resamplerInLayout);
 }
 
@@ -222,8 +223,10 @@ bool FileStreamBranch::videoFrame(const AVFrame* frame) {
   if (window().stop >= 0 && at >= window().stop) return false;
   if (frame->width <= 0 || frame->height <= 0 || frame->format < 0) return true;
 
-  m_scaler = sws_getCachedContext(m_scaler, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
-                                  m_width, m_height, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr);
+  // The cached-context call frees the context it is given whenever it does not return it.
+  m_scaler.reset(sws_getCachedContext(m_scaler.release(), frame->width, frame->height,
+                                      static_cast<AVPixelFormat>(frame->format), m_width, m_height, AV_PIX_FMT_YUV420P,
+                                      SWS_BICUBIC, nullptr, nullptr, nullptr));
   if (!m_scaler) {
     fail("its pictures cannot be converted");
     return false;
@@ -236,7 +239,7 @@ bool FileStreamBranch::videoFrame(const AVFrame* frame) {
   int strides[4] = {m_width, m_width / 2, m_width / 2, 0};
   // The picture is cut to the connected even size; a frame of another size is
   // scaled to it.
-  if (sws_scale(m_scaler, frame->data, frame->linesize, 0, frame->height, planes, strides) <= 0) return true;
+  if (sws_scale(m_scaler.get(), frame->data, frame->linesize, 0, frame->height, planes, strides) <= 0) return true;
 
   const REFERENCE_TIME relative = std::max<REFERENCE_TIME>(0, at - window().start);
   m_delivered = true;
@@ -261,13 +264,13 @@ bool FileStreamBranch::configureResampler(const AVFrame* frame) {
     return true;
   }
   m_resampler.reset();
-  SwrContext* made = makeResampler(inLayout, frame->format, frame->sample_rate, false);
+  AvPtr<SwrContext> made = makeResampler(inLayout, frame->format, frame->sample_rate, false);
   if (!made) made = makeResampler(inLayout, frame->format, frame->sample_rate, true);
   if (!made) {
     av_channel_layout_uninit(&inLayout);
     return false;
   }
-  m_resampler.reset(made);
+  m_resampler = std::move(made);
   av_channel_layout_uninit(&m_resamplerInLayout);
   m_resamplerInLayout = inLayout;
   m_resamplerInFormat = frame->format;
@@ -275,22 +278,20 @@ bool FileStreamBranch::configureResampler(const AVFrame* frame) {
   return true;
 }
 
-SwrContext* FileStreamBranch::makeResampler(const AVChannelLayout& inLayout, int format, int rate,
-                                            bool ownMatrix) const {
+AvPtr<SwrContext> FileStreamBranch::makeResampler(const AVChannelLayout& inLayout, int format, int rate,
+                                                  bool ownMatrix) const {
   const int inputs = inLayout.nb_channels;
   const int outputs = m_channels;
   if (inputs <= 0 || outputs <= 0 || inputs > kMaxMixChannels || outputs > kMaxMixChannels) return nullptr;
   AVChannelLayout outLayout{};
   av_channel_layout_default(&outLayout, outputs);
-  SwrContext* made = nullptr;
+  SwrContext* allocated = nullptr;
   // The library only reads the layout, though its 5.1 signature says otherwise.
-  const int rc = swr_alloc_set_opts2(&made, &outLayout, AV_SAMPLE_FMT_S16, m_sampleRate, const_cast<AVChannelLayout*>(&inLayout),
+  const int rc = swr_alloc_set_opts2(&allocated, &outLayout, AV_SAMPLE_FMT_S16, m_sampleRate, const_cast<AVChannelLayout*>(&inLayout),
                                      static_cast<AVSampleFormat>(format), rate, 0, nullptr);
   av_channel_layout_uninit(&outLayout);
-  if (rc < 0 || !made) {
-    swr_free(&made);
-    return nullptr;
-  }
+  AvPtr<SwrContext> made(allocated);
+  if (rc < 0 || !made) return nullptr;
   std::vector<double> matrix;
   if (inputs == 1 && outputs == 2) {
     // Mono is copied to both sides at full level, not spread at -3 dB.
@@ -306,10 +307,8 @@ SwrContext* FileStreamBranch::makeResampler(const AVChannelLayout& inLayout, int
       for (int i = o; i < inputs; i += outputs) matrix[static_cast<size_t>(o) * inputs + i] = 1.0 / dealt;
     }
   }
-  if ((!matrix.empty() && swr_set_matrix(made, matrix.data(), inputs) < 0) || swr_init(made) < 0) {
-    swr_free(&made);
+  if ((!matrix.empty() && swr_set_matrix(made.get(), matrix.data(), inputs) < 0) || swr_init(made.get()) < 0)
     return nullptr;
-  }
   return made;
 }
 

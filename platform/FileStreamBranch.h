@@ -3,6 +3,11 @@
 #include <string>
 #include <vector>
 
+extern "C" {
+#include <libavutil/channel_layout.h>
+#include <libavutil/rational.h>
+}
+
 #include "platform/AvHandles.h"
 #include "platform/StreamBranch.h"
 
@@ -50,7 +55,7 @@ class FileStreamBranch : public StreamBranch {
   bool configureResampler(const AVFrame* frame);
   // ownMatrix: mix by our own rule instead of the resampler's; null when the
   // resampler will not take the format.
-  SwrContext* makeResampler(const AVChannelLayout& inLayout, int format, int rate, bool ownMatrix) const;
+  AvPtr<SwrContext> makeResampler(const AVChannelLayout& inLayout, int format, int rate, bool ownMatrix) const;
 
   std::string m_path;
   int m_fileIndex;
@@ -76,7 +81,7 @@ class FileStreamBranch : public StreamBranch {
   int32_t m_channels = 0;
   int32_t m_sampleRate = 0;
   std::vector<uint8_t> m_buffer;
-  SwsContext* m_scaler = nullptr;
+  AvPtr<SwsContext> m_scaler;
   AvPtr<SwrContext> m_resampler;
   AVChannelLayout m_resamplerInLayout{};
   int m_resamplerInFormat = -1;

@@ -1,7 +1,10 @@
 #include "platform/JpegWriter.h"
 
 extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avio.h>
 #include <libavutil/dict.h>
+#include <libswscale/swscale.h>
 }
 
 #include <unistd.h>

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-struct AVMD5;
+#include "platform/AvHandles.h"
 
 // One MD5 computation (RFC 1321): feed bytes with update, close it with final, then read
 // the 16-byte digest. The match key of a security file is one of these over the secret
@@ -30,10 +30,7 @@ class md5Context {
   std::string hexDigest() const;
 
  private:
-  struct Free {
-    void operator()(AVMD5* context) const;
-  };
-  std::unique_ptr<AVMD5, Free> m_context;
+  dsl::AvPtr<AVMD5> m_context;
   unsigned char m_digest[kDigestBytes] = {};
   bool m_finished = false;
 };

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <future>
 #include <memory>
 #include <ostream>
@@ -16,9 +15,10 @@
 #include "engine/IOutputStream.h"
 #include "engine/OggPageRecord.h"
 #include "engine/aeEvent.h"
+#include "tests/support/HFrameTestReader.h"
 
-// The pages are checked by the Ogg library's own reader: capture, checksum,
-// page flags and the packets reassembled from them.
+// The pages are checked by the tests' Ogg reader, which is the Ogg library's own:
+// capture, checksum, page flags and the packets reassembled from them.
 
 namespace {
 
@@ -87,46 +87,18 @@ struct Reparsed {
 
 Reparsed Reparse(const Bytes& bytes) {
   Reparsed out;
-  ogg_sync_state sync;
-  ogg_sync_init(&sync);
-  char* buffer = ogg_sync_buffer(&sync, static_cast<long>(bytes.size()));
-  if (!bytes.empty()) std::memcpy(buffer, bytes.data(), bytes.size());
-  ogg_sync_wrote(&sync, static_cast<long>(bytes.size()));
-
-  ogg_stream_state stream;
-  bool streamReady = false;
-  std::size_t pageBytes = 0;
-  ogg_page page;
-  for (int result; (result = ogg_sync_pageout(&sync, &page)) != 0;) {
-    if (result < 0) {
-      out.intact = false;
-      continue;
+  std::vector<TestOggPage> pages;
+  out.intact = ParseOggPages(bytes, &pages).empty();
+  for (const TestOggPage& page : pages) {
+    out.bos.push_back(page.bos);
+    out.eos.push_back(page.eos);
+    out.serials.push_back(page.serial);
+    out.packetsEndingOnPage.push_back(static_cast<int>(page.packets.size()));
+    for (const TestOggPacket& packet : page.packets) {
+      out.packets.push_back(packet.bytes);
+      out.lastPacketEos = packet.eos;
     }
-    pageBytes += static_cast<std::size_t>(page.header_len + page.body_len);
-    out.bos.push_back(ogg_page_bos(&page) != 0);
-    out.eos.push_back(ogg_page_eos(&page) != 0);
-    out.serials.push_back(ogg_page_serialno(&page));
-    if (!streamReady) {
-      ogg_stream_init(&stream, ogg_page_serialno(&page));
-      streamReady = true;
-    }
-    if (ogg_stream_pagein(&stream, &page) != 0) out.intact = false;
-    int ending = 0;
-    ogg_packet packet;
-    for (int got; (got = ogg_stream_packetout(&stream, &packet)) != 0;) {
-      if (got < 0) {
-        out.intact = false;
-        continue;
-      }
-      out.packets.emplace_back(packet.packet, packet.packet + packet.bytes);
-      out.lastPacketEos = packet.e_o_s != 0;
-      ++ending;
-    }
-    out.packetsEndingOnPage.push_back(ending);
   }
-  if (pageBytes != bytes.size()) out.intact = false;
-  if (streamReady) ogg_stream_clear(&stream);
-  ogg_sync_clear(&sync);
   return out;
 }
 

@@ -9,7 +9,6 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
-#include <cstring>
 #include <future>
 #include <memory>
 #include <ostream>
@@ -27,6 +26,7 @@
 #include "engine/aeEngineContext.h"
 #include "engine/aeFileOutputStream.h"
 #include "engine/aeStreamManager.h"
+#include "tests/support/HFrameTestReader.h"
 #include "tests/support/TestFiles.h"
 
 // Every stream is written to a file, cut into pages again by the Ogg library
@@ -105,14 +105,8 @@ struct Decoded {
 
 Decoded DecodeBytes(const std::vector<uint8_t>& bytes) {
   Decoded d;
-  ogg_sync_state sync;
-  ogg_sync_init(&sync);
-  char* buffer = ogg_sync_buffer(&sync, static_cast<long>(bytes.size()));
-  if (!bytes.empty()) std::memcpy(buffer, bytes.data(), bytes.size());
-  ogg_sync_wrote(&sync, static_cast<long>(bytes.size()));
-
-  ogg_stream_state stream;
-  bool streamReady = false;
+  std::vector<TestOggPage> pages;
+  if (!ParseOggPages(bytes, &pages).empty()) d.decodeFailed = true;
   th_info info;
   th_info_init(&info);
   th_comment comment;
@@ -120,21 +114,19 @@ Decoded DecodeBytes(const std::vector<uint8_t>& bytes) {
   th_setup_info* setup = nullptr;
   th_dec_ctx* decoder = nullptr;
 
-  ogg_page page;
-  while (ogg_sync_pageout(&sync, &page) == 1) {
-    if (!streamReady) {
-      ogg_stream_init(&stream, ogg_page_serialno(&page));
-      streamReady = true;
-      d.serial = ogg_page_serialno(&page);
-      d.firstPageBos = ogg_page_bos(&page) != 0;
-      d.firstPagePackets = ogg_page_packets(&page);
+  for (TestOggPage& page : pages) {
+    if (d.pages == 0) {
+      d.serial = page.serial;
+      d.firstPageBos = page.bos;
+      d.firstPagePackets = page.packetsCompleted;
     }
     ++d.pages;
-    d.lastPageEos = ogg_page_eos(&page) != 0;
+    d.lastPageEos = page.eos;
     if (d.lastPageEos) ++d.eosPages;
-    if (ogg_stream_pagein(&stream, &page) != 0) d.decodeFailed = true;
-    ogg_packet packet;
-    while (ogg_stream_packetout(&stream, &packet) == 1) {
+    if (page.serial != d.serial) d.decodeFailed = true;  // one stream only
+    for (TestOggPacket& read : page.packets) {
+      ogg_packet packet{read.bytes.data(), static_cast<long>(read.bytes.size()), read.bos, read.eos, read.granule,
+                        read.number};
       d.lastPacketEos = packet.e_o_s != 0;
       if (packet.e_o_s) ++d.eosPackets;
       if (!decoder) {
@@ -178,8 +170,6 @@ Decoded DecodeBytes(const std::vector<uint8_t>& bytes) {
   th_setup_free(setup);
   th_comment_clear(&comment);
   th_info_clear(&info);
-  if (streamReady) ogg_stream_clear(&stream);
-  ogg_sync_clear(&sync);
   return d;
 }
 

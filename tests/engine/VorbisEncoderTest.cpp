@@ -71,16 +71,9 @@ struct Decoded {
   }
 };
 
-// Splits the pages with libogg and decodes the packets of stream `serial` with
-// libvorbis. Returns "" or what is wrong.
-std::string DecodeVorbis(const std::vector<uint8_t>& bytes, int serial, Decoded* out) {
-  ogg_sync_state sync;
-  ogg_sync_init(&sync);
-  char* buffer = ogg_sync_buffer(&sync, static_cast<long>(bytes.size()));
-  if (!bytes.empty()) std::memcpy(buffer, bytes.data(), bytes.size());
-  ogg_sync_wrote(&sync, static_cast<long>(bytes.size()));
-  ogg_stream_state stream;
-  ogg_stream_init(&stream, serial);
+// Decodes the packets of stream `serial`, as the tests' Ogg reader took them from
+// the pages, with libvorbis. Returns "" or what is wrong.
+std::string DecodeVorbis(std::vector<TestOggPage>& pages, int serial, Decoded* out) {
   vorbis_info info;
   vorbis_comment comment;
   vorbis_info_init(&info);
@@ -90,16 +83,13 @@ std::string DecodeVorbis(const std::vector<uint8_t>& bytes, int serial, Decoded*
   bool synthesis = false;
   int headers = 0;
   std::string error;
-  ogg_page page;
-  while (error.empty() && ogg_sync_pageout(&sync, &page) == 1) {
-    if (ogg_page_serialno(&page) != serial) continue;
-    ogg_stream_pagein(&stream, &page);
-    ogg_packet packet;
-    int got;
-    while (error.empty() && (got = ogg_stream_packetout(&stream, &packet)) != 0) {
-      if (got < 0) {
-        error = "a packet is missing";
-      } else if (headers < 3) {
+  for (TestOggPage& page : pages) {
+    if (page.serial != serial) continue;
+    for (TestOggPacket& read : page.packets) {
+      if (!error.empty()) break;
+      ogg_packet packet{read.bytes.data(), static_cast<long>(read.bytes.size()), read.bos, read.eos, read.granule,
+                        read.number};
+      if (headers < 3) {
         if (vorbis_synthesis_headerin(&info, &comment, &packet) != 0) error = "bad header " + std::to_string(headers);
         if (++headers == 3) {
           vorbis_synthesis_init(&dsp, &info);
@@ -131,8 +121,6 @@ std::string DecodeVorbis(const std::vector<uint8_t>& bytes, int serial, Decoded*
   }
   vorbis_comment_clear(&comment);
   vorbis_info_clear(&info);
-  ogg_stream_clear(&stream);
-  ogg_sync_clear(&sync);
   return error;
 }
 
@@ -153,7 +141,7 @@ void CheckAndDecode(const std::vector<uint8_t>& bytes, Decoded* decoded) {
     EXPECT_EQ(pages[i].serial, 0);
     EXPECT_EQ(pages[i].eos, i + 1 == pages.size()) << "page " << i;
   }
-  ASSERT_EQ(DecodeVorbis(bytes, 0, decoded), "");
+  ASSERT_EQ(DecodeVorbis(pages, 0, decoded), "");
 }
 
 // Plays the audio renderer on the calling thread, which stands for the

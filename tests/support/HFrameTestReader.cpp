@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 
 #include "tests/support/TestFiles.h"
 
@@ -179,10 +180,11 @@ std::string ParseOggPages(const std::vector<std::uint8_t>& data, std::vector<Tes
   char* buffer = ogg_sync_buffer(&sync, static_cast<long>(data.size()));
   if (!data.empty()) std::memcpy(buffer, data.data(), data.size());
   ogg_sync_wrote(&sync, static_cast<long>(data.size()));
+  std::map<int, ogg_stream_state> streams;
   std::string error;
   std::size_t offset = 0;
   ogg_page page;
-  while (offset < data.size()) {
+  while (error.empty() && offset < data.size()) {
     long r = ogg_sync_pageseek(&sync, &page);
     if (r < 0) {
       error = "bytes at offset " + std::to_string(offset) + " are not an Ogg page";
@@ -194,15 +196,35 @@ std::string ParseOggPages(const std::vector<std::uint8_t>& data, std::vector<Tes
     }
     TestOggPage p;
     p.offset = offset;
+    p.size = static_cast<std::size_t>(r);
     p.serial = ogg_page_serialno(&page);
     p.bos = ogg_page_bos(&page);
     p.eos = ogg_page_eos(&page);
     p.granule = ogg_page_granulepos(&page);
     p.packetsCompleted = ogg_page_packets(&page);
     p.continued = ogg_page_continued(&page);
-    pages->push_back(p);
+    auto [stream, added] = streams.try_emplace(p.serial);
+    if (added) ogg_stream_init(&stream->second, p.serial);
+    if (ogg_stream_pagein(&stream->second, &page) != 0)
+      error = "the page at offset " + std::to_string(offset) + " does not continue its stream";
+    ogg_packet packet;
+    for (int got; error.empty() && (got = ogg_stream_packetout(&stream->second, &packet)) != 0;) {
+      if (got < 0) {
+        error = "a packet of stream " + std::to_string(p.serial) + " is missing before offset " + std::to_string(offset);
+        break;
+      }
+      TestOggPacket out;
+      out.bytes.assign(packet.packet, packet.packet + packet.bytes);
+      out.bos = packet.b_o_s != 0;
+      out.eos = packet.e_o_s != 0;
+      out.granule = packet.granulepos;
+      out.number = packet.packetno;
+      p.packets.push_back(std::move(out));
+    }
+    pages->push_back(std::move(p));
     offset += static_cast<std::size_t>(r);
   }
+  for (auto& stream : streams) ogg_stream_clear(&stream.second);
   ogg_sync_clear(&sync);
   return error;
 }

@@ -63,15 +63,28 @@ struct TestSeekEntry {
 // Parses an "AVSeekIndex"; returns "" or what is wrong.
 std::string ParseSeekIndex(const std::vector<std::uint8_t>& data, std::vector<TestSeekEntry>* entries);
 
+// One packet as its logical stream hands it out, with the fields a decoder reads.
+struct TestOggPacket {
+  std::vector<std::uint8_t> bytes;
+  bool bos = false;
+  bool eos = false;
+  std::int64_t granule = -1;
+  std::int64_t number = 0;
+};
 struct TestOggPage {
   std::size_t offset = 0;
+  std::size_t size = 0;  // header and body
   int serial = 0;
   bool bos = false;
   bool eos = false;
   std::int64_t granule = 0;
   int packetsCompleted = 0;
   bool continued = false;
+  // The packets of this page's logical stream that end on it, in order.
+  std::vector<TestOggPacket> packets;
 };
-// Splits an Ogg byte stream into pages with libogg, checking that every byte
-// belongs to a page with a good checksum. Returns "" or what is wrong.
+// The one Ogg reader of the tests. Splits an Ogg byte stream into pages with
+// libogg, checking that every byte belongs to a page with a good checksum, and
+// reassembles the packets of every logical stream, checking that none is lost.
+// Returns "" or what is wrong; the pages read before a fault are kept.
 std::string ParseOggPages(const std::vector<std::uint8_t>& data, std::vector<TestOggPage>* pages);
