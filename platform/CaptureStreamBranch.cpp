@@ -3,7 +3,11 @@
 #include <algorithm>
 
 extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
 }
 
 #include "platform/BaseRenderer.h"
@@ -121,7 +125,7 @@ void CaptureStreamBranch::capture() {
     const AVRational timeBase = format->streams[index]->time_base;
     // Times count from the device's first packet, whichever kind it was, so
     // picture and sound of one device stay in step.
-    if (m_base == AV_NOPTS_VALUE && packet->pts != AV_NOPTS_VALUE) m_base = av_rescale_q(packet->pts, timeBase, kUnits);
+    if (m_base == kNoTime && packet->pts != AV_NOPTS_VALUE) m_base = av_rescale_q(packet->pts, timeBase, kUnits);
     const int sent = avcodec_send_packet(decoder, packet.get());
     av_packet_unref(packet.get());
     if (sent == AVERROR_INVALIDDATA) {
@@ -146,7 +150,7 @@ bool CaptureStreamBranch::decoded(AVCodecContext* decoder, AVFrame* frame, bool 
     if (rc == AVERROR(EAGAIN) || rc == AVERROR_INVALIDDATA) return true;
     if (rc < 0) return false;
     REFERENCE_TIME at = video ? -1 : m_nextSound;
-    if (frame->best_effort_timestamp != AV_NOPTS_VALUE && m_base != AV_NOPTS_VALUE)
+    if (frame->best_effort_timestamp != AV_NOPTS_VALUE && m_base != kNoTime)
       at = av_rescale_q(frame->best_effort_timestamp, timeBase, kUnits) - m_base;
     const bool more = video ? pictureFrame(frame, std::max<REFERENCE_TIME>(0, at)) : soundFrame(frame, at);
     av_frame_unref(frame);

@@ -1,6 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
+
+extern "C" {
+#include <libavutil/rational.h>
+}
 
 #include "platform/AvHandles.h"
 #include "platform/CaptureDevice.h"
@@ -56,7 +61,9 @@ class CaptureStreamBranch : public StreamBranch {
 
   CaptureFilter* m_filter;
   std::vector<Output> m_outputs;
-  REFERENCE_TIME m_base = AV_NOPTS_VALUE;
+  // The first packet's time; none until one came (FFmpeg's "no time" value).
+  static constexpr REFERENCE_TIME kNoTime = INT64_MIN;
+  REFERENCE_TIME m_base = kNoTime;
   REFERENCE_TIME m_frameTime = 0;
   REFERENCE_TIME m_nextSound = 0;
   // The first output's format of each kind; every output of a kind gets it.
