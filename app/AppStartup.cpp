@@ -4,7 +4,7 @@
 #include "app/AppLinks.h"
 #include "app/AppPaths.h"
 #include "app/mainFrame.h"
-#include "engine/TemporaryFiles.h"
+#include "engine/streams/TemporaryFiles.h"
 
 #include <wx/app.h>
 #include <wx/image.h>

@@ -1,6 +1,6 @@
 #include "app/EngineSupport.h"
 
-#include "engine/SourceFilterModules.h"
+#include "engine/sources/SourceFilterModules.h"
 
 void EngineSupport::RegisterFilterModules() { registerSourceFilterDlls(); }
 

@@ -12,12 +12,12 @@
 #include "app/JobValidator.h"
 #include "app/MyWorkerThread.h"
 #include "app/UserPrompts.h"
-#include "engine/HFrameOutput.h"
-#include "engine/MediaFileInfo.h"
-#include "engine/NorvaleAvEncoder.h"
-#include "engine/aeAVFileSource.h"
+#include "engine/container/HFrameOutput.h"
+#include "engine/sources/MediaFileInfo.h"
+#include "engine/encoders/NorvaleAvEncoder.h"
+#include "engine/sources/aeAVFileSource.h"
 #include "engine/aeEngineFactory.h"
-#include "engine/aeEvent.h"
+#include "engine/runtime/aeEvent.h"
 
 #include <wx/filename.h>
 #include <wx/intl.h>

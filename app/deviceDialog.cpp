@@ -1,6 +1,6 @@
 #include "app/deviceDialog.h"
 
-#include "engine/aeAVCaptureSourceEnumerator.h"
+#include "engine/sources/aeAVCaptureSourceEnumerator.h"
 #include "engine/aeEngineFactory.h"
 
 #include <wx/button.h>

@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/AVContentEncoder.h"
-#include "engine/HFrameAVContent.h"
-#include "engine/IOutputStream.h"
-#include "engine/aeAVSeekIndex.h"
-#include "engine/aeFileOutputStream.h"
+#include "engine/encoders/AVContentEncoder.h"
+#include "engine/container/HFrameAVContent.h"
+#include "engine/streams/IOutputStream.h"
+#include "engine/ogg/aeAVSeekIndex.h"
+#include "engine/streams/aeFileOutputStream.h"
 
 extern char** environ;
 

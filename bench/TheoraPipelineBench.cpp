@@ -22,13 +22,13 @@
 #include <thread>
 #include <vector>
 
-#include "engine/OggPageRecord.h"
-#include "engine/OggPageSource.h"
-#include "engine/TheoraEncoder.h"
-#include "engine/VideoSample.h"
-#include "engine/VideoSampleDistributor.h"
-#include "engine/VideoSampleFactory.h"
-#include "engine/aeEngineContext.h"
+#include "engine/ogg/OggPageRecord.h"
+#include "engine/ogg/OggPageSource.h"
+#include "engine/encoders/TheoraEncoder.h"
+#include "engine/samples/VideoSample.h"
+#include "engine/samples/VideoSampleDistributor.h"
+#include "engine/samples/VideoSampleFactory.h"
+#include "engine/runtime/aeEngineContext.h"
 
 namespace {
 

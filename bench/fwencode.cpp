@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "engine/EncodeJob.h"
-#include "engine/MediaFileInfo.h"
-#include "engine/TemporaryFiles.h"
-#include "engine/aeAVCaptureSourceEnumerator.h"
+#include "engine/sources/MediaFileInfo.h"
+#include "engine/streams/TemporaryFiles.h"
+#include "engine/sources/aeAVCaptureSourceEnumerator.h"
 #include "engine/aeEngineFactory.h"
 #include "platform/CaptureDeviceBackend.h"
 #include "platform/VirtualCaptureDeviceBackend.h"

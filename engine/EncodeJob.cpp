@@ -4,17 +4,17 @@
 #include <cmath>
 #include <utility>
 
-#include "engine/AudioEncoderSettings.h"
-#include "engine/DirectShowFileSource.h"
-#include "engine/HFrameOutput.h"
-#include "engine/NorvaleAvEncoder.h"
+#include "engine/encoders/AudioEncoderSettings.h"
+#include "engine/sources/DirectShowFileSource.h"
+#include "engine/container/HFrameOutput.h"
+#include "engine/encoders/NorvaleAvEncoder.h"
 #include "engine/SameFile.h"
-#include "engine/VideoEncoderSettings.h"
-#include "engine/VideoSampleDistributor.h"
-#include "engine/aeAVCaptureSource.h"
-#include "engine/aeAVFileSource.h"
+#include "engine/encoders/VideoEncoderSettings.h"
+#include "engine/samples/VideoSampleDistributor.h"
+#include "engine/sources/aeAVCaptureSource.h"
+#include "engine/sources/aeAVFileSource.h"
 #include "engine/aeEngineFactory.h"
-#include "engine/aeSimpleOggOutput.h"
+#include "engine/container/aeSimpleOggOutput.h"
 
 
 EncodeJob::EncodeJob(aeEngineFactory& factory, EncodeJobDescription description)

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/aeEngineContext.h"
+#include "engine/runtime/aeEngineContext.h"
 
 class CryptStreamFactory;
 class HFrameOutput;

@@ -2,7 +2,7 @@
 
 #include "app/AppUtils.h"
 #include "app/ConfigStore.h"
-#include "engine/aeHex.h"
+#include "engine/runtime/aeHex.h"
 #include "security/PhraseScrambler.h"
 
 #include <string.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/aeEvent.h"
+#include "engine/runtime/aeEvent.h"
 
 // An output job: start() runs it on a thread of its own; "outputFinishedEvent"
 // is set once it has ended, whatever the outcome.

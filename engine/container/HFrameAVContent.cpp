@@ -1,4 +1,4 @@
-#include "engine/HFrameAVContent.h"
+#include "engine/container/HFrameAVContent.h"
 
 #include <unistd.h>
 
@@ -6,10 +6,10 @@
 #include <cerrno>
 #include <cstring>
 
-#include "engine/CryptStreamFactory.h"
-#include "engine/HFrameWriterBase.h"
-#include "engine/SeekIndexContent.h"
-#include "engine/aeFileOutputStream.h"
+#include "engine/streams/CryptStreamFactory.h"
+#include "engine/container/HFrameWriterBase.h"
+#include "engine/container/SeekIndexContent.h"
+#include "engine/streams/aeFileOutputStream.h"
 
 HFrameAVContent::HFrameAVContent(AVContentEncoder* encoder, const std::string& temporaryDirectory)
     : HFrameAVContentBase(encoder),

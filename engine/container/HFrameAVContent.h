@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/HFrameAVContentBase.h"
+#include "engine/container/HFrameAVContentBase.h"
 
 class IOutputStream;
 class SeekIndexContent;

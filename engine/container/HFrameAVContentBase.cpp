@@ -1,10 +1,10 @@
-#include "engine/HFrameAVContentBase.h"
+#include "engine/container/HFrameAVContentBase.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/aeHex.h"
-#include "engine/aeRandom.h"
+#include "engine/runtime/aeHex.h"
+#include "engine/runtime/aeRandom.h"
 
 namespace {
 

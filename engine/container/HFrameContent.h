@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "engine/IOutputStream.h"
-#include "engine/aeMetadata.h"
+#include "engine/streams/IOutputStream.h"
+#include "engine/container/aeMetadata.h"
 
 class HFrameWriterBase;
 

@@ -1,10 +1,10 @@
-#include "engine/HFrameOutput.h"
+#include "engine/container/HFrameOutput.h"
 
 #include <exception>
 
-#include "engine/HFrameAVContent.h"
-#include "engine/aeFileOutputStream.h"
-#include "engine/aeHFrameWriter.h"
+#include "engine/container/HFrameAVContent.h"
+#include "engine/streams/aeFileOutputStream.h"
+#include "engine/container/aeHFrameWriter.h"
 
 HFrameOutput::HFrameOutput(aeEngineContext* context, const std::string& path)
     : HFrameOutput(context, std::make_unique<aeFileOutputStream>(path, aeFileOutputStream::Publish::kOnCommit)) {}

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/AbstractOutput.h"
-#include "engine/IOutputStream.h"
+#include "engine/container/AbstractOutput.h"
+#include "engine/streams/IOutputStream.h"
 #include "frameWellCommon/StageThread.h"
 
 class AVContentEncoder;

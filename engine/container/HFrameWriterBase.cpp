@@ -1,4 +1,4 @@
-#include "engine/HFrameWriterBase.h"
+#include "engine/container/HFrameWriterBase.h"
 
 int HFrameWriterBase::addContent(std::unique_ptr<HFrameContent> content) {
   m_contents.push_back(std::move(content));

@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/HFrameContent.h"
-#include "engine/aeMetadata.h"
+#include "engine/container/HFrameContent.h"
+#include "engine/container/aeMetadata.h"
 
 // The file metadata (the aeMetadata base) and the ordered contents of one
 // HFrame file. Owns the contents.

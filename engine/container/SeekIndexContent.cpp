@@ -1,8 +1,8 @@
-#include "engine/SeekIndexContent.h"
+#include "engine/container/SeekIndexContent.h"
 
 #include <string>
 
-#include "engine/aeAVSeekIndex.h"
+#include "engine/ogg/aeAVSeekIndex.h"
 
 void SeekIndexContent::bindIndex(aeAVSeekIndex* index, int referencedId) {
   m_index = index;

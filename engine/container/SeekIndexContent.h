@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/HFrameContent.h"
+#include "engine/container/HFrameContent.h"
 
 class aeAVSeekIndex;
 

@@ -1,4 +1,4 @@
-#include "engine/aeHFrameWriter.h"
+#include "engine/container/aeHFrameWriter.h"
 
 #include <algorithm>
 #include <cassert>
@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "engine/aeByteBuffer.h"
-#include "engine/aeRandom.h"
+#include "engine/runtime/aeByteBuffer.h"
+#include "engine/runtime/aeRandom.h"
 
 namespace {
 

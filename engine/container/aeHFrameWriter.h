@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "engine/HFrameWriterBase.h"
-#include "engine/IOutputStream.h"
+#include "engine/container/HFrameWriterBase.h"
+#include "engine/streams/IOutputStream.h"
 
 // Writes one HFrame file on the output thread: the header once every content's
 // data is complete, then the contents back to back, then the zero padding.

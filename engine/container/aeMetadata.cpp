@@ -1,6 +1,6 @@
-#include "engine/aeMetadata.h"
+#include "engine/container/aeMetadata.h"
 
-#include "engine/aeByteBuffer.h"
+#include "engine/runtime/aeByteBuffer.h"
 
 int aeMetadata::add(const std::string& key, const std::string& value) {
   std::string entry = key + "=" + value;

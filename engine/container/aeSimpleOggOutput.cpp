@@ -1,11 +1,11 @@
-#include "engine/aeSimpleOggOutput.h"
+#include "engine/container/aeSimpleOggOutput.h"
 
 #include <exception>
 #include <utility>
 
-#include "engine/AVContentEncoder.h"
-#include "engine/IOutputStream.h"
-#include "engine/aeFileOutputStream.h"
+#include "engine/encoders/AVContentEncoder.h"
+#include "engine/streams/IOutputStream.h"
+#include "engine/streams/aeFileOutputStream.h"
 
 aeSimpleOggOutput::aeSimpleOggOutput(aeEngineContext* /*context*/, std::unique_ptr<IOutputStream> stream,
                                      std::unique_ptr<AVContentEncoder> encoder)

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <string>
 
-#include "engine/AbstractOutput.h"
+#include "engine/container/AbstractOutput.h"
 #include "frameWellCommon/StageThread.h"
 #include "frameWellCommon/Status.h"
 

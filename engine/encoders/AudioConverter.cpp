@@ -1,4 +1,4 @@
-#include "engine/AudioConverter.h"
+#include "engine/encoders/AudioConverter.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>

@@ -1,8 +1,8 @@
-#include "engine/AudioGapFiller.h"
+#include "engine/encoders/AudioGapFiller.h"
 
 #include <algorithm>
 
-#include "engine/AudioSample.h"
+#include "engine/samples/AudioSample.h"
 
 AudioGapFiller::AudioGapFiller() : m_silence(static_cast<size_t>(kSilenceBytes), 0) {}
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/AudioGapPolicy.h"
+#include "engine/encoders/AudioGapPolicy.h"
 
 // Inserts silence where a live source's audio jumps ahead of the audio already
 // encoded, so sound stays in step with the pictures: the policy for capture

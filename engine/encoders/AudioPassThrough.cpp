@@ -1,6 +1,6 @@
-#include "engine/AudioPassThrough.h"
+#include "engine/encoders/AudioPassThrough.h"
 
-#include "engine/AudioSample.h"
+#include "engine/samples/AudioSample.h"
 
 void AudioPassThrough::setChannels(int32_t /*channels*/) {}
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/AudioGapPolicy.h"
+#include "engine/encoders/AudioGapPolicy.h"
 
 // Encodes every block as it comes and never inserts silence: the policy for
 // file sources, whose blocks follow each other without holes.

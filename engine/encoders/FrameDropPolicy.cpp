@@ -1,8 +1,8 @@
-#include "engine/FrameDropPolicy.h"
+#include "engine/encoders/FrameDropPolicy.h"
 
 #include <cmath>
 
-#include "engine/VideoSample.h"
+#include "engine/samples/VideoSample.h"
 
 void FrameDropPolicy::begin() {
   m_accumulator = 0.0;

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "engine/VideoFrameRatePolicy.h"
+#include "engine/encoders/VideoFrameRatePolicy.h"
 
 // Lowers the frame rate by dropping frames, never repeats one. Used for files,
 // whose frames come at the stated rate.

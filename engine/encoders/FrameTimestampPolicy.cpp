@@ -1,9 +1,9 @@
-#include "engine/FrameTimestampPolicy.h"
+#include "engine/encoders/FrameTimestampPolicy.h"
 
 #include <cmath>
 #include <limits>
 
-#include "engine/VideoSample.h"
+#include "engine/samples/VideoSample.h"
 
 void FrameTimestampPolicy::setOutputRate(double rate) {
   m_outputRate = rate;

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "engine/VideoFrameRatePolicy.h"
+#include "engine/encoders/VideoFrameRatePolicy.h"
 
 // Places frames on the output rate's time grid by their start times, dropping
 // or repeating as needed. Used for capture, whose frames come when they come.

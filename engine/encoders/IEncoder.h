@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/aeEvent.h"
+#include "engine/runtime/aeEvent.h"
 
 // An encoder wrapper's own thread: start() creates it, and it runs run(), which
 // sets "encodingFinishedEvent IEncoder" once the last sample is encoded (or the

@@ -1,18 +1,18 @@
-#include "engine/NorvaleAvEncoder.h"
+#include "engine/encoders/NorvaleAvEncoder.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
-#include "engine/AudioGapFiller.h"
-#include "engine/AudioPassThrough.h"
-#include "engine/AudioSampleDistributor.h"
-#include "engine/FrameDropPolicy.h"
-#include "engine/FrameTimestampPolicy.h"
-#include "engine/TheoraEncoder.h"
-#include "engine/VideoSampleDistributor.h"
-#include "engine/VorbisEncoder.h"
-#include "engine/aeAVSource.h"
+#include "engine/encoders/AudioGapFiller.h"
+#include "engine/encoders/AudioPassThrough.h"
+#include "engine/samples/AudioSampleDistributor.h"
+#include "engine/encoders/FrameDropPolicy.h"
+#include "engine/encoders/FrameTimestampPolicy.h"
+#include "engine/encoders/TheoraEncoder.h"
+#include "engine/samples/VideoSampleDistributor.h"
+#include "engine/encoders/VorbisEncoder.h"
+#include "engine/sources/aeAVSource.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/AVContentEncoder.h"
-#include "engine/aeStreamManager.h"
+#include "engine/encoders/AVContentEncoder.h"
+#include "engine/ogg/aeStreamManager.h"
 
 class AudioEncoderSettings;
 class AudioSampleConsumer;

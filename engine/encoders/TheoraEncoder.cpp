@@ -1,4 +1,4 @@
-#include "engine/TheoraEncoder.h"
+#include "engine/encoders/TheoraEncoder.h"
 
 #include <theora/theora.h>
 #include <theora/theoraenc.h>  // the rate-control requests of the current codec
@@ -14,10 +14,10 @@ extern "C" {
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/FrameDropPolicy.h"
-#include "engine/OggStreamStateWrapper.h"
-#include "engine/VideoFrameRatePolicy.h"
-#include "engine/VideoSample.h"
+#include "engine/encoders/FrameDropPolicy.h"
+#include "engine/ogg/OggStreamStateWrapper.h"
+#include "engine/encoders/VideoFrameRatePolicy.h"
+#include "engine/samples/VideoSample.h"
 #include "platform/AvHandles.h"
 
 namespace {

@@ -6,13 +6,13 @@
 #include <mutex>
 #include <string>
 
-#include "engine/IEncoder.h"
-#include "engine/RefCountObjectBlockingQueue.h"
-#include "engine/StreamProvider.h"
-#include "engine/VideoEncoderSettings.h"
-#include "engine/VideoSampleConsumer.h"
-#include "engine/aeEvent.h"
-#include "engine/aeLogger.h"
+#include "engine/encoders/IEncoder.h"
+#include "engine/samples/RefCountObjectBlockingQueue.h"
+#include "engine/ogg/StreamProvider.h"
+#include "engine/encoders/VideoEncoderSettings.h"
+#include "engine/samples/VideoSampleConsumer.h"
+#include "engine/runtime/aeEvent.h"
+#include "engine/runtime/aeLogger.h"
 #include "frameWellCommon/StageThread.h"
 #include "frameWellCommon/Status.h"
 

@@ -1,4 +1,4 @@
-#include "engine/VorbisEncoder.h"
+#include "engine/encoders/VorbisEncoder.h"
 
 #include <vorbis/codec.h>
 #include <vorbis/vorbisenc.h>
@@ -8,12 +8,12 @@
 #include <mutex>
 #include <utility>
 
-#include "engine/AudioConverter.h"
-#include "engine/AudioGapPolicy.h"
-#include "engine/AudioPassThrough.h"
-#include "engine/AudioSample.h"
-#include "engine/OggStreamStateWrapper.h"
-#include "engine/RefCountObjectBlockingQueue.h"
+#include "engine/encoders/AudioConverter.h"
+#include "engine/encoders/AudioGapPolicy.h"
+#include "engine/encoders/AudioPassThrough.h"
+#include "engine/samples/AudioSample.h"
+#include "engine/ogg/OggStreamStateWrapper.h"
+#include "engine/samples/RefCountObjectBlockingQueue.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 #include <memory>
 #include <string>
 
-#include "engine/AudioEncoderSettings.h"
-#include "engine/AudioSampleConsumer.h"
-#include "engine/IEncoder.h"
-#include "engine/StreamProvider.h"
-#include "engine/aeEvent.h"
-#include "engine/aeLogger.h"
-#include "engine/aeMutex.h"
+#include "engine/encoders/AudioEncoderSettings.h"
+#include "engine/samples/AudioSampleConsumer.h"
+#include "engine/encoders/IEncoder.h"
+#include "engine/ogg/StreamProvider.h"
+#include "engine/runtime/aeEvent.h"
+#include "engine/runtime/aeLogger.h"
+#include "engine/runtime/aeMutex.h"
 #include "frameWellCommon/StageThread.h"
 #include "frameWellCommon/Status.h"
 

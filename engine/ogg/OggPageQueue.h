@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "engine/OggPageRecord.h"
-#include "engine/aeEvent.h"
-#include "engine/aeLogger.h"
-#include "engine/aeMutex.h"
+#include "engine/ogg/OggPageRecord.h"
+#include "engine/runtime/aeEvent.h"
+#include "engine/runtime/aeLogger.h"
+#include "engine/runtime/aeMutex.h"
 
 // A first-in first-out queue of owned Ogg pages between one producer (an
 // encoder thread) and one consumer (its stream manager's thread).

@@ -1,6 +1,6 @@
-#include "engine/OggPageRecord.h"
+#include "engine/ogg/OggPageRecord.h"
 
-#include "engine/IOutputStream.h"
+#include "engine/streams/IOutputStream.h"
 
 OggPageRecord::OggPageRecord(const ogg_page& page)
     : m_eos(ogg_page_eos(&page) != 0),

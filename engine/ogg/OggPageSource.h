@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "engine/OggPageRecord.h"
+#include "engine/ogg/OggPageRecord.h"
 
 // What the stream manager sees of one elementary stream's Ogg pages, all from
 // the manager's thread: the header pages, which can be read any number of times

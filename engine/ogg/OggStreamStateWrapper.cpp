@@ -1,4 +1,4 @@
-#include "engine/OggStreamStateWrapper.h"
+#include "engine/ogg/OggStreamStateWrapper.h"
 
 #include <cassert>
 #include <mutex>

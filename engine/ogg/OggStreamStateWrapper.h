@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/OggPacketSink.h"
-#include "engine/OggPageQueue.h"
-#include "engine/OggPageRecord.h"
-#include "engine/OggPageSource.h"
-#include "engine/aeLogger.h"
-#include "engine/aeMutex.h"
+#include "engine/ogg/OggPacketSink.h"
+#include "engine/ogg/OggPageQueue.h"
+#include "engine/ogg/OggPageRecord.h"
+#include "engine/ogg/OggPageSource.h"
+#include "engine/runtime/aeLogger.h"
+#include "engine/runtime/aeMutex.h"
 
 // Cuts one encoder's packets into Ogg pages of one logical stream (serial
 // number given at construction) and hands them out as owned records.

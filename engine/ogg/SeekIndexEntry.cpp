@@ -1,6 +1,6 @@
-#include "engine/SeekIndexEntry.h"
+#include "engine/ogg/SeekIndexEntry.h"
 
-#include "engine/aeByteBuffer.h"
+#include "engine/runtime/aeByteBuffer.h"
 
 void SeekIndexEntry::write(std::uint8_t* buffer, std::size_t& cursor, std::int64_t baseOffset) const {
   bufferPutU64BE(static_cast<std::uint64_t>(byteOffset + baseOffset), buffer, cursor);

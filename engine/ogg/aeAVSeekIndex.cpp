@@ -1,9 +1,9 @@
-#include "engine/aeAVSeekIndex.h"
+#include "engine/ogg/aeAVSeekIndex.h"
 
 #include <cstdio>
 #include <mutex>
 
-#include "engine/aeByteBuffer.h"
+#include "engine/runtime/aeByteBuffer.h"
 
 aeAVSeekIndex::aeAVSeekIndex() : m_lock(false, "Index Mutex") {}
 

@@ -1,12 +1,12 @@
-#include "engine/aeStreamHandler.h"
+#include "engine/ogg/aeStreamHandler.h"
 
 #include <algorithm>
 
-#include "engine/IOutputStream.h"
-#include "engine/OggPageRecord.h"
-#include "engine/OggPageSource.h"
-#include "engine/StreamProvider.h"
-#include "engine/aeEvent.h"
+#include "engine/streams/IOutputStream.h"
+#include "engine/ogg/OggPageRecord.h"
+#include "engine/ogg/OggPageSource.h"
+#include "engine/ogg/StreamProvider.h"
+#include "engine/runtime/aeEvent.h"
 
 bool aeStreamHandler::init(const std::atomic<bool>& aborted, std::int64_t sliceMs) {
   while (!m_provider->setupCompletedEvent().waitFor(sliceMs))

@@ -1,12 +1,12 @@
-#include "engine/aeStreamManager.h"
+#include "engine/ogg/aeStreamManager.h"
 
 #include <mutex>
 
-#include "engine/OggPageRecord.h"
-#include "engine/OggPageSource.h"
-#include "engine/StreamProvider.h"
-#include "engine/StreamListener.h"
-#include "engine/aeStreamHandler.h"
+#include "engine/ogg/OggPageRecord.h"
+#include "engine/ogg/OggPageSource.h"
+#include "engine/ogg/StreamProvider.h"
+#include "engine/ogg/StreamListener.h"
+#include "engine/ogg/aeStreamHandler.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <mutex>
 #include <vector>
 
-#include "engine/aeAVSeekIndex.h"
+#include "engine/ogg/aeAVSeekIndex.h"
 #include "frameWellCommon/StageThread.h"
-#include "engine/aeByteCountOutputStream.h"
-#include "engine/aeMutex.h"
+#include "engine/streams/aeByteCountOutputStream.h"
+#include "engine/runtime/aeMutex.h"
 
 class IOutputStream;
 class StreamListener;

@@ -1,4 +1,4 @@
-#include "engine/aeEngineAlloc.h"
+#include "engine/runtime/aeEngineAlloc.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "engine/aeEvent.h"
+#include "engine/runtime/aeEvent.h"
 
 #include <chrono>
 #include <map>

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/aeMutex.h"
+#include "engine/runtime/aeMutex.h"
 
 // The engine's per-object logger. It writes nothing: engine objects keep one so
 // that their log calls stay in place, and every call takes the process-wide

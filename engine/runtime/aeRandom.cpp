@@ -1,4 +1,4 @@
-#include "engine/aeRandom.h"
+#include "engine/runtime/aeRandom.h"
 
 #include <sys/random.h>
 

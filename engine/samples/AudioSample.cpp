@@ -1,8 +1,8 @@
-#include "engine/AudioSample.h"
+#include "engine/samples/AudioSample.h"
 
 #include <cstring>
 
-#include "engine/AudioSampleFactory.h"
+#include "engine/samples/AudioSampleFactory.h"
 
 AudioSample::AudioSample(AudioSampleFactory* owner) : m_owner(owner) {}
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/RefCountedSample.h"
+#include "engine/samples/RefCountedSample.h"
 
 class AudioSampleFactory;
 

@@ -1,9 +1,9 @@
-#include "engine/AudioSampleDistributor.h"
+#include "engine/samples/AudioSampleDistributor.h"
 
 #include <algorithm>
 
-#include "engine/AudioSample.h"
-#include "engine/AudioSampleConsumer.h"
+#include "engine/samples/AudioSample.h"
+#include "engine/samples/AudioSampleConsumer.h"
 
 AudioSampleDistributor::AudioSampleDistributor(aeEngineContext* context) : m_context(context) {}
 

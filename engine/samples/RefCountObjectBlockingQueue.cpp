@@ -1,4 +1,4 @@
-#include "engine/RefCountObjectBlockingQueue.h"
+#include "engine/samples/RefCountObjectBlockingQueue.h"
 
 #include <mutex>
 

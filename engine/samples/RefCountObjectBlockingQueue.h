@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <deque>
 
-#include "engine/aeEvent.h"
-#include "engine/aeMutex.h"
+#include "engine/runtime/aeEvent.h"
+#include "engine/runtime/aeMutex.h"
 
 class RefCountedSample;
 

@@ -1,4 +1,4 @@
-#include "engine/RefCountedSample.h"
+#include "engine/samples/RefCountedSample.h"
 
 #include <mutex>
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "engine/aeEvent.h"
-#include "engine/aeMutex.h"
+#include "engine/runtime/aeEvent.h"
+#include "engine/runtime/aeMutex.h"
 
 // A pooled media sample shared by every encoder of a job.
 //

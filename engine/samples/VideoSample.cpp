@@ -1,9 +1,9 @@
-#include "engine/VideoSample.h"
+#include "engine/samples/VideoSample.h"
 
 #include <cstring>
 #include <limits>
 
-#include "engine/VideoSampleFactory.h"
+#include "engine/samples/VideoSampleFactory.h"
 
 VideoSample::VideoSample(VideoSampleFactory* owner, int32_t width, int32_t height, int32_t layout)
     : m_owner(owner), m_width(width), m_height(height) {

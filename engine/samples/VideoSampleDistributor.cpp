@@ -1,9 +1,9 @@
-#include "engine/VideoSampleDistributor.h"
+#include "engine/samples/VideoSampleDistributor.h"
 
 #include <algorithm>
 
-#include "engine/VideoSample.h"
-#include "engine/VideoSampleConsumer.h"
+#include "engine/samples/VideoSample.h"
+#include "engine/samples/VideoSampleConsumer.h"
 
 VideoSampleDistributor::VideoSampleDistributor(aeEngineContext* context) : m_context(context) {}
 

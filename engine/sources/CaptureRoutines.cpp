@@ -1,4 +1,4 @@
-#include "engine/CaptureRoutines.h"
+#include "engine/sources/CaptureRoutines.h"
 
 #include "platform/CaptureDeviceBackend.h"
 #include "platform/CaptureFilter.h"

@@ -1,7 +1,7 @@
-#include "engine/DirectShowAudioSource.h"
+#include "engine/sources/DirectShowAudioSource.h"
 
-#include "engine/AudioSample.h"
-#include "engine/AudioSampleFactory.h"
+#include "engine/samples/AudioSample.h"
+#include "engine/samples/AudioSampleFactory.h"
 #include "platform/MediaSample.h"
 #include "platform/MediaType.h"
 

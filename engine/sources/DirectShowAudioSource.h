@@ -5,7 +5,7 @@
 #include <memory>
 #include <mutex>
 
-#include "engine/AudioSampleDistributor.h"
+#include "engine/samples/AudioSampleDistributor.h"
 #include "platform/BaseRenderer.h"
 
 class AudioSample;

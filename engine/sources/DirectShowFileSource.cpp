@@ -1,4 +1,4 @@
-#include "engine/DirectShowFileSource.h"
+#include "engine/sources/DirectShowFileSource.h"
 
 #include <algorithm>
 #include <chrono>
@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <limits>
 
-#include "engine/DirectShowAudioSource.h"
-#include "engine/DirectShowVideoSource.h"
-#include "engine/FrameRateProbe.h"
-#include "engine/SourceLimits.h"
+#include "engine/sources/DirectShowAudioSource.h"
+#include "engine/sources/DirectShowVideoSource.h"
+#include "engine/sources/FrameRateProbe.h"
+#include "engine/sources/SourceLimits.h"
 #include "platform/CaptureGraphBuilder.h"
 #include "platform/FilterGraph.h"
 #include "platform/MediaDet.h"

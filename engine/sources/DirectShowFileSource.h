@@ -7,9 +7,9 @@
 #include <mutex>
 #include <string>
 
-#include "engine/aeAVFileSource.h"
-#include "engine/aeAbstractDirectShowAVSource.h"
-#include "engine/aeEvent.h"
+#include "engine/sources/aeAVFileSource.h"
+#include "engine/sources/aeAbstractDirectShowAVSource.h"
+#include "engine/runtime/aeEvent.h"
 
 namespace dsl {
 class MediaDet;

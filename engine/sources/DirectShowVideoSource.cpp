@@ -1,12 +1,12 @@
-#include "engine/DirectShowVideoSource.h"
+#include "engine/sources/DirectShowVideoSource.h"
 
 #include <cstdlib>
 #include <stdexcept>
 
-#include "engine/PictureDeinterlacer.h"
-#include "engine/VideoFrameConverter.h"
-#include "engine/VideoSample.h"
-#include "engine/VideoSampleFactory.h"
+#include "engine/sources/PictureDeinterlacer.h"
+#include "engine/sources/VideoFrameConverter.h"
+#include "engine/samples/VideoSample.h"
+#include "engine/samples/VideoSampleFactory.h"
 #include "platform/MediaSample.h"
 #include "platform/MediaType.h"
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <mutex>
 
-#include "engine/VideoSampleDistributor.h"
+#include "engine/samples/VideoSampleDistributor.h"
 #include "platform/BaseRenderer.h"
 
 class VideoFrameConverter;

@@ -1,10 +1,10 @@
-#include "engine/FrameRateProbe.h"
+#include "engine/sources/FrameRateProbe.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/DirectShowVideoSource.h"
-#include "engine/aeAbstractDirectShowAVSource.h"
+#include "engine/sources/DirectShowVideoSource.h"
+#include "engine/sources/aeAbstractDirectShowAVSource.h"
 #include "platform/CaptureGraphBuilder.h"
 #include "platform/FilterGraph.h"
 #include "platform/NullRenderer.h"

@@ -1,10 +1,10 @@
-#include "engine/MediaFileInfo.h"
+#include "engine/sources/MediaFileInfo.h"
 
 #include <cstdlib>
 #include <vector>
 
-#include "engine/FrameRateProbe.h"
-#include "engine/SourceLimits.h"
+#include "engine/sources/FrameRateProbe.h"
+#include "engine/sources/SourceLimits.h"
 #include "platform/FilterGraph.h"
 #include "platform/JpegWriter.h"
 #include "platform/MediaDet.h"

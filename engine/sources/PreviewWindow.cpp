@@ -1,4 +1,4 @@
-#include "engine/PreviewWindow.h"
+#include "engine/sources/PreviewWindow.h"
 
 #include <pthread.h>
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <thread>
 
-#include "engine/aeEvent.h"
+#include "engine/runtime/aeEvent.h"
 
 namespace dsl {
 class BaseFilter;

@@ -1,4 +1,4 @@
-#include "engine/SourceFilterModules.h"
+#include "engine/sources/SourceFilterModules.h"
 
 void registerSourceFilterDlls() {}
 

@@ -1,4 +1,4 @@
-#include "engine/SourceLimits.h"
+#include "engine/sources/SourceLimits.h"
 
 #include <sys/stat.h>
 

@@ -1,4 +1,4 @@
-#include "engine/VideoFrameConverter.h"
+#include "engine/sources/VideoFrameConverter.h"
 
 #include <algorithm>
 #include <cstring>

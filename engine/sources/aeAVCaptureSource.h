@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "engine/aeAVSource.h"
+#include "engine/sources/aeAVSource.h"
 
 // A source that takes its input live from a video and an audio capture device,
 // with a live preview window of its own.

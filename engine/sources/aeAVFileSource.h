@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/aeAVSource.h"
+#include "engine/sources/aeAVSource.h"
 
 // A source that decodes one media file, within an optional clip window.
 class aeAVFileSource : public aeAVSource {

@@ -1,9 +1,9 @@
-#include "engine/aeAbstractDirectShowAVSource.h"
+#include "engine/sources/aeAbstractDirectShowAVSource.h"
 
 #include <cstdlib>
 
-#include "engine/DirectShowAudioSource.h"
-#include "engine/DirectShowVideoSource.h"
+#include "engine/sources/DirectShowAudioSource.h"
+#include "engine/sources/DirectShowVideoSource.h"
 #include "platform/CaptureGraphBuilder.h"
 #include "platform/FilterGraph.h"
 

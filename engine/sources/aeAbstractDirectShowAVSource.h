@@ -5,7 +5,7 @@
 #include <mutex>
 #include <string>
 
-#include "engine/aeLogger.h"
+#include "engine/runtime/aeLogger.h"
 
 namespace dsl {
 class BaseFilter;

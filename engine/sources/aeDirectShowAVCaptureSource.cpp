@@ -1,4 +1,4 @@
-#include "engine/aeDirectShowAVCaptureSource.h"
+#include "engine/sources/aeDirectShowAVCaptureSource.h"
 
 #include <algorithm>
 #include <chrono>
@@ -6,10 +6,10 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "engine/CaptureRoutines.h"
-#include "engine/DirectShowAudioSource.h"
-#include "engine/DirectShowVideoSource.h"
-#include "engine/PreviewWindow.h"
+#include "engine/sources/CaptureRoutines.h"
+#include "engine/sources/DirectShowAudioSource.h"
+#include "engine/sources/DirectShowVideoSource.h"
+#include "engine/sources/PreviewWindow.h"
 #include "platform/CaptureFilter.h"
 #include "platform/CaptureGraphBuilder.h"
 #include "platform/CaptureTypes.h"

@@ -1,8 +1,8 @@
-#include "engine/aeDirectShowCaptureSourceEnumerator.h"
+#include "engine/sources/aeDirectShowCaptureSourceEnumerator.h"
 
 #include <cstdio>
 
-#include "engine/CaptureRoutines.h"
+#include "engine/sources/CaptureRoutines.h"
 #include "platform/CaptureTypes.h"
 
 aeDirectShowCaptureSourceEnumerator::aeDirectShowCaptureSourceEnumerator(aeEngineContext* /*context*/)

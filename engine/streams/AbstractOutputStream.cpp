@@ -1,4 +1,4 @@
-#include "engine/AbstractOutputStream.h"
+#include "engine/streams/AbstractOutputStream.h"
 
 Status AbstractOutputStream::status() const {
   std::lock_guard<std::mutex> lock(m_statusLock);

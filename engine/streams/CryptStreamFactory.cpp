@@ -1,6 +1,6 @@
-#include "engine/CryptStreamFactory.h"
+#include "engine/streams/CryptStreamFactory.h"
 
-#include "engine/aeCryptedCrxOutputStream.h"
+#include "engine/streams/aeCryptedCrxOutputStream.h"
 
 const char* CryptStreamFactory::modeName(int mode) { return mode == kCrx ? "crx" : nullptr; }
 

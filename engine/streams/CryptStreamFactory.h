@@ -3,7 +3,7 @@
 #include <memory>
 #include <string_view>
 
-#include "engine/IOutputStream.h"
+#include "engine/streams/IOutputStream.h"
 
 // Maps an encryption mode to its stream. Mode 0 is "crx"; there is no other.
 class CryptStreamFactory {

@@ -1,4 +1,4 @@
-#include "engine/IOutputStream.h"
+#include "engine/streams/IOutputStream.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "engine/TemporaryFiles.h"
+#include "engine/streams/TemporaryFiles.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -12,7 +12,7 @@
 #include <mutex>
 #include <vector>
 
-#include "engine/aeRandom.h"
+#include "engine/runtime/aeRandom.h"
 
 namespace fs = std::filesystem;
 

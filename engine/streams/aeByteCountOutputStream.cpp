@@ -1,4 +1,4 @@
-#include "engine/aeByteCountOutputStream.h"
+#include "engine/streams/aeByteCountOutputStream.h"
 
 Status aeByteCountOutputStream::write(const void* /*data*/, std::size_t length) {
   addBytes(static_cast<std::int64_t>(length));

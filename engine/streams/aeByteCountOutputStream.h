@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/AbstractOutputStream.h"
+#include "engine/streams/AbstractOutputStream.h"
 
 // Counts what is written and stores nothing. The stream manager's first output:
 // its count is the position, in the profile's stream, of the next page.

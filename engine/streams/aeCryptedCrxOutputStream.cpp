@@ -1,8 +1,8 @@
-#include "engine/aeCryptedCrxOutputStream.h"
+#include "engine/streams/aeCryptedCrxOutputStream.h"
 
 #include <algorithm>
 
-#include "engine/aeHex.h"
+#include "engine/runtime/aeHex.h"
 
 bool aeCryptedCrxOutputStream::setKey(std::string_view hexKey) {
   m_key.clear();

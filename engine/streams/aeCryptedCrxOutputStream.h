@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/IOutputStream.h"
+#include "engine/streams/IOutputStream.h"
 
 // Encrypts with the crx method on its way to an inner stream (not owned): the
 // byte at stream position n is XORed with key byte (len - 1 - n mod len) of the

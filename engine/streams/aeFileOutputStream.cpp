@@ -1,4 +1,4 @@
-#include "engine/aeFileOutputStream.h"
+#include "engine/streams/aeFileOutputStream.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <utility>
 
-#include "engine/TemporaryFiles.h"
+#include "engine/streams/TemporaryFiles.h"
 
 namespace fs = std::filesystem;
 

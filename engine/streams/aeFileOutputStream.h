@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/AbstractOutputStream.h"
+#include "engine/streams/AbstractOutputStream.h"
 
 // A file written through unbuffered system calls, so every write has reached
 // the system when it returns. A file that cannot be created leaves the stream

@@ -1,7 +1,7 @@
 #include "app/AppStartup.h"
 
 #include "app/mainFrame.h"
-#include "engine/TemporaryFiles.h"
+#include "engine/streams/TemporaryFiles.h"
 #include "tests/app/GuiTestSupport.h"
 #include "tests/support/TestFiles.h"
 

@@ -1,9 +1,9 @@
 // The capture preview on the window tests' X display: a window of its own titled and
 // classed "Framewell Preview", 320 x 200, showing the test camera's picture (kept as a
 // screenshot), taken down by its close box, and its thread gone once the preview stops.
-#include "engine/PreviewWindow.h"
+#include "engine/sources/PreviewWindow.h"
 
-#include "engine/aeDirectShowAVCaptureSource.h"
+#include "engine/sources/aeDirectShowAVCaptureSource.h"
 #include "engine/aeEngineFactory.h"
 #include "tests/app/GuiTestSupport.h"
 #include "tests/support/Eventually.h"

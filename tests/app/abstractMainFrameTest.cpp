@@ -9,7 +9,7 @@
 #include "app/JobRunView.h"
 #include "app/StreamsTable.h"
 #include "engine/aeEngineFactory.h"
-#include "engine/aeEvent.h"
+#include "engine/runtime/aeEvent.h"
 #include "tests/app/PrintWxString.h"
 #include "tests/app/RecordingWebBrowser.h"
 #include "tests/app/ScriptedPrompts.h"

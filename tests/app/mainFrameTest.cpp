@@ -7,7 +7,7 @@
 #include "app/StreamProfilesFile.h"
 #include "app/VideoSettingsFile.h"
 #include "app/iisManager.h"
-#include "engine/aeEvent.h"
+#include "engine/runtime/aeEvent.h"
 #include "security/SecretPhrase.h"
 #include "tests/app/ExpectedHtmlPage.h"
 #include "tests/app/GuiTestSupport.h"

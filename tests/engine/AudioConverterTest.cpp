@@ -1,4 +1,4 @@
-#include "engine/AudioConverter.h"
+#include "engine/encoders/AudioConverter.h"
 
 #include <gtest/gtest.h>
 

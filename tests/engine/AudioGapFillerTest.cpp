@@ -1,4 +1,4 @@
-#include "engine/AudioGapFiller.h"
+#include "engine/encoders/AudioGapFiller.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/AudioSample.h"
+#include "engine/samples/AudioSample.h"
 
 namespace {
 

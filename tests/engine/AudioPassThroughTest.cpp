@@ -1,10 +1,10 @@
-#include "engine/AudioPassThrough.h"
+#include "engine/encoders/AudioPassThrough.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "engine/AudioSample.h"
+#include "engine/samples/AudioSample.h"
 
 TEST(AudioPassThroughTest, PassesEveryBlockWholeAndNeverInsertsSilence) {
   AudioPassThrough policy;

@@ -1,12 +1,12 @@
-#include "engine/AudioSampleDistributor.h"
+#include "engine/samples/AudioSampleDistributor.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "engine/AudioSampleConsumer.h"
-#include "engine/AudioSampleFactory.h"
+#include "engine/samples/AudioSampleConsumer.h"
+#include "engine/samples/AudioSampleFactory.h"
 
 namespace {
 

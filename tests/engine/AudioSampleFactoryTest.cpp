@@ -1,4 +1,4 @@
-#include "engine/AudioSampleFactory.h"
+#include "engine/samples/AudioSampleFactory.h"
 
 #include <gtest/gtest.h>
 

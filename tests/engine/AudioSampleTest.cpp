@@ -1,4 +1,4 @@
-#include "engine/AudioSample.h"
+#include "engine/samples/AudioSample.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "engine/DirectShowAudioSource.h"
+#include "engine/sources/DirectShowAudioSource.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <vector>
 
-#include "engine/aeEngineContext.h"
+#include "engine/runtime/aeEngineContext.h"
 #include "platform/MediaSample.h"
 #include "platform/MediaType.h"
 #include "tests/engine/RecordingConsumers.h"

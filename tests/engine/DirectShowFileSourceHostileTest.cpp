@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/DirectShowFileSource.h"
+#include "engine/sources/DirectShowFileSource.h"
 #include "engine/EncodeJob.h"
-#include "engine/MediaFileInfo.h"
+#include "engine/sources/MediaFileInfo.h"
 #include "engine/aeEngineFactory.h"
 #include "tests/engine/FakeMediaDet.h"
 #include "tests/support/FfmpegTools.h"

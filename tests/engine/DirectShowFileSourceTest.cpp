@@ -1,4 +1,4 @@
-#include "engine/DirectShowFileSource.h"
+#include "engine/sources/DirectShowFileSource.h"
 
 #include <gtest/gtest.h>
 
@@ -10,15 +10,15 @@
 #include <string>
 #include <thread>
 
-#include "engine/AudioSampleDistributor.h"
-#include "engine/DirectShowAudioSource.h"
-#include "engine/DirectShowVideoSource.h"
-#include "engine/VideoSampleDistributor.h"
-#include "engine/TheoraEncoder.h"
-#include "engine/VorbisEncoder.h"
-#include "engine/aeEngineContext.h"
-#include "engine/aeFileOutputStream.h"
-#include "engine/aeStreamManager.h"
+#include "engine/samples/AudioSampleDistributor.h"
+#include "engine/sources/DirectShowAudioSource.h"
+#include "engine/sources/DirectShowVideoSource.h"
+#include "engine/samples/VideoSampleDistributor.h"
+#include "engine/encoders/TheoraEncoder.h"
+#include "engine/encoders/VorbisEncoder.h"
+#include "engine/runtime/aeEngineContext.h"
+#include "engine/streams/aeFileOutputStream.h"
+#include "engine/ogg/aeStreamManager.h"
 #include "tests/engine/FakeMediaDet.h"
 #include "tests/engine/RecordingConsumers.h"
 #include "tests/support/TestFiles.h"

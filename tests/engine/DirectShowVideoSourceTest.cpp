@@ -1,11 +1,11 @@
-#include "engine/DirectShowVideoSource.h"
+#include "engine/sources/DirectShowVideoSource.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
-#include "engine/aeEngineContext.h"
+#include "engine/runtime/aeEngineContext.h"
 #include "platform/MediaSample.h"
 #include "platform/MediaType.h"
 #include "tests/engine/RecordingConsumers.h"

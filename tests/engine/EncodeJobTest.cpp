@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/aeAVFileSource.h"
+#include "engine/sources/aeAVFileSource.h"
 #include "engine/aeEngineFactory.h"
 #include "platform/CaptureDeviceBackend.h"
 #include "platform/VirtualCaptureDeviceBackend.h"

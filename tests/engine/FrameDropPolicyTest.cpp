@@ -1,4 +1,4 @@
-#include "engine/FrameDropPolicy.h"
+#include "engine/encoders/FrameDropPolicy.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/VideoSample.h"
+#include "engine/samples/VideoSample.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "engine/FrameRateProbe.h"
+#include "engine/sources/FrameRateProbe.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "engine/aeEngineContext.h"
+#include "engine/runtime/aeEngineContext.h"
 #include "tests/support/TestMedia.h"
 
 class FrameRateProbeTest : public ::testing::Test {

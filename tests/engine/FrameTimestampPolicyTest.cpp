@@ -1,4 +1,4 @@
-#include "engine/FrameTimestampPolicy.h"
+#include "engine/encoders/FrameTimestampPolicy.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/VideoSample.h"
+#include "engine/samples/VideoSample.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "engine/HFrameAVContent.h"
+#include "engine/container/HFrameAVContent.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "engine/SeekIndexContent.h"
-#include "engine/aeFileOutputStream.h"
-#include "engine/aeHFrameWriter.h"
+#include "engine/container/SeekIndexContent.h"
+#include "engine/streams/aeFileOutputStream.h"
+#include "engine/container/aeHFrameWriter.h"
 #include "tests/engine/ScriptedAVEncoder.h"
 #include "tests/engine/TemporaryFileMode.h"
 #include "tests/support/HFrameTestReader.h"

@@ -11,9 +11,9 @@
 #include <functional>
 #include <thread>
 
-#include "engine/HFrameOutput.h"
-#include "engine/TemporaryFiles.h"
-#include "engine/aeFileOutputStream.h"
+#include "engine/container/HFrameOutput.h"
+#include "engine/streams/TemporaryFiles.h"
+#include "engine/streams/aeFileOutputStream.h"
 #include "tests/engine/ScriptedAVEncoder.h"
 #include "tests/engine/TemporaryFileMode.h"
 #include "tests/support/HFrameTestReader.h"

@@ -1,4 +1,4 @@
-#include "engine/HFrameOutput.h"
+#include "engine/container/HFrameOutput.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/MediaFileInfo.h"
+#include "engine/sources/MediaFileInfo.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "engine/MediaFileInfo.h"
+#include "engine/sources/MediaFileInfo.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
-#include "engine/DirectShowFileSource.h"
-#include "engine/aeEngineContext.h"
+#include "engine/sources/DirectShowFileSource.h"
+#include "engine/runtime/aeEngineContext.h"
 #include "tests/engine/FakeMediaDet.h"
 #include "tests/support/TestMedia.h"
 

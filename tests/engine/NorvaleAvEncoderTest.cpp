@@ -1,4 +1,4 @@
-#include "engine/NorvaleAvEncoder.h"
+#include "engine/encoders/NorvaleAvEncoder.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +8,11 @@
 #include <set>
 #include <thread>
 
-#include "engine/AudioEncoderSettings.h"
-#include "engine/HFrameOutput.h"
-#include "engine/VideoEncoderSettings.h"
+#include "engine/encoders/AudioEncoderSettings.h"
+#include "engine/container/HFrameOutput.h"
+#include "engine/encoders/VideoEncoderSettings.h"
 #include "engine/aeEngineFactory.h"
-#include "engine/aeSimpleOggOutput.h"
+#include "engine/container/aeSimpleOggOutput.h"
 #include "tests/engine/SyntheticAVSource.h"
 #include "tests/support/FfmpegTools.h"
 #include "tests/support/HFrameTestReader.h"

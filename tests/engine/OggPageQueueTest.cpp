@@ -1,4 +1,4 @@
-#include "engine/OggPageQueue.h"
+#include "engine/ogg/OggPageQueue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/OggStreamStateWrapper.h"
+#include "engine/ogg/OggStreamStateWrapper.h"
 
 #include <gtest/gtest.h>
 #include <ogg/ogg.h>
@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
-#include "engine/IOutputStream.h"
-#include "engine/OggPageRecord.h"
-#include "engine/aeEvent.h"
+#include "engine/streams/IOutputStream.h"
+#include "engine/ogg/OggPageRecord.h"
+#include "engine/runtime/aeEvent.h"
 #include "tests/support/HFrameTestReader.h"
 
 // The pages are checked by the tests' Ogg reader, which is the Ogg library's own:

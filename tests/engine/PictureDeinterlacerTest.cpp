@@ -1,4 +1,4 @@
-#include "engine/PictureDeinterlacer.h"
+#include "engine/sources/PictureDeinterlacer.h"
 
 #include <gtest/gtest.h>
 

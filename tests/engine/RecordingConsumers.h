@@ -8,10 +8,10 @@
 #include <thread>
 #include <vector>
 
-#include "engine/AudioSample.h"
-#include "engine/AudioSampleConsumer.h"
-#include "engine/VideoSample.h"
-#include "engine/VideoSampleConsumer.h"
+#include "engine/samples/AudioSample.h"
+#include "engine/samples/AudioSampleConsumer.h"
+#include "engine/samples/VideoSample.h"
+#include "engine/samples/VideoSampleConsumer.h"
 
 // What a recording consumer saw; read after its end returned.
 struct ConsumerRecord {

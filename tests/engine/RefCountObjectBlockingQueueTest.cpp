@@ -1,4 +1,4 @@
-#include "engine/RefCountObjectBlockingQueue.h"
+#include "engine/samples/RefCountObjectBlockingQueue.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/AudioSample.h"
+#include "engine/samples/AudioSample.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "engine/RefCountedSample.h"
+#include "engine/samples/RefCountedSample.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,11 @@
 #include <thread>
 #include <vector>
 
-#include "engine/AudioSample.h"
-#include "engine/AudioSampleConsumer.h"
-#include "engine/AudioSampleDistributor.h"
-#include "engine/AudioSampleFactory.h"
-#include "engine/RefCountObjectBlockingQueue.h"
+#include "engine/samples/AudioSample.h"
+#include "engine/samples/AudioSampleConsumer.h"
+#include "engine/samples/AudioSampleDistributor.h"
+#include "engine/samples/AudioSampleFactory.h"
+#include "engine/samples/RefCountObjectBlockingQueue.h"
 
 namespace {
 

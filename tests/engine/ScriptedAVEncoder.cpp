@@ -2,7 +2,7 @@
 
 #include <ogg/ogg.h>
 
-#include "engine/IOutputStream.h"
+#include "engine/streams/IOutputStream.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "engine/AVContentEncoder.h"
-#include "engine/aeAVSeekIndex.h"
-#include "engine/aeEvent.h"
+#include "engine/encoders/AVContentEncoder.h"
+#include "engine/ogg/aeAVSeekIndex.h"
+#include "engine/runtime/aeEvent.h"
 
 struct ScriptedPage {
   std::vector<std::uint8_t> bytes;

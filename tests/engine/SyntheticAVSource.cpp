@@ -3,10 +3,10 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/AudioSample.h"
-#include "engine/AudioSampleFactory.h"
-#include "engine/VideoSample.h"
-#include "engine/VideoSampleFactory.h"
+#include "engine/samples/AudioSample.h"
+#include "engine/samples/AudioSampleFactory.h"
+#include "engine/samples/VideoSample.h"
+#include "engine/samples/VideoSampleFactory.h"
 
 SyntheticAVSource::SyntheticAVSource(Shape shape) : m_shape(shape) {}
 

@@ -10,10 +10,10 @@
 #include <cstdint>
 #include <thread>
 
-#include "engine/AudioSampleDistributor.h"
-#include "engine/VideoSampleDistributor.h"
-#include "engine/aeAVSource.h"
-#include "engine/aeEvent.h"
+#include "engine/samples/AudioSampleDistributor.h"
+#include "engine/samples/VideoSampleDistributor.h"
+#include "engine/sources/aeAVSource.h"
+#include "engine/runtime/aeEvent.h"
 
 class SyntheticAVSource : public aeAVSource {
  public:

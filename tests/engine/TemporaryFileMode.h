@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/TemporaryFiles.h"
+#include "engine/streams/TemporaryFiles.h"
 
 // Puts the engine's files-being-written in one form for the life of the object:
 // unnamed where the file system allows it, or named and locked as on a file

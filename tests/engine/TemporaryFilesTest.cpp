@@ -1,4 +1,4 @@
-#include "engine/TemporaryFiles.h"
+#include "engine/streams/TemporaryFiles.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "engine/aeFileOutputStream.h"
+#include "engine/streams/aeFileOutputStream.h"
 #include "tests/engine/TemporaryFileMode.h"
 #include "tests/support/TestFiles.h"
 

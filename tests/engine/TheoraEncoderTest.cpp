@@ -1,4 +1,4 @@
-#include "engine/TheoraEncoder.h"
+#include "engine/encoders/TheoraEncoder.h"
 
 #include <gtest/gtest.h>
 #include <ogg/ogg.h>
@@ -16,16 +16,16 @@
 #include <thread>
 #include <vector>
 
-#include "engine/FrameDropPolicy.h"
-#include "engine/FrameTimestampPolicy.h"
-#include "engine/OggPageRecord.h"
-#include "engine/OggPageSource.h"
-#include "engine/VideoSample.h"
-#include "engine/VideoSampleDistributor.h"
-#include "engine/VideoSampleFactory.h"
-#include "engine/aeEngineContext.h"
-#include "engine/aeFileOutputStream.h"
-#include "engine/aeStreamManager.h"
+#include "engine/encoders/FrameDropPolicy.h"
+#include "engine/encoders/FrameTimestampPolicy.h"
+#include "engine/ogg/OggPageRecord.h"
+#include "engine/ogg/OggPageSource.h"
+#include "engine/samples/VideoSample.h"
+#include "engine/samples/VideoSampleDistributor.h"
+#include "engine/samples/VideoSampleFactory.h"
+#include "engine/runtime/aeEngineContext.h"
+#include "engine/streams/aeFileOutputStream.h"
+#include "engine/ogg/aeStreamManager.h"
 #include "tests/support/HFrameTestReader.h"
 #include "tests/support/TestFiles.h"
 

@@ -1,12 +1,12 @@
-#include "engine/VideoSampleDistributor.h"
+#include "engine/samples/VideoSampleDistributor.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "engine/VideoSampleConsumer.h"
-#include "engine/VideoSampleFactory.h"
+#include "engine/samples/VideoSampleConsumer.h"
+#include "engine/samples/VideoSampleFactory.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "engine/VideoSampleFactory.h"
+#include "engine/samples/VideoSampleFactory.h"
 
 #include <gtest/gtest.h>
 

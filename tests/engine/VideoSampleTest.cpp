@@ -1,4 +1,4 @@
-#include "engine/VideoSample.h"
+#include "engine/samples/VideoSample.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/VorbisEncoder.h"
+#include "engine/encoders/VorbisEncoder.h"
 
 #include <gtest/gtest.h>
 #include <ogg/ogg.h>
@@ -13,17 +13,17 @@
 #include <string>
 #include <vector>
 
-#include "engine/AudioConverter.h"
-#include "engine/AudioGapFiller.h"
-#include "engine/AudioPassThrough.h"
-#include "engine/AudioSample.h"
-#include "engine/AudioSampleDistributor.h"
-#include "engine/AudioSampleFactory.h"
-#include "engine/OggPageSource.h"
-#include "engine/OggStreamStateWrapper.h"
-#include "engine/aeEngineContext.h"
-#include "engine/aeFileOutputStream.h"
-#include "engine/aeStreamManager.h"
+#include "engine/encoders/AudioConverter.h"
+#include "engine/encoders/AudioGapFiller.h"
+#include "engine/encoders/AudioPassThrough.h"
+#include "engine/samples/AudioSample.h"
+#include "engine/samples/AudioSampleDistributor.h"
+#include "engine/samples/AudioSampleFactory.h"
+#include "engine/ogg/OggPageSource.h"
+#include "engine/ogg/OggStreamStateWrapper.h"
+#include "engine/runtime/aeEngineContext.h"
+#include "engine/streams/aeFileOutputStream.h"
+#include "engine/ogg/aeStreamManager.h"
 #include "tests/support/HFrameTestReader.h"
 #include "tests/support/TestFiles.h"
 

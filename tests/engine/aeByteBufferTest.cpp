@@ -1,4 +1,4 @@
-#include "engine/aeByteBuffer.h"
+#include "engine/runtime/aeByteBuffer.h"
 
 #include <gtest/gtest.h>
 

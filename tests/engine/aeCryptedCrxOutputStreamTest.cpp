@@ -1,12 +1,12 @@
-#include "engine/aeCryptedCrxOutputStream.h"
+#include "engine/streams/aeCryptedCrxOutputStream.h"
 
 #include <gtest/gtest.h>
 
 #include <thread>
 #include <vector>
 
-#include "engine/CryptStreamFactory.h"
-#include "engine/aeFileOutputStream.h"
+#include "engine/streams/CryptStreamFactory.h"
+#include "engine/streams/aeFileOutputStream.h"
 #include "tests/support/HFrameTestReader.h"
 #include "tests/support/TestFiles.h"
 

@@ -3,7 +3,7 @@
 // rate, the states from idle to stopped, devices that are missing or stop
 // delivering, the preview window (drawn without a display here), and a whole capture
 // job read back, decrypted and decoded.
-#include "engine/aeDirectShowAVCaptureSource.h"
+#include "engine/sources/aeDirectShowAVCaptureSource.h"
 
 #include <gtest/gtest.h>
 
@@ -15,13 +15,13 @@
 #include <stdexcept>
 #include <thread>
 
-#include "engine/AudioEncoderSettings.h"
-#include "engine/AudioSampleDistributor.h"
-#include "engine/HFrameOutput.h"
-#include "engine/NorvaleAvEncoder.h"
-#include "engine/PreviewWindow.h"
-#include "engine/VideoEncoderSettings.h"
-#include "engine/VideoSampleDistributor.h"
+#include "engine/encoders/AudioEncoderSettings.h"
+#include "engine/samples/AudioSampleDistributor.h"
+#include "engine/container/HFrameOutput.h"
+#include "engine/encoders/NorvaleAvEncoder.h"
+#include "engine/sources/PreviewWindow.h"
+#include "engine/encoders/VideoEncoderSettings.h"
+#include "engine/samples/VideoSampleDistributor.h"
 #include "engine/aeEngineFactory.h"
 #include "platform/CaptureFilter.h"
 #include "platform/MediaType.h"

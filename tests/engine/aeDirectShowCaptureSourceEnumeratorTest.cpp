@@ -1,6 +1,6 @@
 // The capture-device list: "Auto" first, then the devices in the platform's
 // order, on this machine (no camera) and with declared test devices.
-#include "engine/aeDirectShowCaptureSourceEnumerator.h"
+#include "engine/sources/aeDirectShowCaptureSourceEnumerator.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/aeFileOutputStream.h"
+#include "engine/streams/aeFileOutputStream.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "engine/aeByteCountOutputStream.h"
+#include "engine/streams/aeByteCountOutputStream.h"
 #include "tests/engine/TemporaryFileMode.h"
 #include "tests/support/TestFiles.h"
 

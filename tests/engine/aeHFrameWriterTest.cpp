@@ -1,4 +1,4 @@
-#include "engine/aeHFrameWriter.h"
+#include "engine/container/aeHFrameWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/aeFileOutputStream.h"
+#include "engine/streams/aeFileOutputStream.h"
 #include "tests/support/HFrameTestReader.h"
 #include "tests/support/TestFiles.h"
 

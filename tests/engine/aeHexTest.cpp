@@ -1,4 +1,4 @@
-#include "engine/aeHex.h"
+#include "engine/runtime/aeHex.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/aeLogger.h"
+#include "engine/runtime/aeLogger.h"
 
 #include <gtest/gtest.h>
 

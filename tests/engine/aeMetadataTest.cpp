@@ -1,4 +1,4 @@
-#include "engine/aeMetadata.h"
+#include "engine/container/aeMetadata.h"
 
 #include <gtest/gtest.h>
 

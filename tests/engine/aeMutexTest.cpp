@@ -1,4 +1,4 @@
-#include "engine/aeMutex.h"
+#include "engine/runtime/aeMutex.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "engine/aeSimpleOggOutput.h"
+#include "engine/container/aeSimpleOggOutput.h"
 
 #include <gtest/gtest.h>
 
 #include <mutex>
 #include <thread>
 
-#include "engine/AbstractOutputStream.h"
+#include "engine/streams/AbstractOutputStream.h"
 #include "tests/engine/ScriptedAVEncoder.h"
 #include "tests/support/HFrameTestReader.h"
 #include "tests/support/TestFiles.h"

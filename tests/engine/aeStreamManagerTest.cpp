@@ -1,4 +1,4 @@
-#include "engine/aeStreamManager.h"
+#include "engine/ogg/aeStreamManager.h"
 
 #include <gtest/gtest.h>
 
@@ -7,12 +7,12 @@
 #include <thread>
 #include <vector>
 
-#include "engine/AVContentEncoder.h"
-#include "engine/HFrameOutput.h"
-#include "engine/OggStreamStateWrapper.h"
-#include "engine/StreamProvider.h"
-#include "engine/aeEvent.h"
-#include "engine/aeFileOutputStream.h"
+#include "engine/encoders/AVContentEncoder.h"
+#include "engine/container/HFrameOutput.h"
+#include "engine/ogg/OggStreamStateWrapper.h"
+#include "engine/ogg/StreamProvider.h"
+#include "engine/runtime/aeEvent.h"
+#include "engine/streams/aeFileOutputStream.h"
 #include "tests/support/HFrameTestReader.h"
 #include "tests/support/TestFiles.h"
 

@@ -1,6 +1,6 @@
 #include "security/PhraseScrambler.h"
 
-#include "engine/aeHex.h"
+#include "engine/runtime/aeHex.h"
 
 #include <gtest/gtest.h>
 
