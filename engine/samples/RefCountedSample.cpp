@@ -16,15 +16,15 @@ void RefCountedSample::addRef() {
 }
 
 void RefCountedSample::release() {
-  {
-    std::lock_guard<aeMutex> guard(m_lock);
-    if (m_refCount == 0) throw UsageError("release of a media sample that no consumer holds");
-    if (--m_refCount > 0) return;
-  }
-  // The count is 0 and only the renderer, which waits for this event, takes
-  // references, so nothing changes the count before the signal. The event is
-  // the last thing this thread touches: once it is set the renderer may reuse
-  // or destroy the sample.
+  // The sample goes back to its pool and the event is signalled under the
+  // sample's lock: with a pool of several samples the renderer may take this
+  // one again as soon as it is back, and its addRef (which waits for this
+  // lock) must come after the signal, never before it, or the event would say
+  // "released" of a sample that is held again. The owner's lock is only ever
+  // taken inside this one, never the other way round.
+  std::lock_guard<aeMutex> guard(m_lock);
+  if (m_refCount == 0) throw UsageError("release of a media sample that no consumer holds");
+  if (--m_refCount > 0) return;
   releaseToOwner();
   m_zeroRefEvent.set();
 }

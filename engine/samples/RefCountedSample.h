@@ -20,7 +20,9 @@
 //
 // Threads: addRef on the streaming thread, release on any encoder thread,
 // waitReleased on the streaming thread. The private lock guards the count and
-// the event; the releasing thread never holds it while it calls the owner.
+// the event; the releasing thread holds it while it hands the sample back to
+// its owner, so a renderer that takes the sample again straight from its pool
+// adds its reference only after the signal.
 // The last flag and the times are atomics: the renderer writes them on the
 // streaming thread and the encoder threads read them.
 //
