@@ -20,8 +20,8 @@
 #include "app/tmpFileRootDialog.h"
 #include "engine/aeEngineFactory.h"
 #include "security/SecretPhrase.h"
-#include "security/securityDialog.h"
-#include "security/securityKeyDialog.h"
+#include "security/gui/securityDialog.h"
+#include "security/gui/securityKeyDialog.h"
 #include "xml/XmlTreeDocument.h"
 #include "xml/XmlTreeNode.h"
 

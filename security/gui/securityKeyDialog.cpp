@@ -1,4 +1,4 @@
-#include "security/securityKeyDialog.h"
+#include "security/gui/securityKeyDialog.h"
 
 #include "app/UserPrompts.h"
 #include "security/SecretPhrase.h"

@@ -1,4 +1,4 @@
-#include "security/securityDialog.h"
+#include "security/gui/securityDialog.h"
 
 #include "app/mainFrame.h"
 #include "security/SecretPhrase.h"
