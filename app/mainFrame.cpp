@@ -44,7 +44,6 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
-#include <wx/stopwatch.h>
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
 #include <wx/utils.h>
@@ -252,6 +251,7 @@ mainFrame::mainFrame(AppServices& services, wxWindow* parent, wxWindowID id, con
   m_tempDir = getTempDir(this);
 }
 
+// Out of line: the batch window's class is complete only here.
 mainFrame::~mainFrame() = default;
 
 bool mainFrame::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
@@ -330,6 +330,8 @@ void mainFrame::buildControls() {
   progress.batchTotal = m_batchTotalTime;
   progress.preview = &m_mediaPreview;
   m_runView = std::make_unique<WxJobRunView>(progress);
+  m_batchWindow = std::make_unique<BatchWindow>(*this);
+  m_batchRunner = std::make_unique<BatchRunner>(m_batch, m_services.prompts, *m_batchWindow, *m_runView);
 }
 
 void mainFrame::buildMenus() {
@@ -1712,151 +1714,60 @@ bool mainFrame::checkStreamProfiles() {
   return false;
 }
 
-void mainFrame::pauseBeforeBatchRow() {
-  // The window stays usable meanwhile: the batch button can cancel the run.
-  wxStopWatch watch;
-  while (watch.Time() < kBatchPauseMs && !m_batch.batchCancel()) {
-    m_runView->processPendingEvents();
-    wxMilliSleep(20);
-  }
-}
+// The batch run's view of the window: its rules are the runner's.
+class mainFrame::BatchWindow : public BatchRunView {
+ public:
+  explicit BatchWindow(mainFrame& frame) : m_frame(frame) {}
 
-bool mainFrame::checkBatchFiles() {
-  m_batch.setCheckRunning(true);
-  m_encodeBatchButton->SetLabel("Cancel check");
-  m_batchGrid->ClearSelection();
-  const int rows = m_batchGrid->GetNumberRows();
-  for (int row = 0; row < rows; ++row) {
-    selectBatchRow(row);
-    loadSelectedBatchRow();
-    bindJobControls(jobSettings());
-    if (!validateJob(this) || !checkStreamProfiles()) {
-      m_encodeBatchButton->SetLabel("Encode Batch");
-      m_batch.setCheckRunning(false);
-      return false;
-    }
-    m_runView->processPendingEvents();
-    if (!m_batch.checkRunning()) {
-      if (m_services.prompts.AskYesNo(_("Cancel check ?"), _("Framewell"), false, nullptr)) {
-        m_encodeBatchButton->SetLabel("Encode Batch");
-        return false;
-      }
-      m_batch.setCheckRunning(true);
-    }
+  wxWindow* window() override { return &m_frame; }
+  void setBatchButtonLabel(const wxString& label) override { m_frame.m_encodeBatchButton->SetLabel(label); }
+  void setBatchProgress(const wxString& text) override { m_frame.m_batchProgressText->SetLabel(text); }
+  void enableBatchMenu(bool enabled) override { m_frame.GetMenuBar()->EnableTop(kMenuEncodeBatch, enabled); }
+  void enableMenusForShownPage() override { m_frame.enableMenusForPage(m_frame.m_notebook->GetSelection() == 0); }
+  void clearBatchSelection() override { m_frame.m_batchGrid->ClearSelection(); }
+  void showBatchRow(int row) override {
+    m_frame.selectBatchRow(row);
+    m_frame.loadSelectedBatchRow();
   }
-  m_batch.setCheckRunning(false);
-  if (!checkBatchOutputs()) {
-    m_encodeBatchButton->SetLabel("Encode Batch");
-    return false;
+  bool isEncodingRunning() const override { return m_frame.m_batchEncodingFlag->IsChecked(); }
+  bool takeSourcePreview() override {
+    wxMenuBar* menuBar = m_frame.GetMenuBar();
+    const bool ticked = menuBar->IsChecked(kIdVideoSourcePreview);
+    menuBar->Check(kIdVideoSourcePreview, false);
+    return ticked;
   }
-  return true;
-}
+  void restoreSourcePreview() override { m_frame.GetMenuBar()->Check(kIdVideoSourcePreview, true); }
+  bool checkShownJob() override {
+    m_frame.bindJobControls(m_frame.jobSettings());
+    return m_frame.validateJob(&m_frame) && m_frame.checkStreamProfiles();
+  }
+  bool encodeShownJob(bool validate) override {
+    m_frame.bindJobControls(m_frame.jobSettings());
+    m_frame.bindProgressControls(*m_frame.m_runView);
+    if (!m_frame.waitAndValidate(!validate, &m_frame) || !m_frame.checkStreamProfiles()) return false;
+    m_frame.setBusyState();
+    m_frame.buildEncodingJob();
+    m_frame.runJob(true, m_frame.m_generateHtml->IsChecked(), m_frame.m_graphicToolbar->IsChecked(),
+                   m_frame.m_showVideo->IsChecked(), &m_frame);
+    m_frame.m_jobFactory.reset();
+    m_frame.setIdleState();
+    return true;
+  }
+  void setJobCancel(bool cancel) override { m_frame.setCancelRequested(cancel); }
+  bool isJobCancelled() const override { return m_frame.isCancelRequested(); }
+  void setBatchSeconds(int seconds) override { m_frame.setBatchSeconds(seconds); }
+  int batchSeconds() const override { return m_frame.batchSeconds(); }
+  wxString withWebPageProblems(const wxString& report) override { return m_frame.withWebPageProblems(report); }
 
-bool mainFrame::checkBatchOutputs() {
-  std::vector<VideoSettings> rows;
-  std::vector<wxString> outputs;
-  for (const XmlTreeDocument& document : m_batch.rowDocuments()) {
-    // The output as the row shows it once loaded ("Manage IIS" sets its extension).
-    VideoSettings row = VideoSettingsFile::read(document.GetRoot());
-    VideoSettingsFile::normalizeLoaded(row);
-    outputs.push_back(row.output);
-    rows.push_back(std::move(row));
-  }
-  const std::optional<std::pair<size_t, size_t>> shared = JobPaths::firstSharedFile(outputs);
-  if (!shared) return true;
-  const auto [first, second] = *shared;
-  selectBatchRow(static_cast<int>(second));
-  loadSelectedBatchRow();
-  m_services.prompts.ShowError(
-      wxString::Format(_("Two videos of the batch would write the same output file:\n\n"
-                         "row %d: %s\n    into %s\n"
-                         "row %d: %s\n    into %s\n\n"
-                         "Give each video an output file of its own."),
-                       static_cast<int>(first) + 1, rows[first].input, rows[first].output,
-                       static_cast<int>(second) + 1, rows[second].input, rows[second].output),
-      AppIdentity::kProductTitle, this);
-  return false;
-}
+ private:
+  mainFrame& m_frame;
+};
 
-void mainFrame::runBatch() {
-  wxMenuBar* menuBar = GetMenuBar();
-  // A call while the batch runs only offers to cancel it; the run itself keeps the window.
-  if (m_batch.batchRunning()) {
-    if (m_batch.batchCancel()) return;
-    if (m_services.prompts.AskYesNo(_("Cancel Batch encoding ?"), _("Framewell"), false, nullptr)) {
-      m_batch.setBatchCancel(true);
-      setCancelRequested(true);
-      m_batchProgressText->SetLabel("Video 0 of 0");
-      m_runView->setBatchGauge(0);
-      m_runView->setBatchTotal("00:00:00");
-    }
-    return;
-  }
-  const bool previewTicked = menuBar->IsChecked(kIdVideoSourcePreview);
-  menuBar->Check(kIdVideoSourcePreview, false);
-  const bool started = runBatchSteps();
-  // A batch stopped by a row that failed its check has not told what its pages could
-  // not do: it does now, once.
-  const wxString pageProblems = withWebPageProblems(wxString());
-  if (!pageProblems.empty()) m_services.prompts.ShowWarning(pageProblems, AppIdentity::kProductTitle, this);
-  if (previewTicked) menuBar->Check(kIdVideoSourcePreview, true);
-  m_batchProgressText->SetLabel("Video 0 of 0");
-  m_runView->setBatchGauge(0);
-  m_runView->setBatchTotal("00:00:00");
-  m_runView->setTotal("00:00:00");
-  if (started) {
-    m_batch.setBatchRunning(false);
-    m_batch.setBatchCancel(false);
-    m_batch.setCheckRunning(false);
-    m_encodeBatchButton->SetLabel("Encode Batch");
-    enableMenusForPage(m_notebook->GetSelection() == 0);
-  }
-}
+bool mainFrame::checkBatchFiles() { return m_batchRunner->checkBatchFiles(); }
 
-bool mainFrame::runBatchSteps() {
-  const wxString title = AppIdentity::kProductTitle;
-  if (!m_batch.batchMode()) {
-    m_services.prompts.ShowPlain("No videos selected.", nullptr);
-    return false;
-  }
-  if (m_batchEncodingFlag->IsChecked()) return false;
-  if (!m_services.prompts.AskYesNo(_("Start Batch encoding ?"), _("Framewell"), true, nullptr)) return false;
+bool mainFrame::checkBatchOutputs() { return m_batchRunner->checkBatchOutputs(); }
 
-  m_batch.setBatchRunning(true);
-  m_batch.setBatchCancel(false);
-  setBatchSeconds(0);
-  const bool checkedFirst = m_services.prompts.AskYesNo(_("Perform check on each file ?"), _("Framewell"), true, nullptr);
-  if (checkedFirst ? !checkBatchFiles() : !checkBatchOutputs()) return true;
-
-  for (int row = 0; row < m_batchGrid->GetNumberRows(); ++row) {
-    pauseBeforeBatchRow();
-    if (m_batch.batchCancel()) break;
-    m_encodeBatchButton->SetLabel("Cancel");
-    GetMenuBar()->EnableTop(kMenuEncodeBatch, false);
-    selectBatchRow(row);
-    loadSelectedBatchRow();
-    m_batchProgressText->SetLabel(wxString::Format("Video %d of %d", row + 1, m_batchGrid->GetNumberRows()));
-
-    setCancelRequested(m_batch.batchCancel());
-    bindJobControls(jobSettings());
-    bindProgressControls(*m_runView);
-    // A row the user did not have checked first is checked now, before it is encoded:
-    // nothing reaches the engine unchecked, no file is replaced without the question.
-    if (!waitAndValidate(checkedFirst, this) || !checkStreamProfiles()) break;
-    setBusyState();
-    buildEncodingJob();
-    runJob(true, m_generateHtml->IsChecked(), m_graphicToolbar->IsChecked(), m_showVideo->IsChecked(), this);
-    m_jobFactory.reset();
-    setIdleState();
-    if (isCancelRequested()) break;
-    if (row == m_batchGrid->GetNumberRows() - 1) {
-      m_services.prompts.ShowInfo(
-          withWebPageProblems(_("Batch encoding finished \n\nTotal time: ") + AppUtils::formatSeconds(batchSeconds())),
-          title, this);
-    }
-  }
-  return true;
-}
+void mainFrame::runBatch() { m_batchRunner->runBatch(); }
 
 void mainFrame::OnEncodeBatchButton(wxCommandEvent& /*event*/) {
   // During the per-file check the button asks the check to stop after its current row.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/BatchRunner.h"
 #include "app/ConfigStore.h"
 #include "app/MediaPreview.h"
 #include "app/StreamsInterlocks.h"
@@ -144,9 +145,6 @@ class mainFrame : public wxFrame, public abstractMainFrame {
     kIdRecentBatchFirst = 14001,
   };
 
-  // The pause before each row of a batch run.
-  static constexpr int kBatchPauseMs = 2000;
-
   // Top-level menus by position; the page change enables 1 and 2 by position.
   enum : int { kMenuFile, kMenuEncodeBatch, kMenuEncode, kMenuSecurity, kMenuOptions, kMenuHelp };
 
@@ -249,17 +247,12 @@ class mainFrame : public wxFrame, public abstractMainFrame {
   void updateBatchRowPath();
   void resetVideoControls();
   int getBatchRowCount() const;
-  // Asks to start (or, while a batch runs, to cancel), then encodes every row one after
-  // the other. Every row is checked before it is encoded: all of them first when the
-  // user asks for the check, otherwise each one just before its turn; a row that fails
-  // stops the batch there. Rows that would write one output file never start.
+  // The batch run and its checks, whose rules are the batch runner's (BatchRunner).
   void runBatch();
-  // Loads and checks every row in turn, then that no two rows write one output file;
-  // false at the first row that fails, or when the user cancels the check.
   bool checkBatchFiles();
-  // That no two rows write one output file (named alike once resolved, or one file under
-  // two names). Otherwise says which two, shows the later one and gives false.
   bool checkBatchOutputs();
+  // The clock of the pauses between the rows of a batch run; it must outlive the window.
+  void setBatchClock(RunClock& clock) { m_batchRunner->setClock(clock); }
 
   // ---- Recent-file lists -----------------------------------------------------------------
   void addRecentFile(ConfigStore::RecentList list, const wxString& path);
@@ -331,10 +324,6 @@ class mainFrame : public wxFrame, public abstractMainFrame {
   int selectedListRow() const;
   int selectedDocumentRow() const;
   void selectBatchRow(int row);
-  // The steps of runBatch between its start and its end; true when the batch was started.
-  bool runBatchSteps();
-  // The pause before each row, with the window's events handled meanwhile.
-  void pauseBeforeBatchRow();
   // Whether the bound job has a ticked stream profile; says so when not.
   bool checkStreamProfiles();
   // A run or the per-file check is on: the rows are left as they are.
@@ -499,6 +488,10 @@ class mainFrame : public wxFrame, public abstractMainFrame {
   // The factory of the job being run; it exists only for the time of one run.
   std::unique_ptr<aeEngineFactory> m_jobFactory;
   std::unique_ptr<WxJobRunView> m_runView;
+  // The batch run's view of this window, and the run.
+  class BatchWindow;
+  std::unique_ptr<BatchWindow> m_batchWindow;
+  std::unique_ptr<BatchRunner> m_batchRunner;
 
   static constexpr const char* kAudioOnlyDataName = "sync.bvs";
   // The full path of "sync.bvs" once the audio-only data check found it; empty otherwise.

@@ -64,11 +64,23 @@ struct EventTableOf : mainFrame {
   static const wxEventTable& Table() { return sm_eventTable; }
 };
 
+// A clock whose time moves only by the pauses taken: the pauses between the rows of a
+// batch cost no real time.
+class SteppingClock : public RunClock {
+ public:
+  double nowSeconds() override { return m_now; }
+  void sleepMs(int milliseconds) override { m_now += milliseconds / 1000.0; }
+
+ private:
+  double m_now = 0;
+};
+
 class mainFrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
     m_frame = new mainFrame(m_test.services, nullptr, mainFrame::kIdFrame, ".", wxDefaultPosition, wxSize(904, 710),
                             mainFrame::kStyle);
+    frame()->setBatchClock(m_batchClock);
   }
 
   void TearDown() override {
@@ -114,6 +126,7 @@ class mainFrameTest : public ::testing::Test {
   }
 
   WindowTestServices m_test;
+  SteppingClock m_batchClock;
   wxWeakRef<wxWindow> m_frame;
 };
 
