@@ -241,11 +241,12 @@ wxBEGIN_EVENT_TABLE(mainFrame, wxFrame)
 wxEND_EVENT_TABLE()
 // clang-format on
 
-mainFrame::mainFrame(AppServices& services) : abstractMainFrame(services) {}
+mainFrame::mainFrame(AppServices& services)
+    : abstractMainFrame(services), m_settingsFiles(services.prompts, services.config) {}
 
 mainFrame::mainFrame(AppServices& services, wxWindow* parent, wxWindowID id, const wxString& caption,
                      const wxPoint& pos, const wxSize& size, long style)
-    : abstractMainFrame(services) {
+    : abstractMainFrame(services), m_settingsFiles(services.prompts, services.config) {
   setTempDirDialog([this](wxWindow* owner) { showTempDirDialog(owner); });
   Create(parent, id, caption, pos, size, style);
   m_tempDir = getTempDir(this);
@@ -257,6 +258,7 @@ mainFrame::~mainFrame() = default;
 bool mainFrame::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
                        const wxSize& size, long style) {
   initEngineSupport();
+  m_settingsFiles.setRecentChanged([this](ConfigStore::RecentList list) { rebuildRecentMenus(list); });
   wxFrame::Create(parent, id, caption, pos, size, style, "frame");
   SetFont(AppFonts::MainWindow());
   buildControls();
@@ -1255,18 +1257,8 @@ void mainFrame::OnBrowseOutput(wxCommandEvent& /*event*/) {
 
 namespace {
 
-// The file-chooser texts and every message of the settings files are used as they stand.
-const char kXmlWildcard[] = "XML files|*.xml|All files|*.*";
-const char kLoadXmlTitle[] = "Load XML file as...";
-const char kIllegalSettingsName[] = "File Setting Name contains illegal characters";
-const char kNotSaved[] = "File could not be correctly saved !!!";
 const char kBatchModeWarning[] =
     "Batch mode is active and you are saving a single XML video setting\nPay attention to XML file name.";
-
-// The parser's messages go in as an argument, never as the format: they may hold "%".
-wxString ParseMessage(const wxString& errors) {
-  return wxString::Format("Couldn't parse the file you chose:\n%s", errors);
-}
 
 // A menu label shows a path as it is: "&" would otherwise mark a mnemonic and a tab start
 // an accelerator.
@@ -1356,109 +1348,51 @@ void mainFrame::applyVideoSettings(const XmlTreeDocument& document) {
   Refresh();
 }
 
-wxString mainFrame::chooseXmlLoadPath(const wxString& path) {
-  if (!path.empty()) return path;
-  UserPrompts::FileChoice choice;
-  choice.mode = UserPrompts::FileChoice::Mode::kOpen;
-  choice.message = kLoadXmlTitle;
-  choice.wildcard = kXmlWildcard;
-  return m_services.prompts.ChooseFile(choice, this);
+SettingsFileFlow::Writer mainFrame::videoSettingsWriter() const {
+  return [settings = videoSettings()](const wxString& file) { return VideoSettingsFile::save(file, settings); };
 }
 
-wxString mainFrame::chooseXmlSavePath(const wxString& message, const wxString& lastFile) {
-  UserPrompts::FileChoice choice;
-  choice.mode = UserPrompts::FileChoice::Mode::kSave;
-  choice.message = message;
-  choice.wildcard = kXmlWildcard;
-  const wxString name = VideoSettingsFile::defaultSaveName(lastFile, m_outputText->GetValue());
-  if (!lastFile.empty()) choice.directory = JobPaths::folderPart(name);
-  choice.fileName = JobPaths::namePart(name);
-  const wxString chosen = m_services.prompts.ChooseFile(choice, this);
-  if (chosen.empty()) return chosen;
-  // The desktop's save chooser neither adds the extension nor asks about the file that
-  // the name with it would replace.
-  const wxString path = VideoSettingsFile::withXmlExtension(chosen);
-  if (wxFileName::Exists(path) &&
-      !m_services.prompts.AskYesNo(wxString::Format(_("File '%s' already exists, do you really want to overwrite it?"),
-                                                    path),
-                                   _("Confirm"), false, this)) {
-    return wxString();
-  }
-  return path;
+SettingsFileFlow::Writer mainFrame::batchSettingsWriter() const {
+  return [this](const wxString& file) { return BatchSettingsFile::save(file, m_batch.rowDocuments()); };
 }
 
 void mainFrame::loadVideoSettings(const wxString& path) {
-  const wxString chosen = chooseXmlLoadPath(path);
-  if (chosen.empty()) return;
   // The file is read and checked whole before the page changes at all.
-  XmlTreeDocument document;
-  wxString errors;
-  // A file the parser had to repair (cut short, say) is not taken for what it would say.
-  if (!document.LoadIntactFile(chosen, &errors)) {
-    m_services.prompts.ShowError(ParseMessage(errors), "Error", nullptr);
-    return;
-  }
-  if (!VideoSettingsFile::isSettingsDocument(document)) {
-    m_services.prompts.ShowPlain("Loaded file is not a video setting file", nullptr);
-    return;
-  }
-  applyVideoSettings(document);
+  const std::optional<XmlTreeDocument> document = m_settingsFiles.readVideoSettings(path, this);
+  if (!document) return;
+  applyVideoSettings(*document);
   setModified(true);
-  // Save now writes the file being edited, never one saved earlier for another video.
-  m_lastSettingsFileName = chosen;
 }
 
 bool mainFrame::writeVideoSettingsFile(const wxString& path) {
-  if (!VideoSettingsFile::save(path, videoSettings())) {
-    m_services.prompts.ShowError(kNotSaved, "Error", nullptr);
-    return false;
-  }
-  m_lastSettingsFileName = path;
-  return true;
+  return m_settingsFiles.write(SettingsFileFlow::Kind::kVideoSettings, path, videoSettingsWriter());
+}
+
+void mainFrame::warnIfBatchMode() {
+  if (m_batch.batchMode()) m_services.prompts.ShowWarning(kBatchModeWarning, AppIdentity::kProductTitle, this);
 }
 
 void mainFrame::saveVideoSettings() {
-  if (m_lastSettingsFileName.empty()) {
-    saveVideoSettingsAs();
-    return;
-  }
-  if (m_batch.batchMode()) m_services.prompts.ShowWarning(kBatchModeWarning, AppIdentity::kProductTitle, this);
-  writeVideoSettingsFile(m_lastSettingsFileName);
+  warnIfBatchMode();
+  m_settingsFiles.save(SettingsFileFlow::Kind::kVideoSettings, m_outputText->GetValue(), videoSettingsWriter(), this);
 }
 
 void mainFrame::saveVideoSettingsAs() {
-  if (m_batch.batchMode()) m_services.prompts.ShowWarning(kBatchModeWarning, AppIdentity::kProductTitle, this);
-  const wxString path = chooseXmlSavePath("Save XML VIDEO SETTING file as...", m_lastSettingsFileName);
-  if (path.empty()) return;
-  if (!hasOnlyAllowedChars(path)) {
-    m_services.prompts.ShowPlain(kIllegalSettingsName, nullptr);
-    return;
-  }
-  if (writeVideoSettingsFile(path)) addRecentFile(ConfigStore::RecentList::kSettingsFiles, path);
+  warnIfBatchMode();
+  m_settingsFiles.saveAs(SettingsFileFlow::Kind::kVideoSettings, m_outputText->GetValue(), videoSettingsWriter(),
+                         this);
 }
 
 void mainFrame::loadBatchSettings(const wxString& path) {
   // The rows of a run or of its check stay as they are until it ends.
   if (isBatchBusy()) return;
-  const wxString chosen = chooseXmlLoadPath(path);
-  if (chosen.empty()) return;
   // The whole file is read and checked before the batch held now is touched.
-  std::vector<BatchSettingsFile::Row> rows;
-  wxString errors;
-  switch (BatchSettingsFile::load(chosen, &rows, &errors)) {
-    case BatchSettingsFile::Outcome::kUnreadable:
-      m_services.prompts.ShowError(ParseMessage(errors), "Error", nullptr);
-      return;
-    case BatchSettingsFile::Outcome::kWrongRoot:
-      m_services.prompts.ShowPlain("Loaded file is not a batch setting file", nullptr);
-      return;
-    case BatchSettingsFile::Outcome::kLoaded:
-      break;
-  }
+  const std::optional<std::vector<BatchSettingsFile::Row>> rows = m_settingsFiles.readBatchSettings(path, this);
+  if (!rows) return;
   m_batch.setBatchMode(true);
   if (m_batchGrid->GetNumberRows() > 0) m_batchGrid->DeleteRows(0, m_batchGrid->GetNumberRows());
   std::vector<XmlTreeDocument> documents;
-  for (const BatchSettingsFile::Row& row : rows) {
+  for (const BatchSettingsFile::Row& row : *rows) {
     const int n = m_batchGrid->GetNumberRows();
     if (!m_batchGrid->AppendRows(1)) {
       // A document without its row would put every later row out of step.
@@ -1470,42 +1404,25 @@ void mainFrame::loadBatchSettings(const wxString& path) {
   }
   m_batch.replaceAll(std::move(documents));
   m_batchGrid->ForceRefresh();
-  m_lastBatchFileName = chosen;
 }
 
 bool mainFrame::writeBatchSettingsFile(const wxString& path) {
-  if (!BatchSettingsFile::save(path, m_batch.rowDocuments())) {
-    m_services.prompts.ShowError(kNotSaved, "Error", nullptr);
-    return false;
-  }
-  return true;
+  return m_settingsFiles.write(SettingsFileFlow::Kind::kBatchSettings, path, batchSettingsWriter());
 }
 
 void mainFrame::saveBatchSettings() {
-  if (m_lastBatchFileName.empty()) {
-    saveBatchSettingsAs();
-    return;
-  }
-  writeBatchSettingsFile(m_lastBatchFileName);
+  m_settingsFiles.save(SettingsFileFlow::Kind::kBatchSettings, m_outputText->GetValue(), batchSettingsWriter(), this);
 }
 
 void mainFrame::saveBatchSettingsAs() {
-  const wxString path = chooseXmlSavePath("Save XML BATCH SETTING file as...", m_lastBatchFileName);
-  if (path.empty()) return;
-  if (!hasOnlyAllowedChars(path)) {
-    m_services.prompts.ShowPlain(kIllegalSettingsName, nullptr);
-    return;
-  }
-  if (!writeBatchSettingsFile(path)) return;
-  m_lastBatchFileName = path;
-  addRecentFile(ConfigStore::RecentList::kBatchFiles, path);
+  m_settingsFiles.saveAs(SettingsFileFlow::Kind::kBatchSettings, m_outputText->GetValue(), batchSettingsWriter(),
+                         this);
 }
 
 // ---- Recent-file lists --------------------------------------------------------------
 
 void mainFrame::addRecentFile(ConfigStore::RecentList list, const wxString& path) {
-  // A list that cannot be written stays as it was, and so does its menu.
-  if (recentList::add(m_services.config, list, path)) rebuildRecentMenus(list);
+  m_settingsFiles.addRecentFile(list, path);
 }
 
 void mainFrame::loadRecentFiles(bool /*firstBuild*/) {

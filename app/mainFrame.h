@@ -3,6 +3,7 @@
 #include "app/BatchRunner.h"
 #include "app/ConfigStore.h"
 #include "app/MediaPreview.h"
+#include "app/SettingsFileFlow.h"
 #include "app/StreamsInterlocks.h"
 #include "app/StreamsTable.h"
 #include "app/VideoSettings.h"
@@ -204,12 +205,8 @@ class mainFrame : public wxFrame, public abstractMainFrame {
   void probeInputFile();
 
   // ---- Settings files ------------------------------------------------------------------
-  // The "Video" page as a settings form, and back. Saves go through a save chooser (".xml"
-  // added to a name without extension, a question before an existing file is replaced)
-  // and the allowed-character test; the file is replaced whole or not at all. Only a
-  // write that succeeded, or a load, changes the file that Save writes to and the
-  // recent-file list; a file that cannot be read, or is of the other kind, changes
-  // nothing.
+  // The "Video" page as a settings form, and the batch as a file. Both kinds are saved
+  // and read through one flow (SettingsFileFlow), which holds their rules.
 
   VideoSettings videoSettings() const;
   // With an empty path, asks for the file first.
@@ -225,13 +222,17 @@ class mainFrame : public wxFrame, public abstractMainFrame {
   bool writeVideoSettingsFile(const wxString& path);
   XmlTreeNode buildVideoSettingsElements(const XmlTreeNode& root) const;
   wxString getExpireDateText() const;
-  const wxString& lastSettingsFileName() const { return m_lastSettingsFileName; }
+  const wxString& lastSettingsFileName() const {
+    return m_settingsFiles.lastFileName(SettingsFileFlow::Kind::kVideoSettings);
+  }
 
   void loadBatchSettings(const wxString& path);
   void saveBatchSettings();
   void saveBatchSettingsAs();
   bool writeBatchSettingsFile(const wxString& path);
-  const wxString& lastBatchFileName() const { return m_lastBatchFileName; }
+  const wxString& lastBatchFileName() const {
+    return m_settingsFiles.lastFileName(SettingsFileFlow::Kind::kBatchSettings);
+  }
 
   // ---- Batch list and batch run ---------------------------------------------------------
   // The list's rows and the batch state's documents stay in step: row i shows the input
@@ -314,11 +315,11 @@ class mainFrame : public wxFrame, public abstractMainFrame {
   // file name follow the state the box ends in.
   void chooseWebExtension(wxTextCtrl* output, wxCheckBox* box, wxWindow* parent);
 
-  // The path a save chooser gave for an XML file, ".xml" added when its name has none,
-  // after asking before an existing file is replaced; empty when the user cancelled.
-  wxString chooseXmlSavePath(const wxString& message, const wxString& lastFile);
-  // The path an open chooser gave, or `path` when it is not empty.
-  wxString chooseXmlLoadPath(const wxString& path);
+  // The batch-mode warning before a single video's settings are saved.
+  void warnIfBatchMode();
+  // What the two kinds of settings file write: the page as it is now, the batch's rows.
+  SettingsFileFlow::Writer videoSettingsWriter() const;
+  SettingsFileFlow::Writer batchSettingsWriter() const;
   // The first selected row of the list (-1: none); with a document, for the operations
   // that need one.
   int selectedListRow() const;
@@ -482,8 +483,7 @@ class mainFrame : public wxFrame, public abstractMainFrame {
   // it: any difference when leaving the page is an edit, also of a control that has no
   // change handler.
   std::optional<VideoSettings> m_rowSettingsAsShown;
-  wxString m_lastSettingsFileName;
-  wxString m_lastBatchFileName;
+  SettingsFileFlow m_settingsFiles;
 
   // The factory of the job being run; it exists only for the time of one run.
   std::unique_ptr<aeEngineFactory> m_jobFactory;
