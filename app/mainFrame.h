@@ -50,8 +50,11 @@ struct JobSettings;
 // temporary-files step. Any of them may talk to the user through the prompts seam before
 // the window is shown.
 //
-// Handlers whose work is not built yet exist in the table and do nothing; the ones that
-// only let the event go on still skip it, so the chaining of entries holds (a streams-grid
+// The handlers hold the wiring only: the rules they apply are plain classes of the
+// application core (the batch run, the settings files, the streams table, the job
+// controller). The controls and their sizers are built in mainFrameLayout.cpp. A few
+// handlers have no work of their own (a batch-list cell change, "Show video", "Graphic
+// Toolbar"): they let the event go on, so the chaining of entries holds (a streams-grid
 // cell change runs its own entry and then the one for any grid).
 // GUI thread only. The toolkit owns every control and destroys them with the frame.
 class mainFrame : public wxFrame, public abstractMainFrame {
