@@ -141,13 +141,12 @@ bool BatchRunner::checkBatchOutputs() {
   if (!shared) return true;
   const auto [first, second] = *shared;
   m_view.showBatchRow(static_cast<int>(second));
-  m_prompts.ShowError(
-      wxString::Format(_("Two videos of the batch would write the same output file:\n\n"
-                         "row %d: %s\n    into %s\n"
-                         "row %d: %s\n    into %s\n\n"
-                         "Give each video an output file of its own."),
-                       static_cast<int>(first) + 1, rows[first].input, rows[first].output,
-                       static_cast<int>(second) + 1, rows[second].input, rows[second].output),
-      AppIdentity::kProductTitle, m_view.window());
+  m_prompts.ShowError(wxString::Format(_("Two videos of the batch would write the same output file:\n\n"
+                                         "row %d: %s\n    into %s\n"
+                                         "row %d: %s\n    into %s\n\n"
+                                         "Give each video an output file of its own."),
+                                       static_cast<int>(first) + 1, rows[first].input, rows[first].output,
+                                       static_cast<int>(second) + 1, rows[second].input, rows[second].output),
+                      AppIdentity::kProductTitle, m_view.window());
   return false;
 }

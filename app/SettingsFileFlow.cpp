@@ -119,7 +119,7 @@ std::optional<XmlTreeDocument> SettingsFileFlow::readVideoSettings(const wxStrin
 }
 
 std::optional<std::vector<BatchSettingsFile::Row>> SettingsFileFlow::readBatchSettings(const wxString& path,
-                                                                                     wxWindow* owner) {
+                                                                                       wxWindow* owner) {
   const wxString chosen = chooseLoadPath(path, owner);
   if (chosen.empty()) return std::nullopt;
   std::vector<BatchSettingsFile::Row> rows;

@@ -3,9 +3,9 @@
 #include "app/About.h"
 #include "app/AppFonts.h"
 #include "app/AppIdentity.h"
-#include "app/BatchSettingsFile.h"
 #include "app/AppLinks.h"
 #include "app/AppPaths.h"
+#include "app/BatchSettingsFile.h"
 #include "app/ChoiceLists.h"
 #include "app/ConfigStore.h"
 #include "app/JobPaths.h"
@@ -15,8 +15,8 @@
 #include "app/UserPrompts.h"
 #include "app/VideoSettingsFile.h"
 #include "app/WxJobRunView.h"
-#include "app/recentList.h"
 #include "app/iisManager.h"
+#include "app/recentList.h"
 #include "app/tmpFileRootDialog.h"
 #include "engine/aeEngineFactory.h"
 #include "security/SecretPhrase.h"
@@ -57,7 +57,6 @@
 #include <vector>
 
 #include "app/_images/framewell_ico.xpm"
-
 
 const long mainFrame::kStyle =
     wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX | wxSUNKEN_BORDER | wxTAB_TRAVERSAL;
@@ -214,8 +213,8 @@ mainFrame::mainFrame(AppServices& services, wxWindow* parent, wxWindowID id, con
 // Out of line: the batch window's class is complete only here.
 mainFrame::~mainFrame() = default;
 
-bool mainFrame::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
-                       const wxSize& size, long style) {
+bool mainFrame::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos, const wxSize& size,
+                       long style) {
   initEngineSupport();
   m_settingsFiles.setRecentChanged([this](ConfigStore::RecentList list) { rebuildRecentMenus(list); });
   wxFrame::Create(parent, id, caption, pos, size, style, "frame");
@@ -233,7 +232,6 @@ bool mainFrame::Create(wxWindow* parent, wxWindowID id, const wxString& caption,
   return true;
 }
 
-
 // ---- Streams table ------------------------------------------------------------------
 
 void mainFrame::setupStreamsGrid() {
@@ -249,8 +247,8 @@ void mainFrame::setupStreamsGrid() {
   static const struct {
     int width;
     const char* label;
-  } kColumns[streamProfile::kColumnCount] = {{50, "Encode"},       {80, "Stream"},         {50, "Width"},
-                                             {50, "Height"},       {50, "Frame\nRate"},    {60, "Video\nBitrate"},
+  } kColumns[streamProfile::kColumnCount] = {{50, "Encode"},        {80, "Stream"},      {50, "Width"},
+                                             {50, "Height"},        {50, "Frame\nRate"}, {60, "Video\nBitrate"},
                                              {50, "Audio\nBitrate"}};
   for (int column = 0; column < streamProfile::kColumnCount; ++column) {
     m_streamsGrid->SetColSize(column, kColumns[column].width);
@@ -384,9 +382,9 @@ void mainFrame::showInterlockState(const StreamsInterlocks::State& before, const
   m_maintainSourceDimension->SetValue(after.sourceDimensionTicked);
   m_maintainSourceDimension->Enable(after.sourceDimensionEnabled);
   if (after.videoOptionsEnabled != before.videoOptionsEnabled) {
-    for (wxWindow* option : {static_cast<wxWindow*>(m_cropTop), static_cast<wxWindow*>(m_cropRight),
-                             static_cast<wxWindow*>(m_cropLeft), static_cast<wxWindow*>(m_cropBottom),
-                             static_cast<wxWindow*>(m_deinterlace)}) {
+    for (wxWindow* option :
+         {static_cast<wxWindow*>(m_cropTop), static_cast<wxWindow*>(m_cropRight), static_cast<wxWindow*>(m_cropLeft),
+          static_cast<wxWindow*>(m_cropBottom), static_cast<wxWindow*>(m_deinterlace)}) {
       option->Enable(after.videoOptionsEnabled);
     }
   }
@@ -405,7 +403,8 @@ void mainFrame::applyInterlock(const std::function<void(StreamsInterlocks::State
 
 void mainFrame::applyAudioOnlyState() {
   const bool audioOnly = m_encodeAudioOnly->IsChecked();
-  applyInterlock([audioOnly](StreamsInterlocks::State& state) { StreamsInterlocks::applyAudioOnlyState(state, audioOnly); });
+  applyInterlock(
+      [audioOnly](StreamsInterlocks::State& state) { StreamsInterlocks::applyAudioOnlyState(state, audioOnly); });
 }
 
 void mainFrame::applyAspectRatioState() { applyInterlock(StreamsInterlocks::applyAspectRatioState); }
@@ -470,9 +469,9 @@ void mainFrame::OnSecretPhrase(wxCommandEvent& /*event*/) { showSecretPhraseDial
 void mainFrame::OnToolSecretPhrase(wxCommandEvent& /*event*/) { showSecretPhraseDialog(); }
 
 void mainFrame::showSecretPhraseDialog() {
-  auto* dialog = new securityKeyDialog(m_services.prompts, m_services.config, this, 10000, _("Secret Phrase"),
-                                       wxDefaultPosition, wxSize(400, 300),
-                                       wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER);
+  auto* dialog =
+      new securityKeyDialog(m_services.prompts, m_services.config, this, 10000, _("Secret Phrase"), wxDefaultPosition,
+                            wxSize(400, 300), wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER);
   dialog->ShowModal();
   dialog->Destroy();
 }
@@ -481,10 +480,7 @@ void mainFrame::OnSecurityFileManager(wxCommandEvent& /*event*/) { showSecurityF
 
 void mainFrame::OnToolSecurityFileManager(wxCommandEvent& /*event*/) { showSecurityFileManager(); }
 
-void mainFrame::showSecurityFileManager() {
-  securityDialog::showModal(m_services.prompts, m_services.config, this);
-}
-
+void mainFrame::showSecurityFileManager() { securityDialog::showModal(m_services.prompts, m_services.config, this); }
 
 // The width and height rule runs after the entry above, which lets the event go on.
 void mainFrame::OnStreamsCellChanged(wxGridEvent& event) {
@@ -825,8 +821,8 @@ void mainFrame::applyVideoSettings(const XmlTreeDocument& document) {
   m_expireDate->Enable(s.expireEnabled);
   setStreamRows(s.streams);
 
-  showInterlockState(interlockState(), VideoSettingsFile::interlockState(m_encodeAudioOnly->IsChecked(),
-                                                                         s.keepAspect, s.keepSourceSize));
+  showInterlockState(interlockState(),
+                     VideoSettingsFile::interlockState(m_encodeAudioOnly->IsChecked(), s.keepAspect, s.keepSourceSize));
   Refresh();
 }
 
@@ -861,8 +857,7 @@ void mainFrame::saveVideoSettings() {
 
 void mainFrame::saveVideoSettingsAs() {
   warnIfBatchMode();
-  m_settingsFiles.saveAs(SettingsFileFlow::Kind::kVideoSettings, m_outputText->GetValue(), videoSettingsWriter(),
-                         this);
+  m_settingsFiles.saveAs(SettingsFileFlow::Kind::kVideoSettings, m_outputText->GetValue(), videoSettingsWriter(), this);
 }
 
 void mainFrame::loadBatchSettings(const wxString& path) {
@@ -897,8 +892,7 @@ void mainFrame::saveBatchSettings() {
 }
 
 void mainFrame::saveBatchSettingsAs() {
-  m_settingsFiles.saveAs(SettingsFileFlow::Kind::kBatchSettings, m_outputText->GetValue(), batchSettingsWriter(),
-                         this);
+  m_settingsFiles.saveAs(SettingsFileFlow::Kind::kBatchSettings, m_outputText->GetValue(), batchSettingsWriter(), this);
 }
 
 // ---- Recent-file lists --------------------------------------------------------------
@@ -970,9 +964,7 @@ void mainFrame::selectBatchRow(int row) {
   m_batch.setSelectedRow(row);
 }
 
-bool mainFrame::isBatchBusy() const {
-  return m_batch.batchRunning() || m_batch.checkRunning() || isEncodingRunning();
-}
+bool mainFrame::isBatchBusy() const { return m_batch.batchRunning() || m_batch.checkRunning() || isEncodingRunning(); }
 
 void mainFrame::addBatchVideo() {
   m_batchGrid->ClearSelection();
@@ -1264,9 +1256,9 @@ void mainFrame::askUpdateCheck() {
 void mainFrame::OnManageIIS(wxCommandEvent& /*event*/) { chooseWebExtension(m_outputText, m_manageIIS, this); }
 
 void mainFrame::chooseWebExtension(wxTextCtrl* output, wxCheckBox* box, wxWindow* parent) {
-  auto* dialog = new iisManager(m_services.browser, parent, 10085, _("IIS Manager"), wxDefaultPosition,
-                                wxSize(650, 100), wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER, box,
-                                "fwf");
+  auto* dialog =
+      new iisManager(m_services.browser, parent, 10085, _("IIS Manager"), wxDefaultPosition, wxSize(650, 100),
+                     wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER, box, "fwf");
   dialog->ShowModal();
   // A dialog that ended without Ok or Cancel chose nothing: that is its Cancel, never
   // an empty extension.

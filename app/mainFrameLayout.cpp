@@ -62,8 +62,8 @@ wxStaticText* Label(wxWindow* parent, const char* text, int id = wxID_STATIC, lo
 }
 
 wxStaticBoxSizer* GroupBox(wxWindow* parent, const char* caption, int orient) {
-  auto* box = new wxStaticBox(parent, wxID_ANY, wxGetTranslation(caption), wxDefaultPosition, wxDefaultSize, 0,
-                              "groupBox");
+  auto* box =
+      new wxStaticBox(parent, wxID_ANY, wxGetTranslation(caption), wxDefaultPosition, wxDefaultSize, 0, "groupBox");
   return new wxStaticBoxSizer(box, orient);
 }
 
@@ -99,8 +99,8 @@ wxTextCtrl* ValueField(wxWindow* parent, int id, const char* value) {
 }
 
 wxGauge* Gauge(wxWindow* parent, int id) {
-  auto* gauge = new wxGauge(parent, id, 100, wxDefaultPosition, wxSize(-1, 20), wxGA_HORIZONTAL, wxDefaultValidator,
-                            "gauge");
+  auto* gauge =
+      new wxGauge(parent, id, 100, wxDefaultPosition, wxSize(-1, 20), wxGA_HORIZONTAL, wxDefaultValidator, "gauge");
   gauge->SetValue(0);
   return gauge;
 }
@@ -131,8 +131,8 @@ void mainFrame::buildControls() {
   buildToolbar();
   buildStatusBar();
 
-  m_mainPanel = new wxPanel(this, kIdMainPanel, wxDefaultPosition, wxDefaultSize, wxSUNKEN_BORDER | wxTAB_TRAVERSAL,
-                            "panel");
+  m_mainPanel =
+      new wxPanel(this, kIdMainPanel, wxDefaultPosition, wxDefaultSize, wxSUNKEN_BORDER | wxTAB_TRAVERSAL, "panel");
   auto* panelSizer = new wxBoxSizer(wxVERTICAL);
   auto* notebookBox = new wxBoxSizer(wxVERTICAL);
   panelSizer->Add(notebookBox, 1, wxLEFT | wxRIGHT | wxEXPAND, 2);
@@ -268,8 +268,8 @@ wxPanel* mainFrame::buildBatchPage() {
   auto* column = new wxBoxSizer(wxVERTICAL);
   m_batchPage->SetSizer(column);
 
-  m_batchGrid = new wxGrid(m_batchPage, kIdBatchGrid, wxDefaultPosition, wxSize(-1, 400), wxHSCROLL | wxSIMPLE_BORDER,
-                           "grid");
+  m_batchGrid =
+      new wxGrid(m_batchPage, kIdBatchGrid, wxDefaultPosition, wxSize(-1, 400), wxHSCROLL | wxSIMPLE_BORDER, "grid");
   m_batchGrid->CreateGrid(1, 1);
   m_batchGrid->SetDefaultColSize(853, true);
   m_batchGrid->SetDefaultRowSize(20, true);
@@ -511,8 +511,7 @@ wxSizer* mainFrame::buildStreamsColumn(wxWindow* page) {
                                      "Maintain dimension as original source video");
   m_deinterlace = option(left, kIdDeinterlace, "Deinterlace", false, "Reduce interlacing effects (interpolation)");
   m_encodeAudioOnly = option(left, kIdEncodeAudioOnly, "Encode audio only", false, "Encode audio only");
-  m_generateHtml =
-      option(right, kIdGenerateHtml, "Generate HTML page", true, "Generate HTML page ready for surfing");
+  m_generateHtml = option(right, kIdGenerateHtml, "Generate HTML page", true, "Generate HTML page ready for surfing");
   m_showVideo = option(right, kIdShowVideo, "Show video", false, "Show video inside the generate HTML page");
   m_graphicToolbar =
       option(right, kIdGraphicToolbar, "Graphic Toolbar", false, "Generate graphic Toobar using JPG image");

@@ -156,9 +156,9 @@ TEST_F(BatchRunnerTest, CheckedFirstEveryRowIsCheckedThenEachIsEncodedAfterItsPa
   ExpectStart(true);
   m_prompts.Expect(Kind::kInfo, kTitle, "Batch encoding finished \n\nTotal time: 00:00:30");
   m_runner.runBatch();
-  EXPECT_EQ(m_view.log, (std::vector<std::string>{"check 0", "check 1", "check 2", "progress Video 1 of 3", "encode 0",
-                                                  "progress Video 2 of 3", "encode 1", "progress Video 3 of 3",
-                                                  "encode 2"}));
+  EXPECT_EQ(m_view.log,
+            (std::vector<std::string>{"check 0", "check 1", "check 2", "progress Video 1 of 3", "encode 0",
+                                      "progress Video 2 of 3", "encode 1", "progress Video 3 of 3", "encode 2"}));
   EXPECT_NEAR(m_clock.now - 500.0, 3 * BatchRunner::kBatchPauseMs / 1000.0, 0.1) << "a pause before every row";
   ExpectIdleAfterRun();
 }
@@ -191,8 +191,8 @@ TEST_F(BatchRunnerTest, NothingStartsWithoutVideosWhileAnotherEncodingRunsOrWhen
     bool rows;
     bool encodingElsewhere;
   };
-  for (const Case& c : {Case{"no videos", false, false}, Case{"encoding elsewhere", true, true},
-                        Case{"user says no", true, false}}) {
+  for (const Case& c :
+       {Case{"no videos", false, false}, Case{"encoding elsewhere", true, true}, Case{"user says no", true, false}}) {
     SCOPED_TRACE(c.name);
     batchState batch;
     RecordingBatchView view;
@@ -287,7 +287,8 @@ TEST_F(BatchRunnerTest, TheBatchButtonDuringTheCheckAsksWhetherToCancelIt) {
 }
 
 TEST_F(BatchRunnerTest, TwoRowsThatWouldWriteOneOutputFileAreRefusedByEitherCheck) {
-  AddRows({{"/media/clip.avi", "/out/clip.fwf"}, {"/media/other.avi", "/out/other.fwf"},
+  AddRows({{"/media/clip.avi", "/out/clip.fwf"},
+           {"/media/other.avi", "/out/other.fwf"},
            {"/media/clip.mov", "/out/sub/../clip.fwf"}});
   const wxString refused =
       "Two videos of the batch would write the same output file:\n\nrow 1: /media/clip.avi\n    into /out/clip.fwf\n"
@@ -299,8 +300,8 @@ TEST_F(BatchRunnerTest, TwoRowsThatWouldWriteOneOutputFileAreRefusedByEitherChec
     m_prompts.Expect(Kind::kError, kTitle, refused);
     m_runner.runBatch();
     m_prompts.VerifyAllShown();
-    EXPECT_EQ(m_view.log, checkFirst ? (std::vector<std::string>{"check 0", "check 1", "check 2"})
-                                     : std::vector<std::string>())
+    EXPECT_EQ(m_view.log,
+              checkFirst ? (std::vector<std::string>{"check 0", "check 1", "check 2"}) : std::vector<std::string>())
         << "nothing is encoded";
     EXPECT_EQ(m_view.shown, 2) << "the later row is shown";
     ExpectIdleAfterRun();
@@ -311,7 +312,8 @@ TEST_F(BatchRunnerTest, WhatThePagesCouldNotDoIsToldOnceAtTheEndOrWhenTheBatchSt
   ThreeRows();
   m_view.onEncode = [&](int row) { m_view.pageProblems.push_back("page " + std::to_string(row)); };
   ExpectStart(true);
-  m_prompts.Expect(Kind::kInfo, kTitle, "Batch encoding finished \n\nTotal time: 00:00:30\n\npage 0\n\npage 1\n\npage 2");
+  m_prompts.Expect(Kind::kInfo, kTitle,
+                   "Batch encoding finished \n\nTotal time: 00:00:30\n\npage 0\n\npage 1\n\npage 2");
   m_runner.runBatch();
   m_prompts.VerifyAllShown();
 
