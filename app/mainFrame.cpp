@@ -867,20 +867,12 @@ void mainFrame::loadBatchSettings(const wxString& path) {
   const std::optional<std::vector<BatchSettingsFile::Row>> rows = m_settingsFiles.readBatchSettings(path, this);
   if (!rows) return;
   m_batch.setBatchMode(true);
-  if (m_batchGrid->GetNumberRows() > 0) m_batchGrid->DeleteRows(0, m_batchGrid->GetNumberRows());
   std::vector<XmlTreeDocument> documents;
-  for (const BatchSettingsFile::Row& row : *rows) {
-    const int n = m_batchGrid->GetNumberRows();
-    if (!m_batchGrid->AppendRows(1)) {
-      // A document without its row would put every later row out of step.
-      m_services.prompts.ShowPlain("Impossible to add new video file", nullptr);
-      continue;
-    }
-    m_batchGrid->SetCellValue(n, 0, row.input);
-    documents.push_back(row.document);
-  }
+  for (const BatchSettingsFile::Row& row : *rows) documents.push_back(row.document);
   m_batch.replaceAll(std::move(documents));
-  m_batchGrid->ForceRefresh();
+  // No row of the new list is selected; the row to come back to stays remembered.
+  m_batchGrid->ClearSelection();
+  if (!showBatchRows()) m_services.prompts.ShowPlain("Impossible to add new video file", nullptr);
 }
 
 bool mainFrame::writeBatchSettingsFile(const wxString& path) {
@@ -943,6 +935,18 @@ const char kNoRowSelected[] =
 
 int mainFrame::getBatchRowCount() const { return m_batchGrid->GetNumberRows(); }
 
+bool mainFrame::showBatchRows() {
+  const int rows = m_batch.rowCount();
+  const int shown = m_batchGrid->GetNumberRows();
+  if (shown > rows) m_batchGrid->DeleteRows(rows, shown - rows);
+  const bool all = shown >= rows || m_batchGrid->AppendRows(rows - shown);
+  for (int row = 0; row < std::min(rows, m_batchGrid->GetNumberRows()); ++row) {
+    m_batchGrid->SetCellValue(row, 0, m_batch.rowPath(row));
+  }
+  m_batchGrid->ForceRefresh();
+  return all;
+}
+
 int mainFrame::selectedListRow() const {
   const wxArrayInt rows = m_batchGrid->GetSelectedRows();
   int first = -1;
@@ -976,19 +980,18 @@ void mainFrame::addBatchVideo() {
   m_outputText->SetValue(output);
 
   m_batch.setBatchMode(true);
-  const int n = m_batchGrid->GetNumberRows();
   m_batchGrid->ClearSelection();
-  const bool appended = m_batchGrid->AppendRows(1);
-  if (appended) {
-    m_batchGrid->SetCellValue(n, 0, m_inputText->GetValue());
-  } else {
-    m_services.prompts.ShowPlain("Impossible to add new video file", nullptr);
-  }
-  m_batchGrid->ForceRefresh();
   loadDefaultStreams();
   resetVideoControls();
-  if (!appended) return;
+  const int n = m_batch.rowCount();
   m_batch.appendRow(VideoSettingsFile::createDocument(videoSettings()));
+  if (!showBatchRows()) {
+    // A row the list cannot show is no row: rows and list stay in step.
+    m_services.prompts.ShowPlain("Impossible to add new video file", nullptr);
+    m_batch.removeRow(n);
+    showBatchRows();
+    return;
+  }
   selectBatchRow(n);
   m_rowSettingsAsShown = videoSettings();
 }
@@ -996,12 +999,10 @@ void mainFrame::addBatchVideo() {
 void mainFrame::removeBatchVideos() {
   for (int row = m_batchGrid->GetNumberRows() - 1; row >= 0; --row) {
     if (!m_batchGrid->IsInSelection(row, 0)) continue;
-    if (m_batchGrid->DeleteRows(row, 1)) {
-      m_batch.removeRow(row);
-    } else {
-      m_services.prompts.ShowPlain("Impossible to remove video file", nullptr);
-    }
+    if (!m_batch.removeRow(row)) m_services.prompts.ShowPlain("Impossible to remove video file", nullptr);
   }
+  m_batchGrid->ClearSelection();
+  showBatchRows();
   m_rowSettingsAsShown.reset();
   if (m_batchGrid->GetNumberRows() > 0) {
     selectBatchRow(0);
@@ -1051,7 +1052,7 @@ void mainFrame::storeBatchRowSettings() {
 
 void mainFrame::updateBatchRowPath() {
   const int row = selectedListRow();
-  if (row >= 0) m_batchGrid->SetCellValue(row, 0, m_inputText->GetValue());
+  if (m_batch.setRowPath(row, m_inputText->GetValue())) m_batchGrid->SetCellValue(row, 0, m_batch.rowPath(row));
 }
 
 void mainFrame::OnBatchRowSelected(wxGridRangeSelectEvent& event) {

@@ -238,8 +238,8 @@ class mainFrame : public wxFrame, public abstractMainFrame {
   }
 
   // ---- Batch list and batch run ---------------------------------------------------------
-  // The list's rows and the batch state's documents stay in step: row i shows the input
-  // of document i. The selected row is the first row the list reports selected.
+  // The batch state owns the rows; the list only shows them: row i shows the path of
+  // row i. The selected row is the first row the list reports selected.
 
   void addBatchVideo();
   void removeBatchVideos();
@@ -328,6 +328,9 @@ class mainFrame : public wxFrame, public abstractMainFrame {
   int selectedListRow() const;
   int selectedDocumentRow() const;
   void selectBatchRow(int row);
+  // The list shows the batch state's rows, one path each; false when it could not take
+  // them all.
+  bool showBatchRows();
   // Whether the bound job has a ticked stream profile; says so when not.
   bool checkStreamProfiles();
   // A run or the per-file check is on: the rows are left as they are.
