@@ -1,14 +1,20 @@
 #pragma once
 
 #include "app/StreamsTable.h"
+#include "app/VideoSettings.h"
 
 #include <wx/string.h>
 
-// What the "Video" page holds for one job, read from its controls at the moment the job
-// is checked and built: the texts exactly as typed (numbers included, so the checks can
-// judge them) and the states of the check boxes. The job controller keeps one copy per
-// job; nothing in it refers back to a window. A plain value; any thread.
+// What the "Video" page holds for one job, taken from the page's settings at the moment
+// the job is checked and built: the texts exactly as typed (numbers included, so the
+// checks can judge them) and the states of the check boxes that shape the encoding. The
+// job controller keeps one copy per job; nothing in it refers back to a window. A plain
+// value; any thread.
 struct JobSettings {
+  // The job of a video's settings; `audioOnlyDataPath` is where "sync.bvs" was found
+  // (empty when it is missing).
+  static JobSettings fromVideoSettings(const VideoSettings& video, const wxString& audioOnlyDataPath);
+
   wxString input;
   wxString output;
   // Whole seconds; an end of 0 means the end of the file.

@@ -2,10 +2,13 @@
 
 #include "xml/XmlTreeDocument.h"
 
+#include <wx/string.h>
+
 #include <vector>
 
-// The batch: one settings document (root `video_setting`) per row of the batch list, in
-// row order, and the flags of the batch page and its run. The state owns its documents;
+// The batch: its rows, in order, each a settings document (root `video_setting`) and the
+// path the batch list shows for it, and the flags of the batch page and its run. The
+// list on the page is only a view of these rows. The state owns its documents;
 // a document handed out is shared with its row (the XML layer's counted wrappers), never
 // copied. Row i of the list and document i belong together: every operation keeps the two
 // counts equal and refuses a row number outside them, so no stale number reaches a
@@ -23,12 +26,18 @@ class batchState {
   // The row's document (sharing it), or an empty document for a row that does not exist.
   XmlTreeDocument rowDocument(int row) const;
   const std::vector<XmlTreeDocument>& rowDocuments() const { return m_rows; }
+  // The path the list shows for the row: its document's input, or the input typed on the
+  // "Video" page since (the document follows at the next store). Empty for a row that
+  // does not exist.
+  wxString rowPath(int row) const;
 
+  // A row, or every row, whose path is its document's input.
   void appendRow(const XmlTreeDocument& document);
+  void replaceAll(std::vector<XmlTreeDocument> documents);
   // False, and nothing changes, for a row that does not exist.
   bool removeRow(int row);
   bool replaceRow(int row, const XmlTreeDocument& document);
-  void replaceAll(std::vector<XmlTreeDocument> documents);
+  bool setRowPath(int row, const wxString& path);
 
   // The batch list is in use: set when a video is added or a batch file loaded, cleared
   // when the last row goes.
@@ -52,6 +61,7 @@ class batchState {
   void clampSelectedRow();
 
   std::vector<XmlTreeDocument> m_rows;
+  std::vector<wxString> m_paths;
   bool m_batchMode = false;
   bool m_modified = false;
   int m_selectedRow = 0;

@@ -3,9 +3,9 @@
 #include "app/About.h"
 #include "app/AppFonts.h"
 #include "app/AppIdentity.h"
-#include "app/BatchSettingsFile.h"
 #include "app/AppLinks.h"
 #include "app/AppPaths.h"
+#include "app/BatchSettingsFile.h"
 #include "app/ChoiceLists.h"
 #include "app/ConfigStore.h"
 #include "app/JobPaths.h"
@@ -15,8 +15,8 @@
 #include "app/UserPrompts.h"
 #include "app/VideoSettingsFile.h"
 #include "app/WxJobRunView.h"
-#include "app/recentList.h"
 #include "app/iisManager.h"
+#include "app/recentList.h"
 #include "app/tmpFileRootDialog.h"
 #include "engine/aeEngineFactory.h"
 #include "security/SecretPhrase.h"
@@ -44,111 +44,19 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
-#include <wx/stopwatch.h>
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
 #include <wx/utils.h>
 #include <wx/valtext.h>
+
+#include <string.h>  // explicit_bzero
 
 #include <algorithm>
 #include <optional>
 #include <utility>
 #include <vector>
 
-#include "app/_images/exefile.xpm"
 #include "app/_images/framewell_ico.xpm"
-#include "app/_images/help.xpm"
-#include "app/_images/open.xpm"
-#include "app/_images/save.xpm"
-#include "app/_images/secret_file_manager.xpm"
-#include "app/_images/secret_phrase.xpm"
-#include "frameWellCommon/find.xpm"
-
-namespace {
-
-// The headings of the two columns of the "Video" page.
-wxColour Navy() { return wxColour(0, 0, 128); }
-constexpr int kBorder = 5;
-
-// Controls are built with the sizes the window is designed with, but GTK themes draw
-// entries and buttons larger than those; the designed size is kept as a minimum, and a
-// control grows only as far as the theme needs to show its text whole.
-void AtLeastDesignSize(wxWindow* window, const wxSize& design) {
-  const wxSize best = window->GetBestSize();
-  window->SetMinSize(wxSize(std::max(design.x, best.x), std::max(design.y, best.y)));
-}
-
-// A text field keeps its designed width unless its initial text needs more; its height
-// is the theme's.
-void FitTextField(wxTextCtrl* field, const wxSize& design) {
-  const wxSize needed = field->GetSizeFromTextSize(field->GetTextExtent(field->GetValue()));
-  field->SetMinSize(wxSize(std::max(design.x, needed.x), std::max(design.y, field->GetBestSize().y)));
-}
-
-wxStaticText* Label(wxWindow* parent, const char* text, int id = wxID_STATIC, long style = 0) {
-  return new wxStaticText(parent, id, wxGetTranslation(text), wxDefaultPosition, wxDefaultSize, style, "staticText");
-}
-
-wxStaticBoxSizer* GroupBox(wxWindow* parent, const char* caption, int orient) {
-  auto* box = new wxStaticBox(parent, wxID_ANY, wxGetTranslation(caption), wxDefaultPosition, wxDefaultSize, 0,
-                              "groupBox");
-  return new wxStaticBoxSizer(box, orient);
-}
-
-wxButton* Button(wxWindow* parent, int id, const char* text, const wxSize& size = wxDefaultSize) {
-  // A button with a designed size fits its label rather than the theme's standard width.
-  const long style = size == wxDefaultSize ? 0 : wxBU_EXACTFIT;
-  auto* button =
-      new wxButton(parent, id, wxGetTranslation(text), wxDefaultPosition, size, style, wxDefaultValidator, "button");
-  if (size != wxDefaultSize) AtLeastDesignSize(button, size);
-  return button;
-}
-
-wxCheckBox* CheckBox(wxWindow* parent, int id, const char* text, bool checked, const wxSize& size = wxDefaultSize) {
-  auto* box =
-      new wxCheckBox(parent, id, wxGetTranslation(text), wxDefaultPosition, size, 0, wxDefaultValidator, "check");
-  box->SetValue(checked);
-  return box;
-}
-
-wxTextCtrl* TextField(wxWindow* parent, int id, const wxString& value, const wxSize& size, long style = 0) {
-  auto* field = new wxTextCtrl(parent, id, value, wxDefaultPosition, size, style, wxDefaultValidator, "text");
-  FitTextField(field, size);
-  return field;
-}
-
-// A read-only source-information value: bold, right-aligned, disabled.
-wxTextCtrl* ValueField(wxWindow* parent, int id, const char* value) {
-  auto* field = TextField(parent, id, wxGetTranslation(value), wxSize(60, 18), wxTE_RIGHT);
-  field->SetFont(AppFonts::MainWindow(wxFONTWEIGHT_BOLD));
-  FitTextField(field, wxSize(60, 18));
-  field->Disable();
-  return field;
-}
-
-wxGauge* Gauge(wxWindow* parent, int id) {
-  auto* gauge = new wxGauge(parent, id, 100, wxDefaultPosition, wxSize(-1, 20), wxGA_HORIZONTAL, wxDefaultValidator,
-                            "gauge");
-  gauge->SetValue(0);
-  return gauge;
-}
-
-// The seven toolbar images by the names the toolbar asks for.
-struct ToolbarImage {
-  const char* name;
-  const char* const* xpm;
-};
-const ToolbarImage kToolbarImages[] = {
-    {"_images/open.xpm", open_xpm},
-    {"_images/save.xpm", save_xpm},
-    {"_images/exefile.xpm", exefile_xpm},
-    {"_images/secret_phrase.xpm", secret_phrase_xpm},
-    {"_images/secret_file_manager.xpm", secret_file_manager_xpm},
-    {"../frameWellCommon/find.xpm", find_xpm},
-    {"_images/help.xpm", help_xpm},
-};
-
-}  // namespace
 
 const long mainFrame::kStyle =
     wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX | wxSUNKEN_BORDER | wxTAB_TRAVERSAL;
@@ -242,24 +150,78 @@ wxBEGIN_EVENT_TABLE(mainFrame, wxFrame)
 wxEND_EVENT_TABLE()
 // clang-format on
 
-mainFrame::mainFrame(AppServices& services) : abstractMainFrame(services) {}
+// The batch run's view of the window: its rules are the runner's.
+class mainFrame::BatchWindow : public BatchRunView {
+ public:
+  explicit BatchWindow(mainFrame& frame) : m_frame(frame) {}
+
+  wxWindow* window() override { return &m_frame; }
+  void setBatchButtonLabel(const wxString& label) override { m_frame.m_encodeBatchButton->SetLabel(label); }
+  void setBatchProgress(const wxString& text) override { m_frame.m_batchProgressText->SetLabel(text); }
+  void enableBatchMenu(bool enabled) override { m_frame.GetMenuBar()->EnableTop(kMenuEncodeBatch, enabled); }
+  void enableMenusForShownPage() override { m_frame.enableMenusForPage(m_frame.m_notebook->GetSelection() == 0); }
+  void clearBatchSelection() override { m_frame.m_batchGrid->ClearSelection(); }
+  void showBatchRow(int row) override {
+    m_frame.selectBatchRow(row);
+    m_frame.loadSelectedBatchRow();
+  }
+  bool isEncodingRunning() const override { return m_frame.m_batchEncodingFlag->IsChecked(); }
+  bool takeSourcePreview() override {
+    wxMenuBar* menuBar = m_frame.GetMenuBar();
+    const bool ticked = menuBar->IsChecked(kIdVideoSourcePreview);
+    menuBar->Check(kIdVideoSourcePreview, false);
+    return ticked;
+  }
+  void restoreSourcePreview() override { m_frame.GetMenuBar()->Check(kIdVideoSourcePreview, true); }
+  bool checkShownJob() override {
+    m_frame.bindJobControls(m_frame.jobSettings());
+    return m_frame.validateJob(&m_frame) && m_frame.checkStreamProfiles();
+  }
+  bool encodeShownJob(bool validate) override {
+    m_frame.bindJobControls(m_frame.jobSettings());
+    m_frame.bindProgressControls(*m_frame.m_runView);
+    if (!m_frame.waitAndValidate(!validate, &m_frame) || !m_frame.checkStreamProfiles()) return false;
+    m_frame.setBusyState();
+    m_frame.buildEncodingJob();
+    m_frame.runJob(true, m_frame.m_generateHtml->IsChecked(), m_frame.m_graphicToolbar->IsChecked(),
+                   m_frame.m_showVideo->IsChecked(), &m_frame);
+    m_frame.m_jobFactory.reset();
+    m_frame.setIdleState();
+    return true;
+  }
+  void setJobCancel(bool cancel) override { m_frame.setCancelRequested(cancel); }
+  bool isJobCancelled() const override { return m_frame.isCancelRequested(); }
+  void setBatchSeconds(int seconds) override { m_frame.setBatchSeconds(seconds); }
+  int batchSeconds() const override { return m_frame.batchSeconds(); }
+  wxString withWebPageProblems(const wxString& report) override { return m_frame.withWebPageProblems(report); }
+
+ private:
+  mainFrame& m_frame;
+};
+
+mainFrame::mainFrame(AppServices& services)
+    : abstractMainFrame(services), m_settingsFiles(services.prompts, services.config) {}
 
 mainFrame::mainFrame(AppServices& services, wxWindow* parent, wxWindowID id, const wxString& caption,
                      const wxPoint& pos, const wxSize& size, long style)
-    : abstractMainFrame(services) {
+    : abstractMainFrame(services), m_settingsFiles(services.prompts, services.config) {
   setTempDirDialog([this](wxWindow* owner) { showTempDirDialog(owner); });
   Create(parent, id, caption, pos, size, style);
   m_tempDir = getTempDir(this);
 }
 
+// Out of line: the batch window's class is complete only here.
 mainFrame::~mainFrame() = default;
 
-bool mainFrame::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
-                       const wxSize& size, long style) {
+bool mainFrame::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos, const wxSize& size,
+                       long style) {
   initEngineSupport();
+  m_settingsFiles.setRecentChanged([this](ConfigStore::RecentList list) { rebuildRecentMenus(list); });
   wxFrame::Create(parent, id, caption, pos, size, style, "frame");
   SetFont(AppFonts::MainWindow());
   buildControls();
+  m_batchWindow = std::make_unique<BatchWindow>(*this);
+  m_batchRunner = std::make_unique<BatchRunner>(m_batch, m_services.prompts, *m_batchWindow, *m_runView);
   fixFrameSize();
   Centre(wxBOTH);
   if (showsToolTips()) SetToolTip(_("Framewell, a Brightmoor Works solution"));
@@ -268,465 +230,6 @@ bool mainFrame::Create(wxWindow* parent, wxWindowID id, const wxString& caption,
   m_notebook->SetSelection(1);
   loadRecentFiles(true);
   return true;
-}
-
-void mainFrame::tip(wxWindow* window, const char* text) {
-  if (showsToolTips()) window->SetToolTip(wxGetTranslation(text));
-}
-
-void mainFrame::buildControls() {
-  buildMenus();
-  buildToolbar();
-  buildStatusBar();
-
-  m_mainPanel = new wxPanel(this, kIdMainPanel, wxDefaultPosition, wxDefaultSize, wxSUNKEN_BORDER | wxTAB_TRAVERSAL,
-                            "panel");
-  auto* panelSizer = new wxBoxSizer(wxVERTICAL);
-  auto* notebookBox = new wxBoxSizer(wxVERTICAL);
-  panelSizer->Add(notebookBox, 1, wxLEFT | wxRIGHT | wxEXPAND, 2);
-  m_mainPanel->SetSizer(panelSizer);
-
-  m_notebook = new wxNotebook(m_mainPanel, kIdNotebook, wxDefaultPosition, wxDefaultSize, wxNB_TOP, "notebook");
-  // The first page added becomes current. GTK sends no page notification for it, so the
-  // menus take their state from the selection of "Video" at the end of creation.
-  m_notebook->AddPage(buildBatchPage(), _("Batch"), false);
-  m_notebook->AddPage(buildVideoPage(), _("Video"), false);
-  notebookBox->Add(m_notebook, 1, wxALIGN_CENTER_HORIZONTAL | wxALL, kBorder);
-
-  // Characters that cannot belong to a number are refused as they are typed.
-  for (wxTextCtrl* field : {m_startTime, m_endTime, m_cropTop, m_cropRight, m_cropLeft, m_cropBottom}) {
-    field->SetValidator(wxTextValidator(wxFILTER_NUMERIC));
-  }
-
-  wxWindow* preview = m_mediaPreview.Create(m_videoPage, kIdMediaPreview, wxSize(400, 310), m_services.mediaBackend);
-  m_previewSizer->Add(preview, 1, wxEXPAND | wxALL, 4);
-  wxSizer* previewControls = m_mediaPreview.CreateControls(m_videoPage);
-  m_previewSizer->Add(previewControls, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 4);
-  // The player's row shares the preview's designed area rather than making the page taller.
-  preview->SetMinSize(wxSize(400, 310 - previewControls->GetMinSize().y - 4));
-
-  setupStreamsGrid();
-  loadDefaultStreams();
-  finishBatchGrid();
-  loadRecentFiles(true);
-  applyAspectRatioState();
-  m_notebook->SetBackgroundColour(m_mainPanel->GetBackgroundColour());
-  checkAudioOnlySupport();
-
-  m_helpMenu->SetLabel(kIdVisitWebSite, _("Visit Brightmoor Works WebSite"));
-  m_statusBar->SetStatusText(_("Framewell Streaming Solution"), 0);
-  m_statusBar->SetStatusText(wxEmptyString, 1);
-  m_statusBar->SetStatusText(wxEmptyString, 2);
-  m_mainPanel->Layout();
-
-  WxJobRunView::Controls progress;
-  progress.mainWindow = this;
-  progress.elapsed = m_elapsedTime;
-  progress.remaining = m_remainingTime;
-  progress.total = m_totalTime;
-  progress.status = m_encodingStatus;
-  progress.gauge = m_encodingGauge;
-  progress.batchGauge = m_batchGauge;
-  progress.batchTotal = m_batchTotalTime;
-  progress.preview = &m_mediaPreview;
-  m_runView = std::make_unique<WxJobRunView>(progress);
-}
-
-void mainFrame::buildMenus() {
-  auto item = [](wxMenu* menu, int id, const char* text) { menu->Append(id, wxGetTranslation(text), wxEmptyString); };
-
-  auto* fileMenu = new wxMenu;
-  item(fileMenu, kIdExit, "Exit");
-
-  m_encodeBatchMenu = new wxMenu;
-  item(m_encodeBatchMenu, kIdLoadBatchSettings, "Load Batch settings");
-  item(m_encodeBatchMenu, kIdSaveBatchSettings, "Save Batch settings");
-  item(m_encodeBatchMenu, kIdSaveBatchSettingsAs, "Save Batch settings As");
-  m_encodeBatchMenu->AppendSeparator();
-  item(m_encodeBatchMenu, kIdEncodeTool, "Encode Batch");
-  m_encodeBatchMenu->AppendSeparator();
-
-  m_encodeMenu = new wxMenu;
-  item(m_encodeMenu, kIdLoadSettings, "Load settings");
-  item(m_encodeMenu, kIdSaveSettings, "Save settings");
-  item(m_encodeMenu, kIdSaveSettingsAs, "Save settings As");
-  m_encodeMenu->AppendSeparator();
-  item(m_encodeMenu, kIdMenuEncode, "Encode");
-  m_encodeMenu->AppendSeparator();
-
-  m_securityMenu = new wxMenu;
-  item(m_securityMenu, kIdSecretPhrase, "Security Phrase");
-  item(m_securityMenu, kIdSecurityFileManager, "Security File Manager");
-
-  m_optionsMenu = new wxMenu;
-  m_optionsMenu->AppendCheckItem(kIdVideoSourcePreview, _("Video source preview"), wxEmptyString);
-  m_optionsMenu->Check(kIdVideoSourcePreview, true);
-  item(m_optionsMenu, kIdSelectTempPath, "Select path for temporary files");
-
-  m_helpMenu = new wxMenu;
-  item(m_helpMenu, kIdOnlineHelp, "OnLine help");
-  item(m_helpMenu, kIdCheckForUpdates, "Check for Updates");
-  item(m_helpMenu, kIdVisitWebSite, "Visit Brightmoor Works WebSite");
-  m_helpMenu->AppendSeparator();
-  item(m_helpMenu, kIdAbout, "About");
-
-  auto* menuBar = new wxMenuBar;
-  menuBar->Append(fileMenu, _("File"));
-  menuBar->Append(m_encodeBatchMenu, _("Encode Batch"));
-  menuBar->Append(m_encodeMenu, _("Encode"));
-  menuBar->Append(m_securityMenu, _("Security"));
-  menuBar->Append(m_optionsMenu, _("Options"));
-  menuBar->Append(m_helpMenu, _("Help"));
-  SetMenuBar(menuBar);
-}
-
-void mainFrame::buildToolbar() {
-  wxToolBar* toolbar = CreateToolBar(wxTB_FLAT | wxTB_HORIZONTAL, kIdToolbar, "toolbar");
-  auto tool = [&](int id, const char* image, const char* shortHelp) {
-    toolbar->AddTool(id, wxEmptyString, bitmapByName(image), wxNullBitmap, wxITEM_NORMAL,
-                     showsToolTips() ? wxGetTranslation(shortHelp) : wxString(), wxEmptyString);
-  };
-  tool(kIdToolOpen, "_images/open.xpm", "Load settings");
-  tool(kIdToolSave, "_images/save.xpm", "Save settings");
-  toolbar->AddSeparator();
-  tool(kIdEncodeTool, "_images/exefile.xpm", "Encode");
-  toolbar->AddSeparator();
-  tool(kIdToolSecretPhrase, "_images/secret_phrase.xpm", "Security Phrase");
-  tool(kIdToolSecurityFileManager, "_images/secret_file_manager.xpm", "Security File Manager");
-  toolbar->AddSeparator();
-  tool(kIdToolCheckForUpdates, "../frameWellCommon/find.xpm", "Check for Updates");
-  tool(kIdToolHelp, "_images/help.xpm", "OnLine Help");
-  toolbar->Realize();
-}
-
-void mainFrame::buildStatusBar() {
-  // No size grip: the window cannot be resized.
-  m_statusBar = CreateStatusBar(3, 0, kIdStatusBar, "statusBar");
-}
-
-wxBitmap mainFrame::bitmapByName(const wxString& name) {
-  for (const ToolbarImage& image : kToolbarImages) {
-    if (name == image.name) return wxBitmap(image.xpm);
-  }
-  return wxNullBitmap;
-}
-
-wxPanel* mainFrame::buildBatchPage() {
-  m_batchPage = new wxPanel(m_notebook, kIdBatchPage, wxDefaultPosition, wxSize(800, -1), wxTAB_TRAVERSAL, "panel");
-  auto* column = new wxBoxSizer(wxVERTICAL);
-  m_batchPage->SetSizer(column);
-
-  m_batchGrid = new wxGrid(m_batchPage, kIdBatchGrid, wxDefaultPosition, wxSize(-1, 400), wxHSCROLL | wxSIMPLE_BORDER,
-                           "grid");
-  m_batchGrid->CreateGrid(1, 1);
-  m_batchGrid->SetDefaultColSize(853, true);
-  m_batchGrid->SetDefaultRowSize(20, true);
-  m_batchGrid->SetColLabelSize(20);
-  m_batchGrid->SetRowLabelSize(30);
-  column->Add(m_batchGrid, 0, wxEXPAND | wxBOTTOM, kBorder);
-
-  auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-  m_addVideoButton = Button(m_batchPage, kIdAddVideo, "Add Video");
-  tip(m_addVideoButton, "Add a video to the list");
-  m_removeVideoButton = Button(m_batchPage, kIdRemoveVideo, "Remove Video");
-  tip(m_removeVideoButton, "Remove the selected videos from the list");
-  buttons->Add(m_addVideoButton, 0, wxALL, kBorder);
-  buttons->Add(m_removeVideoButton, 0, wxALL, kBorder);
-  column->Add(buttons, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, kBorder);
-
-  wxStaticBoxSizer* info = GroupBox(m_batchPage, "Encoding info", wxVERTICAL);
-  wxWindow* box = info->GetStaticBox();
-  m_batchProgressText = Label(box, "Video 0 of 0", kIdBatchProgress);
-  info->Add(m_batchProgressText, 0, wxALL, kBorder);
-  m_batchGauge = Gauge(box, kIdBatchGauge);
-  info->Add(m_batchGauge, 0, wxEXPAND | wxALL, kBorder);
-
-  auto* row = new wxBoxSizer(wxHORIZONTAL);
-  auto* times = new wxFlexGridSizer(3, 2, 0, 0);
-  times->Add(Label(box, "Total Time:", kIdBatchTotalLabel, wxALIGN_RIGHT), 0, wxALIGN_RIGHT | wxALL, kBorder);
-  m_batchTotalTime = Label(box, "00:00:00", kIdBatchTotal);
-  times->Add(m_batchTotalTime, 0, wxALL, kBorder);
-  row->Add(times, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
-  row->Add(5, 5, 0, wxALL, kBorder);
-  m_encodeBatchButton = Button(box, kIdEncodeBatchButton, "Encode Batch");
-  row->Add(m_encodeBatchButton, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
-  // Ticked while an encoding runs; never shown.
-  m_batchEncodingFlag = CheckBox(box, kIdBatchEncodingFlag, "Checkbox", false);
-  m_batchEncodingFlag->Hide();
-  row->Add(m_batchEncodingFlag, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
-  info->Add(row, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, kBorder);
-  column->Add(info, 0, wxEXPAND | wxALL, kBorder);
-  return m_batchPage;
-}
-
-wxPanel* mainFrame::buildVideoPage() {
-  m_videoPage = new wxPanel(m_notebook, kIdVideoPage, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "panel");
-  auto* column = new wxBoxSizer(wxVERTICAL);
-  m_videoPage->SetSizer(column);
-
-  auto* top = new wxBoxSizer(wxHORIZONTAL);
-  top->Add(buildFileInformation(m_videoPage), 0, wxALIGN_TOP);
-  top->Add(15, 5);
-  top->Add(buildVideoInformation(m_videoPage), 0, wxALIGN_TOP);
-  column->Add(top, 0, wxLEFT | wxRIGHT, kBorder);
-
-  auto* bottom = new wxFlexGridSizer(1, 2, 0, 0);
-  bottom->AddGrowableRow(0);
-  bottom->AddGrowableCol(0);
-  bottom->Add(buildPreviewColumn(m_videoPage), 1, wxEXPAND);
-  bottom->Add(buildStreamsColumn(m_videoPage), 0, wxEXPAND);
-  column->Add(bottom, 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 1);
-  return m_videoPage;
-}
-
-wxSizer* mainFrame::buildFileInformation(wxWindow* page) {
-  wxStaticBoxSizer* group = GroupBox(page, "File information", wxVERTICAL);
-  wxWindow* box = group->GetStaticBox();
-  auto* rows = new wxFlexGridSizer(2, 3, 0, 0);
-
-  rows->Add(Label(box, "Input"), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
-  m_inputText = TextField(box, kIdInput, wxEmptyString, wxSize(350, 18));
-  tip(m_inputText, "Input video path");
-  rows->Add(m_inputText, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
-  m_browseInputButton = Button(box, kIdBrowseInput, "Browse", wxSize(60, -1));
-  tip(m_browseInputButton, "Locate your source video file");
-  rows->Add(m_browseInputButton, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
-
-  rows->Add(Label(box, "Output"), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
-  m_outputText = TextField(box, kIdOutput, wxEmptyString, wxSize(350, 18));
-  tip(m_outputText, "Video output path");
-  rows->Add(m_outputText, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
-  m_browseOutputButton = Button(box, kIdBrowseOutput, "Browse", wxSize(60, -1));
-  tip(m_browseOutputButton, "Locate the target for you video file");
-  rows->Add(m_browseOutputButton, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
-
-  group->Add(rows);
-  return group;
-}
-
-wxSizer* mainFrame::buildVideoInformation(wxWindow* page) {
-  wxStaticBoxSizer* group = GroupBox(page, "Video Information", wxHORIZONTAL);
-  wxWindow* box = group->GetStaticBox();
-  auto values = [&](const char* const labels[3], wxTextCtrl** fields[3], const int ids[3], const char* const texts[3]) {
-    auto* grid = new wxFlexGridSizer(3, 2, 0, 0);
-    for (int i = 0; i < 3; ++i) {
-      grid->Add(Label(box, labels[i]), 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
-      *fields[i] = ValueField(box, ids[i], texts[i]);
-      grid->Add(*fields[i], 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
-    }
-    return grid;
-  };
-  static const char* const kLeftLabels[] = {"Width:", "Height:", "Duration:"};
-  static const char* const kLeftTexts[] = {"0", "0", "00:00:00"};
-  static const int kLeftIds[] = {kIdSourceWidth, kIdSourceHeight, kIdSourceDuration};
-  wxTextCtrl** leftFields[] = {&m_sourceWidth, &m_sourceHeight, &m_sourceDuration};
-  static const char* const kRightLabels[] = {"Fps:", "Audio Channels:", "Audio Sample Rate:"};
-  static const char* const kRightTexts[] = {"00.00", "Stereo", "0"};
-  static const int kRightIds[] = {kIdSourceFps, kIdSourceChannels, kIdSourceSampleRate};
-  wxTextCtrl** rightFields[] = {&m_sourceFps, &m_sourceChannels, &m_sourceSampleRate};
-
-  group->Add(2, 5);
-  group->Add(values(kLeftLabels, leftFields, kLeftIds, kLeftTexts));
-  group->Add(2, 5);
-  group->Add(values(kRightLabels, rightFields, kRightIds, kRightTexts));
-  return group;
-}
-
-wxSizer* mainFrame::buildPreviewColumn(wxWindow* page) {
-  auto* column = new wxBoxSizer(wxVERTICAL);
-  wxStaticText* heading = Label(page, "Video source");
-  heading->SetForegroundColour(Navy());
-  heading->SetFont(AppFonts::MainWindow(wxFONTWEIGHT_BOLD));
-  column->Add(heading, 0, wxALL, kBorder);
-
-  m_previewSizer = new wxBoxSizer(wxVERTICAL);
-  column->Add(m_previewSizer, 1, wxSHAPED | wxALL, 4);
-
-  auto* timeAndCrop = new wxBoxSizer(wxHORIZONTAL);
-  wxStaticBoxSizer* timeGroup = GroupBox(page, "Time range (seconds)", wxVERTICAL);
-  wxWindow* timeBox = timeGroup->GetStaticBox();
-  auto* timeGrid = new wxFlexGridSizer(2, 3, 0, 0);
-  m_startTime = TextField(timeBox, kIdStartTime, _("0"), wxSize(49, 18), wxTE_RIGHT);
-  tip(m_startTime, "Start encoding at (n) seconds");
-  m_setStartButton = Button(timeBox, kIdSetStart, "Set", wxSize(30, 20));
-  m_endTime = TextField(timeBox, kIdEndTime, _("0"), wxSize(49, 18), wxTE_RIGHT);
-  tip(m_endTime, "End encoding at (n) seconds; 0 means End of File");
-  m_setEndButton = Button(timeBox, kIdSetEnd, "Set", wxSize(30, 20));
-  timeGrid->Add(m_startTime, 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
-  timeGrid->Add(Label(timeBox, "Start Time       "), 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
-  timeGrid->Add(m_setStartButton, 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
-  timeGrid->Add(m_endTime, 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
-  timeGrid->Add(Label(timeBox, "End Time"), 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
-  timeGrid->Add(m_setEndButton, 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
-  timeGroup->Add(timeGrid);
-  timeAndCrop->Add(timeGroup, 0, wxALL, 2);
-
-  wxStaticBoxSizer* cropGroup = GroupBox(page, "Crop (pixels)", wxVERTICAL);
-  wxWindow* cropBox = cropGroup->GetStaticBox();
-  auto* cropGrid = new wxFlexGridSizer(2, 4, 0, 0);
-  auto crop = [&](int id, const char* toolTip, const char* label) {
-    wxTextCtrl* field = TextField(cropBox, id, _("0"), wxSize(49, 18), wxTE_RIGHT);
-    tip(field, toolTip);
-    cropGrid->Add(field, 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
-    cropGrid->Add(Label(cropBox, label), 0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
-    return field;
-  };
-  m_cropTop = crop(kIdCropTop, "Cut Top (n) pixels ", "Top");
-  m_cropRight = crop(kIdCropRight, "Cut Right (n) pixels ", "Right");
-  m_cropLeft = crop(kIdCropLeft, "Cut Left (n) pixels ", "Left");
-  m_cropBottom = crop(kIdCropBottom, "Cut Bottom (n) pixels ", "Bottom");
-  cropGroup->Add(cropGrid);
-  timeAndCrop->Add(cropGroup, 0, wxALL, 2);
-  column->Add(timeAndCrop);
-
-  auto* gainAndSecure = new wxBoxSizer(wxHORIZONTAL);
-  wxStaticBoxSizer* gainGroup = GroupBox(page, "Audio Gain", wxVERTICAL);
-  m_audioGainSizer = gainGroup;
-  m_audioGain = new wxSlider(gainGroup->GetStaticBox(), kIdAudioGain, 0, -36, 36, wxDefaultPosition, wxSize(179, -1),
-                             wxSL_HORIZONTAL | wxSL_AUTOTICKS | wxSL_LABELS | wxSL_TOP, wxDefaultValidator, "slider");
-  tip(m_audioGain, "Increase or decrease audio gain");
-  gainGroup->Add(m_audioGain, 0, wxALL, 2);
-  gainAndSecure->Add(gainGroup, 0, wxALL, 2);
-
-  wxStaticBoxSizer* secureGroup = GroupBox(page, "Secure Options", wxVERTICAL);
-  m_secureOptionsSizer = secureGroup;
-  wxWindow* secureBox = secureGroup->GetStaticBox();
-  m_secureVideo = CheckBox(secureBox, kIdSecureVideo, "Secure this Video", false, wxSize(174, -1));
-  tip(m_secureVideo, "Video will be crypted according to security file manager");
-  m_enableExpireDate = CheckBox(secureBox, kIdEnableExpireDate, "Enable Video expire date", false);
-  m_enableExpireDate->Disable();
-  // No initial date: the control shows today.
-  m_expireDate = new wxDatePickerCtrl(secureBox, kIdExpireDate, wxDefaultDateTime, wxDefaultPosition, wxSize(80, -1),
-                                      wxDP_DEFAULT, wxDefaultValidator, "datectrl");
-  AtLeastDesignSize(m_expireDate, wxSize(80, -1));
-  m_expireDate->Disable();
-  secureGroup->Add(m_secureVideo, 0, wxALL, 2);
-  secureGroup->Add(m_enableExpireDate, 0, wxALL, 2);
-  secureGroup->Add(m_expireDate, 0, wxALL, 2);
-  gainAndSecure->Add(secureGroup, 0, wxALL, 2);
-  column->Add(gainAndSecure);
-  return column;
-}
-
-wxSizer* mainFrame::buildStreamsColumn(wxWindow* page) {
-  auto* column = new wxBoxSizer(wxVERTICAL);
-  wxStaticText* heading = Label(page, "Available Streams");
-  heading->SetForegroundColour(Navy());
-  heading->SetFont(AppFonts::MainWindow(wxFONTWEIGHT_BOLD));
-  column->Add(heading, 0, wxALL, kBorder);
-
-  m_streamsGridSizer = new wxBoxSizer(wxVERTICAL);
-  m_streamsGrid =
-      new wxGrid(page, kIdStreamsGrid, wxDefaultPosition, wxSize(425, 245), wxHSCROLL | wxSUNKEN_BORDER, "grid");
-  m_streamsGrid->CreateGrid(9, 7);
-  m_streamsGrid->SetDefaultColSize(50, true);
-  m_streamsGrid->SetDefaultRowSize(22, true);
-  m_streamsGrid->SetColLabelSize(30);
-  m_streamsGrid->SetRowLabelSize(15);
-  m_streamsGrid->SetMinSize(wxSize(425, 245));
-  m_streamsGridSizer->Add(m_streamsGrid, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, kBorder);
-  column->Add(m_streamsGridSizer, 0, wxALIGN_CENTER_HORIZONTAL);
-
-  m_streamsButtonsSizer = new wxBoxSizer(wxHORIZONTAL);
-  auto streamButton = [&](int id, const char* text, const char* toolTip) {
-    wxButton* button = Button(page, id, text, wxSize(49, 19));
-    tip(button, toolTip);
-    return button;
-  };
-  m_clearStreamsButton = streamButton(kIdClearStreams, "Clear", "Clear the selected row/s");
-  m_saveStreamsButton = streamButton(kIdSaveDefaultStreams, "Save", "Save streams settings as default");
-  m_defaultStreamsButton = streamButton(kIdDefaultStreams, "Default", "Load default streams settings");
-  m_resetStreamsButton = streamButton(kIdResetStreams, "Reset", "Reset to factory streams settings");
-  m_streamsButtonsSizer->Add(m_clearStreamsButton, 0, wxLEFT | wxRIGHT, 2);
-  m_streamsButtonsSizer->Add(m_saveStreamsButton, 0, wxLEFT | wxRIGHT, 2);
-  m_streamsButtonsSizer->Add(185, 5, 1);
-  m_streamsButtonsSizer->Add(m_defaultStreamsButton, 0, wxLEFT | wxRIGHT, 2);
-  m_streamsButtonsSizer->Add(m_resetStreamsButton, 0, wxLEFT | wxRIGHT, 2);
-  column->Add(m_streamsButtonsSizer, 0, wxEXPAND | wxLEFT | wxRIGHT, kBorder);
-
-  auto* options = new wxBoxSizer(wxHORIZONTAL);
-  auto* left = new wxBoxSizer(wxVERTICAL);
-  auto* right = new wxBoxSizer(wxVERTICAL);
-  auto option = [&](wxSizer* side, int id, const char* text, bool checked, const char* toolTip) {
-    wxCheckBox* box = CheckBox(page, id, text, checked);
-    tip(box, toolTip);
-    side->Add(box, 0, wxALL, 1);
-    return box;
-  };
-  m_maintainAspectRatio = option(left, kIdMaintainAspectRatio, "Maintain Aspect Ratio", true,
-                                 "Maintain Aspect Ratio as original source video");
-  m_maintainSourceDimension = option(left, kIdMaintainSourceDimension, "Maintain Source Dimension", false,
-                                     "Maintain dimension as original source video");
-  m_deinterlace = option(left, kIdDeinterlace, "Deinterlace", false, "Reduce interlacing effects (interpolation)");
-  m_encodeAudioOnly = option(left, kIdEncodeAudioOnly, "Encode audio only", false, "Encode audio only");
-  m_generateHtml =
-      option(right, kIdGenerateHtml, "Generate HTML page", true, "Generate HTML page ready for surfing");
-  m_showVideo = option(right, kIdShowVideo, "Show video", false, "Show video inside the generate HTML page");
-  m_graphicToolbar =
-      option(right, kIdGraphicToolbar, "Graphic Toolbar", false, "Generate graphic Toobar using JPG image");
-  m_manageIIS = option(right, kIdManageIIS, "Manage IIS", false, "Set file Extension for IIS Web Server");
-  options->Add(left);
-  options->Add(85, 5);
-  options->Add(right);
-  column->Add(options, 0, wxALL, kBorder);
-
-  wxStaticBoxSizer* info = GroupBox(page, "Encoding info", wxVERTICAL);
-  wxWindow* box = info->GetStaticBox();
-  m_encodingStatus = Label(box, "0 Stream(s) : Done 0 %", kIdEncodingStatus);
-  info->Add(m_encodingStatus, 0, wxLEFT | wxRIGHT, kBorder);
-  m_encodingGauge = Gauge(box, kIdEncodingGauge);
-  info->Add(m_encodingGauge, 0, wxEXPAND | wxLEFT | wxRIGHT, kBorder);
-
-  auto* row = new wxBoxSizer(wxHORIZONTAL);
-  auto* times = new wxFlexGridSizer(3, 2, 0, 0);
-  auto time = [&](int labelId, const char* label, int valueId) {
-    times->Add(Label(box, label, labelId, wxALIGN_RIGHT), 0, wxALIGN_RIGHT | wxLEFT | wxRIGHT, 2);
-    wxStaticText* value = Label(box, "00:00:00", valueId, wxALIGN_CENTER_HORIZONTAL);
-    times->Add(value, 0, wxALIGN_CENTER_HORIZONTAL | wxLEFT | wxRIGHT, 2);
-    return value;
-  };
-  m_elapsedTime = time(kIdElapsedLabel, "Elapsed Time:", kIdElapsed);
-  m_remainingTime = time(kIdRemainingLabel, "Remaining Time:", kIdRemaining);
-  m_totalTime = time(kIdTotalLabel, "Total Time:", kIdTotal);
-  row->Add(times, 0, wxALIGN_CENTER_VERTICAL);
-  row->Add(5, 5);
-  m_encodeButton = Button(box, kIdEncodeButton, "Encode", wxSize(60, -1));
-  row->Add(m_encodeButton, 0, wxALIGN_CENTER_VERTICAL);
-  // Clear of the group box's lower edge.
-  info->Add(row, 0, wxALIGN_CENTER_HORIZONTAL | wxBOTTOM, 4);
-  // Ticked while an encoding runs, read by the close handler; never shown.
-  m_encodingFlag = CheckBox(box, kIdEncodingFlag, "Checkbox", false);
-  m_encodingFlag->Hide();
-  info->Add(m_encodingFlag);
-  column->Add(info, 0, wxEXPAND | wxLEFT | wxRIGHT, kBorder);
-  return column;
-}
-
-void mainFrame::finishBatchGrid() {
-  // A row is one video: a click selects the whole row, which is what the batch reads.
-  m_batchGrid->SetSelectionMode(wxGrid::wxGridSelectRows);
-  m_batchGrid->EnableEditing(false);
-  m_batchGrid->DisableCellEditControl();
-  m_batchGrid->SetColLabelValue(0, _("Video input file pathname"));
-  // The grid draws a selection it does not have the focus of in the theme's light grey,
-  // in the selection's text colour (white): dark text on a light highlight reads either way.
-  m_batchGrid->SetSelectionBackground(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT).ChangeLightness(170));
-  m_batchGrid->SetSelectionForeground(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
-  m_batchGrid->DeleteRows(0, 1);
-  m_batchGrid->DisableDragRowSize();
-  m_batchGrid->DisableDragColSize();
-  m_batchGrid->DisableDragGridSize();
-}
-
-void mainFrame::fixFrameSize() {
-  // The window is never resized. It takes the designed size, or more where the theme's
-  // taller controls need it, and keeps it.
-  const wxSize decoration = GetSize() - GetClientSize();
-  const wxSize needed = m_mainPanel->GetBestSize() + decoration;
-  const wxSize designed = GetSize();
-  const wxSize size(std::max(designed.x, needed.x), std::max(designed.y, needed.y));
-  SetSize(size);
-  SetSizeHints(size, size);
 }
 
 // ---- Streams table ------------------------------------------------------------------
@@ -744,8 +247,8 @@ void mainFrame::setupStreamsGrid() {
   static const struct {
     int width;
     const char* label;
-  } kColumns[streamProfile::kColumnCount] = {{50, "Encode"},       {80, "Stream"},         {50, "Width"},
-                                             {50, "Height"},       {50, "Frame\nRate"},    {60, "Video\nBitrate"},
+  } kColumns[streamProfile::kColumnCount] = {{50, "Encode"},        {80, "Stream"},      {50, "Width"},
+                                             {50, "Height"},        {50, "Frame\nRate"}, {60, "Video\nBitrate"},
                                              {50, "Audio\nBitrate"}};
   for (int column = 0; column < streamProfile::kColumnCount; ++column) {
     m_streamsGrid->SetColSize(column, kColumns[column].width);
@@ -879,9 +382,9 @@ void mainFrame::showInterlockState(const StreamsInterlocks::State& before, const
   m_maintainSourceDimension->SetValue(after.sourceDimensionTicked);
   m_maintainSourceDimension->Enable(after.sourceDimensionEnabled);
   if (after.videoOptionsEnabled != before.videoOptionsEnabled) {
-    for (wxWindow* option : {static_cast<wxWindow*>(m_cropTop), static_cast<wxWindow*>(m_cropRight),
-                             static_cast<wxWindow*>(m_cropLeft), static_cast<wxWindow*>(m_cropBottom),
-                             static_cast<wxWindow*>(m_deinterlace)}) {
+    for (wxWindow* option :
+         {static_cast<wxWindow*>(m_cropTop), static_cast<wxWindow*>(m_cropRight), static_cast<wxWindow*>(m_cropLeft),
+          static_cast<wxWindow*>(m_cropBottom), static_cast<wxWindow*>(m_deinterlace)}) {
       option->Enable(after.videoOptionsEnabled);
     }
   }
@@ -900,7 +403,8 @@ void mainFrame::applyInterlock(const std::function<void(StreamsInterlocks::State
 
 void mainFrame::applyAudioOnlyState() {
   const bool audioOnly = m_encodeAudioOnly->IsChecked();
-  applyInterlock([audioOnly](StreamsInterlocks::State& state) { StreamsInterlocks::applyAudioOnlyState(state, audioOnly); });
+  applyInterlock(
+      [audioOnly](StreamsInterlocks::State& state) { StreamsInterlocks::applyAudioOnlyState(state, audioOnly); });
 }
 
 void mainFrame::applyAspectRatioState() { applyInterlock(StreamsInterlocks::applyAspectRatioState); }
@@ -965,9 +469,9 @@ void mainFrame::OnSecretPhrase(wxCommandEvent& /*event*/) { showSecretPhraseDial
 void mainFrame::OnToolSecretPhrase(wxCommandEvent& /*event*/) { showSecretPhraseDialog(); }
 
 void mainFrame::showSecretPhraseDialog() {
-  auto* dialog = new securityKeyDialog(m_services.prompts, m_services.config, this, 10000, _("Secret Phrase"),
-                                       wxDefaultPosition, wxSize(400, 300),
-                                       wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER);
+  auto* dialog =
+      new securityKeyDialog(m_services.prompts, m_services.config, this, 10000, _("Secret Phrase"), wxDefaultPosition,
+                            wxSize(400, 300), wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER);
   dialog->ShowModal();
   dialog->Destroy();
 }
@@ -976,10 +480,7 @@ void mainFrame::OnSecurityFileManager(wxCommandEvent& /*event*/) { showSecurityF
 
 void mainFrame::OnToolSecurityFileManager(wxCommandEvent& /*event*/) { showSecurityFileManager(); }
 
-void mainFrame::showSecurityFileManager() {
-  securityDialog::showModal(m_services.prompts, m_services.config, this);
-}
-
+void mainFrame::showSecurityFileManager() { securityDialog::showModal(m_services.prompts, m_services.config, this); }
 
 // The width and height rule runs after the entry above, which lets the event go on.
 void mainFrame::OnStreamsCellChanged(wxGridEvent& event) {
@@ -1095,30 +596,11 @@ void mainFrame::buildEncodingJob() {
     }
   }
   buildJob(*m_jobFactory, key.empty() ? nullptr : key.data());
-  volatile char* wipe = key.data();
-  for (size_t i = 0; i < key.size(); ++i) wipe[i] = 0;
+  if (!key.empty()) explicit_bzero(key.data(), key.size());
 }
 
 JobSettings mainFrame::jobSettings() const {
-  JobSettings job;
-  job.input = m_inputText->GetValue();
-  job.output = m_outputText->GetValue();
-  job.start = m_startTime->GetValue();
-  job.end = m_endTime->GetValue();
-  job.cropTop = m_cropTop->GetValue();
-  job.cropRight = m_cropRight->GetValue();
-  job.cropLeft = m_cropLeft->GetValue();
-  job.cropBottom = m_cropBottom->GetValue();
-  job.audioOnly = m_encodeAudioOnly->IsChecked();
-  job.keepAspect = m_maintainAspectRatio->IsChecked();
-  job.keepSourceSize = m_maintainSourceDimension->IsChecked();
-  job.deinterlace = m_deinterlace->IsChecked();
-  job.audioGain = m_audioGain->GetValue();
-  job.expireEnabled = m_enableExpireDate->IsChecked();
-  job.expireDate = m_expireDate->GetValue().Format("%d-%m-%Y");
-  job.streams = streamRows();
-  job.audioOnlyDataPath = m_audioOnlyDataPath;
-  return job;
+  return JobSettings::fromVideoSettings(videoSettings(), m_audioOnlyDataPath);
 }
 
 void mainFrame::setBusyState() {
@@ -1253,18 +735,8 @@ void mainFrame::OnBrowseOutput(wxCommandEvent& /*event*/) {
 
 namespace {
 
-// The file-chooser texts and every message of the settings files are used as they stand.
-const char kXmlWildcard[] = "XML files|*.xml|All files|*.*";
-const char kLoadXmlTitle[] = "Load XML file as...";
-const char kIllegalSettingsName[] = "File Setting Name contains illegal characters";
-const char kNotSaved[] = "File could not be correctly saved !!!";
 const char kBatchModeWarning[] =
     "Batch mode is active and you are saving a single XML video setting\nPay attention to XML file name.";
-
-// The parser's messages go in as an argument, never as the format: they may hold "%".
-wxString ParseMessage(const wxString& errors) {
-  return wxString::Format("Couldn't parse the file you chose:\n%s", errors);
-}
 
 // A menu label shows a path as it is: "&" would otherwise mark a mnemonic and a tab start
 // an accelerator.
@@ -1349,161 +821,76 @@ void mainFrame::applyVideoSettings(const XmlTreeDocument& document) {
   m_expireDate->Enable(s.expireEnabled);
   setStreamRows(s.streams);
 
-  showInterlockState(interlockState(), VideoSettingsFile::interlockState(m_encodeAudioOnly->IsChecked(),
-                                                                         s.keepAspect, s.keepSourceSize));
+  showInterlockState(interlockState(),
+                     VideoSettingsFile::interlockState(m_encodeAudioOnly->IsChecked(), s.keepAspect, s.keepSourceSize));
   Refresh();
 }
 
-wxString mainFrame::chooseXmlLoadPath(const wxString& path) {
-  if (!path.empty()) return path;
-  UserPrompts::FileChoice choice;
-  choice.mode = UserPrompts::FileChoice::Mode::kOpen;
-  choice.message = kLoadXmlTitle;
-  choice.wildcard = kXmlWildcard;
-  return m_services.prompts.ChooseFile(choice, this);
+SettingsFileFlow::Writer mainFrame::videoSettingsWriter() const {
+  return [settings = videoSettings()](const wxString& file) { return VideoSettingsFile::save(file, settings); };
 }
 
-wxString mainFrame::chooseXmlSavePath(const wxString& message, const wxString& lastFile) {
-  UserPrompts::FileChoice choice;
-  choice.mode = UserPrompts::FileChoice::Mode::kSave;
-  choice.message = message;
-  choice.wildcard = kXmlWildcard;
-  const wxString name = VideoSettingsFile::defaultSaveName(lastFile, m_outputText->GetValue());
-  if (!lastFile.empty()) choice.directory = JobPaths::folderPart(name);
-  choice.fileName = JobPaths::namePart(name);
-  const wxString chosen = m_services.prompts.ChooseFile(choice, this);
-  if (chosen.empty()) return chosen;
-  // The desktop's save chooser neither adds the extension nor asks about the file that
-  // the name with it would replace.
-  const wxString path = VideoSettingsFile::withXmlExtension(chosen);
-  if (wxFileName::Exists(path) &&
-      !m_services.prompts.AskYesNo(wxString::Format(_("File '%s' already exists, do you really want to overwrite it?"),
-                                                    path),
-                                   _("Confirm"), false, this)) {
-    return wxString();
-  }
-  return path;
+SettingsFileFlow::Writer mainFrame::batchSettingsWriter() const {
+  return [this](const wxString& file) { return BatchSettingsFile::save(file, m_batch.rowDocuments()); };
 }
 
 void mainFrame::loadVideoSettings(const wxString& path) {
-  const wxString chosen = chooseXmlLoadPath(path);
-  if (chosen.empty()) return;
   // The file is read and checked whole before the page changes at all.
-  XmlTreeDocument document;
-  wxString errors;
-  // A file the parser had to repair (cut short, say) is not taken for what it would say.
-  if (!document.LoadIntactFile(chosen, &errors)) {
-    m_services.prompts.ShowError(ParseMessage(errors), "Error", nullptr);
-    return;
-  }
-  if (!VideoSettingsFile::isSettingsDocument(document)) {
-    m_services.prompts.ShowPlain("Loaded file is not a video setting file", nullptr);
-    return;
-  }
-  applyVideoSettings(document);
+  const std::optional<XmlTreeDocument> document = m_settingsFiles.readVideoSettings(path, this);
+  if (!document) return;
+  applyVideoSettings(*document);
   setModified(true);
-  // Save now writes the file being edited, never one saved earlier for another video.
-  m_lastSettingsFileName = chosen;
 }
 
 bool mainFrame::writeVideoSettingsFile(const wxString& path) {
-  if (!VideoSettingsFile::save(path, videoSettings())) {
-    m_services.prompts.ShowError(kNotSaved, "Error", nullptr);
-    return false;
-  }
-  m_lastSettingsFileName = path;
-  return true;
+  return m_settingsFiles.write(SettingsFileFlow::Kind::kVideoSettings, path, videoSettingsWriter());
+}
+
+void mainFrame::warnIfBatchMode() {
+  if (m_batch.batchMode()) m_services.prompts.ShowWarning(kBatchModeWarning, AppIdentity::kProductTitle, this);
 }
 
 void mainFrame::saveVideoSettings() {
-  if (m_lastSettingsFileName.empty()) {
-    saveVideoSettingsAs();
-    return;
-  }
-  if (m_batch.batchMode()) m_services.prompts.ShowWarning(kBatchModeWarning, AppIdentity::kProductTitle, this);
-  writeVideoSettingsFile(m_lastSettingsFileName);
+  warnIfBatchMode();
+  m_settingsFiles.save(SettingsFileFlow::Kind::kVideoSettings, m_outputText->GetValue(), videoSettingsWriter(), this);
 }
 
 void mainFrame::saveVideoSettingsAs() {
-  if (m_batch.batchMode()) m_services.prompts.ShowWarning(kBatchModeWarning, AppIdentity::kProductTitle, this);
-  const wxString path = chooseXmlSavePath("Save XML VIDEO SETTING file as...", m_lastSettingsFileName);
-  if (path.empty()) return;
-  if (!hasOnlyAllowedChars(path)) {
-    m_services.prompts.ShowPlain(kIllegalSettingsName, nullptr);
-    return;
-  }
-  if (writeVideoSettingsFile(path)) addRecentFile(ConfigStore::RecentList::kSettingsFiles, path);
+  warnIfBatchMode();
+  m_settingsFiles.saveAs(SettingsFileFlow::Kind::kVideoSettings, m_outputText->GetValue(), videoSettingsWriter(), this);
 }
 
 void mainFrame::loadBatchSettings(const wxString& path) {
   // The rows of a run or of its check stay as they are until it ends.
   if (isBatchBusy()) return;
-  const wxString chosen = chooseXmlLoadPath(path);
-  if (chosen.empty()) return;
   // The whole file is read and checked before the batch held now is touched.
-  std::vector<BatchSettingsFile::Row> rows;
-  wxString errors;
-  switch (BatchSettingsFile::load(chosen, &rows, &errors)) {
-    case BatchSettingsFile::Outcome::kUnreadable:
-      m_services.prompts.ShowError(ParseMessage(errors), "Error", nullptr);
-      return;
-    case BatchSettingsFile::Outcome::kWrongRoot:
-      m_services.prompts.ShowPlain("Loaded file is not a batch setting file", nullptr);
-      return;
-    case BatchSettingsFile::Outcome::kLoaded:
-      break;
-  }
+  const std::optional<std::vector<BatchSettingsFile::Row>> rows = m_settingsFiles.readBatchSettings(path, this);
+  if (!rows) return;
   m_batch.setBatchMode(true);
-  if (m_batchGrid->GetNumberRows() > 0) m_batchGrid->DeleteRows(0, m_batchGrid->GetNumberRows());
   std::vector<XmlTreeDocument> documents;
-  for (const BatchSettingsFile::Row& row : rows) {
-    const int n = m_batchGrid->GetNumberRows();
-    if (!m_batchGrid->AppendRows(1)) {
-      // A document without its row would put every later row out of step.
-      m_services.prompts.ShowPlain("Impossible to add new video file", nullptr);
-      continue;
-    }
-    m_batchGrid->SetCellValue(n, 0, row.input);
-    documents.push_back(row.document);
-  }
+  for (const BatchSettingsFile::Row& row : *rows) documents.push_back(row.document);
   m_batch.replaceAll(std::move(documents));
-  m_batchGrid->ForceRefresh();
-  m_lastBatchFileName = chosen;
+  // No row of the new list is selected; the row to come back to stays remembered.
+  m_batchGrid->ClearSelection();
+  if (!showBatchRows()) m_services.prompts.ShowPlain("Impossible to add new video file", nullptr);
 }
 
 bool mainFrame::writeBatchSettingsFile(const wxString& path) {
-  if (!BatchSettingsFile::save(path, m_batch.rowDocuments())) {
-    m_services.prompts.ShowError(kNotSaved, "Error", nullptr);
-    return false;
-  }
-  return true;
+  return m_settingsFiles.write(SettingsFileFlow::Kind::kBatchSettings, path, batchSettingsWriter());
 }
 
 void mainFrame::saveBatchSettings() {
-  if (m_lastBatchFileName.empty()) {
-    saveBatchSettingsAs();
-    return;
-  }
-  writeBatchSettingsFile(m_lastBatchFileName);
+  m_settingsFiles.save(SettingsFileFlow::Kind::kBatchSettings, m_outputText->GetValue(), batchSettingsWriter(), this);
 }
 
 void mainFrame::saveBatchSettingsAs() {
-  const wxString path = chooseXmlSavePath("Save XML BATCH SETTING file as...", m_lastBatchFileName);
-  if (path.empty()) return;
-  if (!hasOnlyAllowedChars(path)) {
-    m_services.prompts.ShowPlain(kIllegalSettingsName, nullptr);
-    return;
-  }
-  if (!writeBatchSettingsFile(path)) return;
-  m_lastBatchFileName = path;
-  addRecentFile(ConfigStore::RecentList::kBatchFiles, path);
+  m_settingsFiles.saveAs(SettingsFileFlow::Kind::kBatchSettings, m_outputText->GetValue(), batchSettingsWriter(), this);
 }
 
 // ---- Recent-file lists --------------------------------------------------------------
 
 void mainFrame::addRecentFile(ConfigStore::RecentList list, const wxString& path) {
-  // A list that cannot be written stays as it was, and so does its menu.
-  if (recentList::add(m_services.config, list, path)) rebuildRecentMenus(list);
+  m_settingsFiles.addRecentFile(list, path);
 }
 
 void mainFrame::loadRecentFiles(bool /*firstBuild*/) {
@@ -1548,6 +935,18 @@ const char kNoRowSelected[] =
 
 int mainFrame::getBatchRowCount() const { return m_batchGrid->GetNumberRows(); }
 
+bool mainFrame::showBatchRows() {
+  const int rows = m_batch.rowCount();
+  const int shown = m_batchGrid->GetNumberRows();
+  if (shown > rows) m_batchGrid->DeleteRows(rows, shown - rows);
+  const bool all = shown >= rows || m_batchGrid->AppendRows(rows - shown);
+  for (int row = 0; row < std::min(rows, m_batchGrid->GetNumberRows()); ++row) {
+    m_batchGrid->SetCellValue(row, 0, m_batch.rowPath(row));
+  }
+  m_batchGrid->ForceRefresh();
+  return all;
+}
+
 int mainFrame::selectedListRow() const {
   const wxArrayInt rows = m_batchGrid->GetSelectedRows();
   int first = -1;
@@ -1569,9 +968,7 @@ void mainFrame::selectBatchRow(int row) {
   m_batch.setSelectedRow(row);
 }
 
-bool mainFrame::isBatchBusy() const {
-  return m_batch.batchRunning() || m_batch.checkRunning() || isEncodingRunning();
-}
+bool mainFrame::isBatchBusy() const { return m_batch.batchRunning() || m_batch.checkRunning() || isEncodingRunning(); }
 
 void mainFrame::addBatchVideo() {
   m_batchGrid->ClearSelection();
@@ -1583,19 +980,18 @@ void mainFrame::addBatchVideo() {
   m_outputText->SetValue(output);
 
   m_batch.setBatchMode(true);
-  const int n = m_batchGrid->GetNumberRows();
   m_batchGrid->ClearSelection();
-  const bool appended = m_batchGrid->AppendRows(1);
-  if (appended) {
-    m_batchGrid->SetCellValue(n, 0, m_inputText->GetValue());
-  } else {
-    m_services.prompts.ShowPlain("Impossible to add new video file", nullptr);
-  }
-  m_batchGrid->ForceRefresh();
   loadDefaultStreams();
   resetVideoControls();
-  if (!appended) return;
+  const int n = m_batch.rowCount();
   m_batch.appendRow(VideoSettingsFile::createDocument(videoSettings()));
+  if (!showBatchRows()) {
+    // A row the list cannot show is no row: rows and list stay in step.
+    m_services.prompts.ShowPlain("Impossible to add new video file", nullptr);
+    m_batch.removeRow(n);
+    showBatchRows();
+    return;
+  }
   selectBatchRow(n);
   m_rowSettingsAsShown = videoSettings();
 }
@@ -1603,12 +999,10 @@ void mainFrame::addBatchVideo() {
 void mainFrame::removeBatchVideos() {
   for (int row = m_batchGrid->GetNumberRows() - 1; row >= 0; --row) {
     if (!m_batchGrid->IsInSelection(row, 0)) continue;
-    if (m_batchGrid->DeleteRows(row, 1)) {
-      m_batch.removeRow(row);
-    } else {
-      m_services.prompts.ShowPlain("Impossible to remove video file", nullptr);
-    }
+    if (!m_batch.removeRow(row)) m_services.prompts.ShowPlain("Impossible to remove video file", nullptr);
   }
+  m_batchGrid->ClearSelection();
+  showBatchRows();
   m_rowSettingsAsShown.reset();
   if (m_batchGrid->GetNumberRows() > 0) {
     selectBatchRow(0);
@@ -1658,7 +1052,7 @@ void mainFrame::storeBatchRowSettings() {
 
 void mainFrame::updateBatchRowPath() {
   const int row = selectedListRow();
-  if (row >= 0) m_batchGrid->SetCellValue(row, 0, m_inputText->GetValue());
+  if (m_batch.setRowPath(row, m_inputText->GetValue())) m_batchGrid->SetCellValue(row, 0, m_batch.rowPath(row));
 }
 
 void mainFrame::OnBatchRowSelected(wxGridRangeSelectEvent& event) {
@@ -1712,151 +1106,11 @@ bool mainFrame::checkStreamProfiles() {
   return false;
 }
 
-void mainFrame::pauseBeforeBatchRow() {
-  // The window stays usable meanwhile: the batch button can cancel the run.
-  wxStopWatch watch;
-  while (watch.Time() < kBatchPauseMs && !m_batch.batchCancel()) {
-    m_runView->processPendingEvents();
-    wxMilliSleep(20);
-  }
-}
+bool mainFrame::checkBatchFiles() { return m_batchRunner->checkBatchFiles(); }
 
-bool mainFrame::checkBatchFiles() {
-  m_batch.setCheckRunning(true);
-  m_encodeBatchButton->SetLabel("Cancel check");
-  m_batchGrid->ClearSelection();
-  const int rows = m_batchGrid->GetNumberRows();
-  for (int row = 0; row < rows; ++row) {
-    selectBatchRow(row);
-    loadSelectedBatchRow();
-    bindJobControls(jobSettings());
-    if (!validateJob(this) || !checkStreamProfiles()) {
-      m_encodeBatchButton->SetLabel("Encode Batch");
-      m_batch.setCheckRunning(false);
-      return false;
-    }
-    m_runView->processPendingEvents();
-    if (!m_batch.checkRunning()) {
-      if (m_services.prompts.AskYesNo(_("Cancel check ?"), _("Framewell"), false, nullptr)) {
-        m_encodeBatchButton->SetLabel("Encode Batch");
-        return false;
-      }
-      m_batch.setCheckRunning(true);
-    }
-  }
-  m_batch.setCheckRunning(false);
-  if (!checkBatchOutputs()) {
-    m_encodeBatchButton->SetLabel("Encode Batch");
-    return false;
-  }
-  return true;
-}
+bool mainFrame::checkBatchOutputs() { return m_batchRunner->checkBatchOutputs(); }
 
-bool mainFrame::checkBatchOutputs() {
-  std::vector<VideoSettings> rows;
-  std::vector<wxString> outputs;
-  for (const XmlTreeDocument& document : m_batch.rowDocuments()) {
-    // The output as the row shows it once loaded ("Manage IIS" sets its extension).
-    VideoSettings row = VideoSettingsFile::read(document.GetRoot());
-    VideoSettingsFile::normalizeLoaded(row);
-    outputs.push_back(row.output);
-    rows.push_back(std::move(row));
-  }
-  const std::optional<std::pair<size_t, size_t>> shared = JobPaths::firstSharedFile(outputs);
-  if (!shared) return true;
-  const auto [first, second] = *shared;
-  selectBatchRow(static_cast<int>(second));
-  loadSelectedBatchRow();
-  m_services.prompts.ShowError(
-      wxString::Format(_("Two videos of the batch would write the same output file:\n\n"
-                         "row %d: %s\n    into %s\n"
-                         "row %d: %s\n    into %s\n\n"
-                         "Give each video an output file of its own."),
-                       static_cast<int>(first) + 1, rows[first].input, rows[first].output,
-                       static_cast<int>(second) + 1, rows[second].input, rows[second].output),
-      AppIdentity::kProductTitle, this);
-  return false;
-}
-
-void mainFrame::runBatch() {
-  wxMenuBar* menuBar = GetMenuBar();
-  // A call while the batch runs only offers to cancel it; the run itself keeps the window.
-  if (m_batch.batchRunning()) {
-    if (m_batch.batchCancel()) return;
-    if (m_services.prompts.AskYesNo(_("Cancel Batch encoding ?"), _("Framewell"), false, nullptr)) {
-      m_batch.setBatchCancel(true);
-      setCancelRequested(true);
-      m_batchProgressText->SetLabel("Video 0 of 0");
-      m_runView->setBatchGauge(0);
-      m_runView->setBatchTotal("00:00:00");
-    }
-    return;
-  }
-  const bool previewTicked = menuBar->IsChecked(kIdVideoSourcePreview);
-  menuBar->Check(kIdVideoSourcePreview, false);
-  const bool started = runBatchSteps();
-  // A batch stopped by a row that failed its check has not told what its pages could
-  // not do: it does now, once.
-  const wxString pageProblems = withWebPageProblems(wxString());
-  if (!pageProblems.empty()) m_services.prompts.ShowWarning(pageProblems, AppIdentity::kProductTitle, this);
-  if (previewTicked) menuBar->Check(kIdVideoSourcePreview, true);
-  m_batchProgressText->SetLabel("Video 0 of 0");
-  m_runView->setBatchGauge(0);
-  m_runView->setBatchTotal("00:00:00");
-  m_runView->setTotal("00:00:00");
-  if (started) {
-    m_batch.setBatchRunning(false);
-    m_batch.setBatchCancel(false);
-    m_batch.setCheckRunning(false);
-    m_encodeBatchButton->SetLabel("Encode Batch");
-    enableMenusForPage(m_notebook->GetSelection() == 0);
-  }
-}
-
-bool mainFrame::runBatchSteps() {
-  const wxString title = AppIdentity::kProductTitle;
-  if (!m_batch.batchMode()) {
-    m_services.prompts.ShowPlain("No videos selected.", nullptr);
-    return false;
-  }
-  if (m_batchEncodingFlag->IsChecked()) return false;
-  if (!m_services.prompts.AskYesNo(_("Start Batch encoding ?"), _("Framewell"), true, nullptr)) return false;
-
-  m_batch.setBatchRunning(true);
-  m_batch.setBatchCancel(false);
-  setBatchSeconds(0);
-  const bool checkedFirst = m_services.prompts.AskYesNo(_("Perform check on each file ?"), _("Framewell"), true, nullptr);
-  if (checkedFirst ? !checkBatchFiles() : !checkBatchOutputs()) return true;
-
-  for (int row = 0; row < m_batchGrid->GetNumberRows(); ++row) {
-    pauseBeforeBatchRow();
-    if (m_batch.batchCancel()) break;
-    m_encodeBatchButton->SetLabel("Cancel");
-    GetMenuBar()->EnableTop(kMenuEncodeBatch, false);
-    selectBatchRow(row);
-    loadSelectedBatchRow();
-    m_batchProgressText->SetLabel(wxString::Format("Video %d of %d", row + 1, m_batchGrid->GetNumberRows()));
-
-    setCancelRequested(m_batch.batchCancel());
-    bindJobControls(jobSettings());
-    bindProgressControls(*m_runView);
-    // A row the user did not have checked first is checked now, before it is encoded:
-    // nothing reaches the engine unchecked, no file is replaced without the question.
-    if (!waitAndValidate(checkedFirst, this) || !checkStreamProfiles()) break;
-    setBusyState();
-    buildEncodingJob();
-    runJob(true, m_generateHtml->IsChecked(), m_graphicToolbar->IsChecked(), m_showVideo->IsChecked(), this);
-    m_jobFactory.reset();
-    setIdleState();
-    if (isCancelRequested()) break;
-    if (row == m_batchGrid->GetNumberRows() - 1) {
-      m_services.prompts.ShowInfo(
-          withWebPageProblems(_("Batch encoding finished \n\nTotal time: ") + AppUtils::formatSeconds(batchSeconds())),
-          title, this);
-    }
-  }
-  return true;
-}
+void mainFrame::runBatch() { m_batchRunner->runBatch(); }
 
 void mainFrame::OnEncodeBatchButton(wxCommandEvent& /*event*/) {
   // During the per-file check the button asks the check to stop after its current row.
@@ -2003,9 +1257,9 @@ void mainFrame::askUpdateCheck() {
 void mainFrame::OnManageIIS(wxCommandEvent& /*event*/) { chooseWebExtension(m_outputText, m_manageIIS, this); }
 
 void mainFrame::chooseWebExtension(wxTextCtrl* output, wxCheckBox* box, wxWindow* parent) {
-  auto* dialog = new iisManager(m_services.browser, parent, 10085, _("IIS Manager"), wxDefaultPosition,
-                                wxSize(650, 100), wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER, box,
-                                "fwf");
+  auto* dialog =
+      new iisManager(m_services.browser, parent, 10085, _("IIS Manager"), wxDefaultPosition, wxSize(650, 100),
+                     wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER, box, "fwf");
   dialog->ShowModal();
   // A dialog that ended without Ok or Cancel chose nothing: that is its Cancel, never
   // an empty extension.

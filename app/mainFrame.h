@@ -1,7 +1,9 @@
 #pragma once
 
+#include "app/BatchRunner.h"
 #include "app/ConfigStore.h"
 #include "app/MediaPreview.h"
+#include "app/SettingsFileFlow.h"
 #include "app/StreamsInterlocks.h"
 #include "app/StreamsTable.h"
 #include "app/VideoSettings.h"
@@ -48,8 +50,11 @@ struct JobSettings;
 // temporary-files step. Any of them may talk to the user through the prompts seam before
 // the window is shown.
 //
-// Handlers whose work is not built yet exist in the table and do nothing; the ones that
-// only let the event go on still skip it, so the chaining of entries holds (a streams-grid
+// The handlers hold the wiring only: the rules they apply are plain classes of the
+// application core (the batch run, the settings files, the streams table, the job
+// controller). The controls and their sizers are built in mainFrameLayout.cpp. A few
+// handlers have no work of their own (a batch-list cell change, "Show video", "Graphic
+// Toolbar"): they let the event go on, so the chaining of entries holds (a streams-grid
 // cell change runs its own entry and then the one for any grid).
 // GUI thread only. The toolkit owns every control and destroys them with the frame.
 class mainFrame : public wxFrame, public abstractMainFrame {
@@ -144,9 +149,6 @@ class mainFrame : public wxFrame, public abstractMainFrame {
     kIdRecentBatchFirst = 14001,
   };
 
-  // The pause before each row of a batch run.
-  static constexpr int kBatchPauseMs = 2000;
-
   // Top-level menus by position; the page change enables 1 and 2 by position.
   enum : int { kMenuFile, kMenuEncodeBatch, kMenuEncode, kMenuSecurity, kMenuOptions, kMenuHelp };
 
@@ -206,12 +208,8 @@ class mainFrame : public wxFrame, public abstractMainFrame {
   void probeInputFile();
 
   // ---- Settings files ------------------------------------------------------------------
-  // The "Video" page as a settings form, and back. Saves go through a save chooser (".xml"
-  // added to a name without extension, a question before an existing file is replaced)
-  // and the allowed-character test; the file is replaced whole or not at all. Only a
-  // write that succeeded, or a load, changes the file that Save writes to and the
-  // recent-file list; a file that cannot be read, or is of the other kind, changes
-  // nothing.
+  // The "Video" page as a settings form, and the batch as a file. Both kinds are saved
+  // and read through one flow (SettingsFileFlow), which holds their rules.
 
   VideoSettings videoSettings() const;
   // With an empty path, asks for the file first.
@@ -227,17 +225,21 @@ class mainFrame : public wxFrame, public abstractMainFrame {
   bool writeVideoSettingsFile(const wxString& path);
   XmlTreeNode buildVideoSettingsElements(const XmlTreeNode& root) const;
   wxString getExpireDateText() const;
-  const wxString& lastSettingsFileName() const { return m_lastSettingsFileName; }
+  const wxString& lastSettingsFileName() const {
+    return m_settingsFiles.lastFileName(SettingsFileFlow::Kind::kVideoSettings);
+  }
 
   void loadBatchSettings(const wxString& path);
   void saveBatchSettings();
   void saveBatchSettingsAs();
   bool writeBatchSettingsFile(const wxString& path);
-  const wxString& lastBatchFileName() const { return m_lastBatchFileName; }
+  const wxString& lastBatchFileName() const {
+    return m_settingsFiles.lastFileName(SettingsFileFlow::Kind::kBatchSettings);
+  }
 
   // ---- Batch list and batch run ---------------------------------------------------------
-  // The list's rows and the batch state's documents stay in step: row i shows the input
-  // of document i. The selected row is the first row the list reports selected.
+  // The batch state owns the rows; the list only shows them: row i shows the path of
+  // row i. The selected row is the first row the list reports selected.
 
   void addBatchVideo();
   void removeBatchVideos();
@@ -249,17 +251,12 @@ class mainFrame : public wxFrame, public abstractMainFrame {
   void updateBatchRowPath();
   void resetVideoControls();
   int getBatchRowCount() const;
-  // Asks to start (or, while a batch runs, to cancel), then encodes every row one after
-  // the other. Every row is checked before it is encoded: all of them first when the
-  // user asks for the check, otherwise each one just before its turn; a row that fails
-  // stops the batch there. Rows that would write one output file never start.
+  // The batch run and its checks, whose rules are the batch runner's (BatchRunner).
   void runBatch();
-  // Loads and checks every row in turn, then that no two rows write one output file;
-  // false at the first row that fails, or when the user cancels the check.
   bool checkBatchFiles();
-  // That no two rows write one output file (named alike once resolved, or one file under
-  // two names). Otherwise says which two, shows the later one and gives false.
   bool checkBatchOutputs();
+  // The clock of the pauses between the rows of a batch run; it must outlive the window.
+  void setBatchClock(RunClock& clock) { m_batchRunner->setClock(clock); }
 
   // ---- Recent-file lists -----------------------------------------------------------------
   void addRecentFile(ConfigStore::RecentList list, const wxString& path);
@@ -321,20 +318,19 @@ class mainFrame : public wxFrame, public abstractMainFrame {
   // file name follow the state the box ends in.
   void chooseWebExtension(wxTextCtrl* output, wxCheckBox* box, wxWindow* parent);
 
-  // The path a save chooser gave for an XML file, ".xml" added when its name has none,
-  // after asking before an existing file is replaced; empty when the user cancelled.
-  wxString chooseXmlSavePath(const wxString& message, const wxString& lastFile);
-  // The path an open chooser gave, or `path` when it is not empty.
-  wxString chooseXmlLoadPath(const wxString& path);
+  // The batch-mode warning before a single video's settings are saved.
+  void warnIfBatchMode();
+  // What the two kinds of settings file write: the page as it is now, the batch's rows.
+  SettingsFileFlow::Writer videoSettingsWriter() const;
+  SettingsFileFlow::Writer batchSettingsWriter() const;
   // The first selected row of the list (-1: none); with a document, for the operations
   // that need one.
   int selectedListRow() const;
   int selectedDocumentRow() const;
   void selectBatchRow(int row);
-  // The steps of runBatch between its start and its end; true when the batch was started.
-  bool runBatchSteps();
-  // The pause before each row, with the window's events handled meanwhile.
-  void pauseBeforeBatchRow();
+  // The list shows the batch state's rows, one path each; false when it could not take
+  // them all.
+  bool showBatchRows();
   // Whether the bound job has a ticked stream profile; says so when not.
   bool checkStreamProfiles();
   // A run or the per-file check is on: the rows are left as they are.
@@ -493,12 +489,15 @@ class mainFrame : public wxFrame, public abstractMainFrame {
   // it: any difference when leaving the page is an edit, also of a control that has no
   // change handler.
   std::optional<VideoSettings> m_rowSettingsAsShown;
-  wxString m_lastSettingsFileName;
-  wxString m_lastBatchFileName;
+  SettingsFileFlow m_settingsFiles;
 
   // The factory of the job being run; it exists only for the time of one run.
   std::unique_ptr<aeEngineFactory> m_jobFactory;
   std::unique_ptr<WxJobRunView> m_runView;
+  // The batch run's view of this window, and the run.
+  class BatchWindow;
+  std::unique_ptr<BatchWindow> m_batchWindow;
+  std::unique_ptr<BatchRunner> m_batchRunner;
 
   static constexpr const char* kAudioOnlyDataName = "sync.bvs";
   // The full path of "sync.bvs" once the audio-only data check found it; empty otherwise.

@@ -48,3 +48,22 @@ TEST(batchStateTest, TheRememberedRowComesBackInsideTheRowsWhenTheyShrink) {
   EXPECT_EQ(state.selectedRow(), 0);
   EXPECT_EQ(state.rowCount(), 0);
 }
+
+TEST(batchStateTest, EveryRowHasThePathTheListShowsWhichFollowsItsDocumentOrTheInputTypedSince) {
+  batchState state;
+  state.appendRow(Row("/a"));
+  state.appendRow(Row("/b"));
+  EXPECT_EQ(state.rowPath(1), "/b");
+  EXPECT_TRUE(state.setRowPath(1, "/typed"));
+  EXPECT_EQ(state.rowPath(1), "/typed");
+  EXPECT_EQ(InputOf(state.rowDocument(1)), "/b") << "the document follows at the next store";
+  EXPECT_FALSE(state.setRowPath(2, "/x"));
+  EXPECT_EQ(state.rowPath(2), "");
+  EXPECT_TRUE(state.replaceRow(1, Row("/stored")));
+  EXPECT_EQ(state.rowPath(1), "/stored");
+  EXPECT_TRUE(state.removeRow(0));
+  EXPECT_EQ(state.rowPath(0), "/stored");
+  state.replaceAll({Row("/x"), Row("/y")});
+  EXPECT_EQ(state.rowPath(0), "/x");
+  EXPECT_EQ(state.rowPath(1), "/y");
+}

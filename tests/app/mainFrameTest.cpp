@@ -64,11 +64,23 @@ struct EventTableOf : mainFrame {
   static const wxEventTable& Table() { return sm_eventTable; }
 };
 
+// A clock whose time moves only by the pauses taken: the pauses between the rows of a
+// batch cost no real time.
+class SteppingClock : public RunClock {
+ public:
+  double nowSeconds() override { return m_now; }
+  void sleepMs(int milliseconds) override { m_now += milliseconds / 1000.0; }
+
+ private:
+  double m_now = 0;
+};
+
 class mainFrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
     m_frame = new mainFrame(m_test.services, nullptr, mainFrame::kIdFrame, ".", wxDefaultPosition, wxSize(904, 710),
                             mainFrame::kStyle);
+    frame()->setBatchClock(m_batchClock);
   }
 
   void TearDown() override {
@@ -114,6 +126,7 @@ class mainFrameTest : public ::testing::Test {
   }
 
   WindowTestServices m_test;
+  SteppingClock m_batchClock;
   wxWeakRef<wxWindow> m_frame;
 };
 
@@ -129,7 +142,7 @@ TEST_F(mainFrameTest, WindowHasAFixedSizeOfAtLeast904By710WithoutResizeOrMaximis
   EXPECT_GE(size.y, 710);
   EXPECT_EQ(frame()->GetMinSize(), size);
   EXPECT_EQ(frame()->GetMaxSize(), size);
-  EXPECT_EQ(frame()->GetId(), 10000);
+  EXPECT_EQ(frame()->GetId(), mainFrame::kIdFrame);
   EXPECT_EQ(frame()->GetName(), "frame");
   EXPECT_EQ(frame()->GetTitle(), ".");
   EXPECT_EQ(frame()->GetToolTipText(), "Framewell, a Brightmoor Works solution");
@@ -151,82 +164,87 @@ TEST_F(mainFrameTest, VideoPageIsCurrentAndOnlyTheEncodeMenuIsEnabled) {
   ASSERT_EQ(notebook()->GetPageCount(), 2u);
   EXPECT_EQ(notebook()->GetPageText(0), "Batch");
   EXPECT_EQ(notebook()->GetPageText(1), "Video");
-  EXPECT_EQ(notebook()->GetPage(0)->GetId(), 10004);
-  EXPECT_EQ(notebook()->GetPage(1)->GetId(), 10005);
+  EXPECT_EQ(notebook()->GetPage(0)->GetId(), mainFrame::kIdBatchPage);
+  EXPECT_EQ(notebook()->GetPage(1)->GetId(), mainFrame::kIdVideoPage);
   EXPECT_EQ(notebook()->GetSelection(), 1);
   EXPECT_FALSE(frame()->GetMenuBar()->IsEnabledTop(mainFrame::kMenuEncodeBatch));
   EXPECT_TRUE(frame()->GetMenuBar()->IsEnabledTop(mainFrame::kMenuEncode));
-  EXPECT_EQ(Find<wxPanel>(10044)->GetName(), "panel");
+  EXPECT_EQ(Find<wxPanel>(mainFrame::kIdMainPanel)->GetName(), "panel");
 }
 
 struct ControlState {
   int id;
-  const char* name;      // window name
-  const char* text;      // label, or a text field's value
+  const char* name;  // window name
+  const char* text;  // label, or a text field's value
   const char* toolTip;
   bool enabled;
   bool shown;
-  int checked;           // check boxes: 0 or 1; -1 otherwise
+  int checked;  // check boxes: 0 or 1; -1 otherwise
 };
 
 TEST_F(mainFrameTest, EveryControlStartsWithItsDesignedLabelTipAndState) {
   const ControlState kControls[] = {
       // Page "Batch".
-      {10062, "button", "Add Video", "Add a video to the list", true, true, -1},
-      {10064, "button", "Remove Video", "Remove the selected videos from the list", true, true, -1},
-      {10061, "staticText", "Video 0 of 0", "", true, true, -1},
-      {10068, "staticText", "Total Time:", "", true, true, -1},
-      {10069, "staticText", "00:00:00", "", true, true, -1},
-      {10071, "button", "Encode Batch", "", true, true, -1},
-      {10072, "check", "Checkbox", "", true, false, 0},
+      {mainFrame::kIdAddVideo, "button", "Add Video", "Add a video to the list", true, true, -1},
+      {mainFrame::kIdRemoveVideo, "button", "Remove Video", "Remove the selected videos from the list", true, true, -1},
+      {mainFrame::kIdBatchProgress, "staticText", "Video 0 of 0", "", true, true, -1},
+      {mainFrame::kIdBatchTotalLabel, "staticText", "Total Time:", "", true, true, -1},
+      {mainFrame::kIdBatchTotal, "staticText", "00:00:00", "", true, true, -1},
+      {mainFrame::kIdEncodeBatchButton, "button", "Encode Batch", "", true, true, -1},
+      {mainFrame::kIdBatchEncodingFlag, "check", "Checkbox", "", true, false, 0},
       // Page "Video": files and source information.
-      {10006, "text", "", "Input video path", true, true, -1},
-      {10039, "button", "Browse", "Locate your source video file", true, true, -1},
-      {10040, "text", "", "Video output path", true, true, -1},
-      {10041, "button", "Browse", "Locate the target for you video file", true, true, -1},
-      {10048, "text", "0", "", false, true, -1},
-      {10049, "text", "0", "", false, true, -1},
-      {10050, "text", "00:00:00", "", false, true, -1},
-      {10073, "text", "00.00", "", false, true, -1},
-      {10074, "text", "Stereo", "", false, true, -1},
-      {10075, "text", "0", "", false, true, -1},
+      {mainFrame::kIdInput, "text", "", "Input video path", true, true, -1},
+      {mainFrame::kIdBrowseInput, "button", "Browse", "Locate your source video file", true, true, -1},
+      {mainFrame::kIdOutput, "text", "", "Video output path", true, true, -1},
+      {mainFrame::kIdBrowseOutput, "button", "Browse", "Locate the target for you video file", true, true, -1},
+      {mainFrame::kIdSourceWidth, "text", "0", "", false, true, -1},
+      {mainFrame::kIdSourceHeight, "text", "0", "", false, true, -1},
+      {mainFrame::kIdSourceDuration, "text", "00:00:00", "", false, true, -1},
+      {mainFrame::kIdSourceFps, "text", "00.00", "", false, true, -1},
+      {mainFrame::kIdSourceChannels, "text", "Stereo", "", false, true, -1},
+      {mainFrame::kIdSourceSampleRate, "text", "0", "", false, true, -1},
       // Time range and crop.
-      {10002, "text", "0", "Start encoding at (n) seconds", true, true, -1},
-      {10007, "button", "Set", "", true, true, -1},
-      {10008, "text", "0", "End encoding at (n) seconds; 0 means End of File", true, true, -1},
-      {10009, "button", "Set", "", true, true, -1},
-      {10010, "text", "0", "Cut Top (n) pixels ", true, true, -1},
-      {10011, "text", "0", "Cut Right (n) pixels ", true, true, -1},
-      {10012, "text", "0", "Cut Left (n) pixels ", true, true, -1},
-      {10013, "text", "0", "Cut Bottom (n) pixels ", true, true, -1},
+      {mainFrame::kIdStartTime, "text", "0", "Start encoding at (n) seconds", true, true, -1},
+      {mainFrame::kIdSetStart, "button", "Set", "", true, true, -1},
+      {mainFrame::kIdEndTime, "text", "0", "End encoding at (n) seconds; 0 means End of File", true, true, -1},
+      {mainFrame::kIdSetEnd, "button", "Set", "", true, true, -1},
+      {mainFrame::kIdCropTop, "text", "0", "Cut Top (n) pixels ", true, true, -1},
+      {mainFrame::kIdCropRight, "text", "0", "Cut Right (n) pixels ", true, true, -1},
+      {mainFrame::kIdCropLeft, "text", "0", "Cut Left (n) pixels ", true, true, -1},
+      {mainFrame::kIdCropBottom, "text", "0", "Cut Bottom (n) pixels ", true, true, -1},
       // Security.
-      {10046, "check", "Secure this Video", "Video will be crypted according to security file manager", true, true, 0},
-      {10022, "check", "Enable Video expire date", "", false, true, 0},
+      {mainFrame::kIdSecureVideo, "check", "Secure this Video",
+       "Video will be crypted according to security file manager", true, true, 0},
+      {mainFrame::kIdEnableExpireDate, "check", "Enable Video expire date", "", false, true, 0},
       // Streams.
-      {10031, "button", "Clear", "Clear the selected row/s", true, true, -1},
-      {10067, "button", "Save", "Save streams settings as default", true, true, -1},
-      {10036, "button", "Default", "Load default streams settings", true, true, -1},
-      {10083, "button", "Reset", "Reset to factory streams settings", true, true, -1},
+      {mainFrame::kIdClearStreams, "button", "Clear", "Clear the selected row/s", true, true, -1},
+      {mainFrame::kIdSaveDefaultStreams, "button", "Save", "Save streams settings as default", true, true, -1},
+      {mainFrame::kIdDefaultStreams, "button", "Default", "Load default streams settings", true, true, -1},
+      {mainFrame::kIdResetStreams, "button", "Reset", "Reset to factory streams settings", true, true, -1},
       // Options.
-      {10037, "check", "Maintain Aspect Ratio", "Maintain Aspect Ratio as original source video", true, true, 1},
+      {mainFrame::kIdMaintainAspectRatio, "check", "Maintain Aspect Ratio",
+       "Maintain Aspect Ratio as original source video", true, true, 1},
       // Disabled by the aspect-ratio interlock, which start-up applies.
-      {10038, "check", "Maintain Source Dimension", "Maintain dimension as original source video", false, true, 0},
-      {10042, "check", "Deinterlace", "Reduce interlacing effects (interpolation)", true, true, 0},
-      {10070, "check", "Encode audio only", "Encode audio only", true, true, 0},
-      {10043, "check", "Generate HTML page", "Generate HTML page ready for surfing", true, true, 1},
-      {10045, "check", "Show video", "Show video inside the generate HTML page", true, true, 0},
-      {10066, "check", "Graphic Toolbar", "Generate graphic Toobar using JPG image", true, true, 0},
-      {10087, "check", "Manage IIS", "Set file Extension for IIS Web Server", true, true, 0},
+      {mainFrame::kIdMaintainSourceDimension, "check", "Maintain Source Dimension",
+       "Maintain dimension as original source video", false, true, 0},
+      {mainFrame::kIdDeinterlace, "check", "Deinterlace", "Reduce interlacing effects (interpolation)", true, true, 0},
+      {mainFrame::kIdEncodeAudioOnly, "check", "Encode audio only", "Encode audio only", true, true, 0},
+      {mainFrame::kIdGenerateHtml, "check", "Generate HTML page", "Generate HTML page ready for surfing", true, true,
+       1},
+      {mainFrame::kIdShowVideo, "check", "Show video", "Show video inside the generate HTML page", true, true, 0},
+      {mainFrame::kIdGraphicToolbar, "check", "Graphic Toolbar", "Generate graphic Toobar using JPG image", true, true,
+       0},
+      {mainFrame::kIdManageIIS, "check", "Manage IIS", "Set file Extension for IIS Web Server", true, true, 0},
       // Encoding info.
-      {10047, "staticText", "0 Stream(s) : Done 0 %", "", true, true, -1},
-      {10052, "staticText", "Elapsed Time:", "", true, true, -1},
-      {10053, "staticText", "00:00:00", "", true, true, -1},
-      {10054, "staticText", "Remaining Time:", "", true, true, -1},
-      {10055, "staticText", "00:00:00", "", true, true, -1},
-      {10056, "staticText", "Total Time:", "", true, true, -1},
-      {10057, "staticText", "00:00:00", "", true, true, -1},
-      {10058, "button", "Encode", "", true, true, -1},
-      {10059, "check", "Checkbox", "", true, false, 0},
+      {mainFrame::kIdEncodingStatus, "staticText", "0 Stream(s) : Done 0 %", "", true, true, -1},
+      {mainFrame::kIdElapsedLabel, "staticText", "Elapsed Time:", "", true, true, -1},
+      {mainFrame::kIdElapsed, "staticText", "00:00:00", "", true, true, -1},
+      {mainFrame::kIdRemainingLabel, "staticText", "Remaining Time:", "", true, true, -1},
+      {mainFrame::kIdRemaining, "staticText", "00:00:00", "", true, true, -1},
+      {mainFrame::kIdTotalLabel, "staticText", "Total Time:", "", true, true, -1},
+      {mainFrame::kIdTotal, "staticText", "00:00:00", "", true, true, -1},
+      {mainFrame::kIdEncodeButton, "button", "Encode", "", true, true, -1},
+      {mainFrame::kIdEncodingFlag, "check", "Checkbox", "", true, false, 0},
   };
   for (const ControlState& c : kControls) {
     SCOPED_TRACE(c.id);
@@ -250,7 +268,8 @@ TEST_F(mainFrameTest, EveryControlStartsWithItsDesignedLabelTipAndState) {
 }
 
 TEST_F(mainFrameTest, SourceInformationValuesAreBoldRightAlignedDisplayOnly) {
-  for (int id : {10048, 10049, 10050, 10073, 10074, 10075}) {
+  for (int id : {mainFrame::kIdSourceWidth, mainFrame::kIdSourceHeight, mainFrame::kIdSourceDuration,
+                 mainFrame::kIdSourceFps, mainFrame::kIdSourceChannels, mainFrame::kIdSourceSampleRate}) {
     SCOPED_TRACE(id);
     auto* field = Find<wxTextCtrl>(id);
     ASSERT_NE(field, nullptr);
@@ -260,26 +279,26 @@ TEST_F(mainFrameTest, SourceInformationValuesAreBoldRightAlignedDisplayOnly) {
     EXPECT_GE(field->GetMinSize().x, 60);
   }
   // Ordinary labels take the window's font.
-  EXPECT_EQ(Find<wxStaticText>(10047)->GetFont().GetPointSize(), 8);
-  EXPECT_EQ(Find<wxStaticText>(10047)->GetFont().GetWeight(), wxFONTWEIGHT_NORMAL);
+  EXPECT_EQ(Find<wxStaticText>(mainFrame::kIdEncodingStatus)->GetFont().GetPointSize(), 8);
+  EXPECT_EQ(Find<wxStaticText>(mainFrame::kIdEncodingStatus)->GetFont().GetWeight(), wxFONTWEIGHT_NORMAL);
 }
 
 TEST_F(mainFrameTest, SliderGaugesAndDatePickerStartAsDesigned) {
-  auto* gain = Find<wxSlider>(10014);
+  auto* gain = Find<wxSlider>(mainFrame::kIdAudioGain);
   ASSERT_NE(gain, nullptr);
   EXPECT_EQ(gain->GetValue(), 0);
   EXPECT_EQ(gain->GetMin(), -36);
   EXPECT_EQ(gain->GetMax(), 36);
   EXPECT_EQ(gain->GetToolTipText(), "Increase or decrease audio gain");
   EXPECT_EQ(gain->GetName(), "slider");
-  for (int id : {10051, 10063}) {
+  for (int id : {mainFrame::kIdEncodingGauge, mainFrame::kIdBatchGauge}) {
     auto* gauge = Find<wxGauge>(id);
     ASSERT_NE(gauge, nullptr);
     EXPECT_EQ(gauge->GetRange(), 100);
     EXPECT_EQ(gauge->GetValue(), 0);
     EXPECT_EQ(gauge->GetName(), "gauge");
   }
-  auto* expiry = Find<wxDatePickerCtrl>(10025);
+  auto* expiry = Find<wxDatePickerCtrl>(mainFrame::kIdExpireDate);
   ASSERT_NE(expiry, nullptr);
   EXPECT_FALSE(expiry->IsEnabled());
   EXPECT_EQ(expiry->GetName(), "datectrl");
@@ -287,7 +306,7 @@ TEST_F(mainFrameTest, SliderGaugesAndDatePickerStartAsDesigned) {
 }
 
 TEST_F(mainFrameTest, BatchListStartsEmptyWithOneFixedColumn) {
-  auto* grid = Find<wxGrid>(10060);
+  auto* grid = Find<wxGrid>(mainFrame::kIdBatchGrid);
   ASSERT_NE(grid, nullptr);
   EXPECT_EQ(grid->GetNumberRows(), 0);
   ASSERT_EQ(grid->GetNumberCols(), 1);
@@ -311,12 +330,13 @@ TEST_F(mainFrameTest, BatchListStartsEmptyWithOneFixedColumn) {
 }
 
 TEST_F(mainFrameTest, StreamsGridHasNineRowsOfSevenFixedColumns) {
-  auto* grid = Find<wxGrid>(10030);
+  auto* grid = Find<wxGrid>(mainFrame::kIdStreamsGrid);
   ASSERT_NE(grid, nullptr);
   EXPECT_EQ(grid->GetNumberRows(), 9);
   EXPECT_EQ(grid->GetNumberCols(), 7);
   const int widths[] = {50, 80, 50, 50, 50, 60, 50};
-  const char* const labels[] = {"Encode", "Stream", "Width", "Height", "Frame\nRate", "Video\nBitrate", "Audio\nBitrate"};
+  const char* const labels[] = {"Encode",      "Stream",         "Width",         "Height",
+                                "Frame\nRate", "Video\nBitrate", "Audio\nBitrate"};
   for (int column = 0; column < 7; ++column) {
     SCOPED_TRACE(column);
     EXPECT_EQ(grid->GetColSize(column), widths[column]);
@@ -333,7 +353,7 @@ TEST_F(mainFrameTest, StreamsGridHasNineRowsOfSevenFixedColumns) {
 }
 
 TEST_F(mainFrameTest, PreviewWithoutMediaBackEndIsABlankAreaOfTheDesignedSize) {
-  wxWindow* preview = wxWindow::FindWindowById(12002, frame());
+  wxWindow* preview = wxWindow::FindWindowById(mainFrame::kIdMediaPreview, frame());
   ASSERT_NE(preview, nullptr);
   EXPECT_EQ(preview, frame()->mediaPreview().window());
   EXPECT_EQ(frame()->mediaPreview().control(), nullptr);
@@ -351,7 +371,8 @@ TEST_F(mainFrameTest, PreviewWithoutMediaBackEndIsABlankAreaOfTheDesignedSize) {
 }
 
 TEST_F(mainFrameTest, NumericFieldsRefuseLettersAsTheyAreTyped) {
-  for (int id : {10002, 10008, 10010, 10011, 10012, 10013}) {
+  for (int id : {mainFrame::kIdStartTime, mainFrame::kIdEndTime, mainFrame::kIdCropTop, mainFrame::kIdCropRight,
+                 mainFrame::kIdCropLeft, mainFrame::kIdCropBottom}) {
     auto* field = Find<wxTextCtrl>(id);
     ASSERT_NE(field, nullptr);
     for (const wxChar typed : {wxChar('x'), wxChar('a'), wxChar('#'), wxChar('5'), wxChar('0')}) {
@@ -377,29 +398,32 @@ struct ExpectedMenuItem {
 
 TEST_F(mainFrameTest, MenusHoldTheirItemsInOrder) {
   const std::vector<std::pair<const char*, std::vector<ExpectedMenuItem>>> kMenus = {
-      {"File", {{10017, "Exit"}}},
+      {"File", {{mainFrame::kIdExit, "Exit"}}},
       {"Encode Batch",
-       {{10077, "Load Batch settings"},
-        {10076, "Save Batch settings"},
-        {10078, "Save Batch settings As"},
+       {{mainFrame::kIdLoadBatchSettings, "Load Batch settings"},
+        {mainFrame::kIdSaveBatchSettings, "Save Batch settings"},
+        {mainFrame::kIdSaveBatchSettingsAs, "Save Batch settings As"},
         {wxID_SEPARATOR, ""},
-        {10035, "Encode Batch"},
+        {mainFrame::kIdEncodeTool, "Encode Batch"},
         {wxID_SEPARATOR, ""}}},
       {"Encode",
-       {{10015, "Load settings"},
-        {10018, "Save settings"},
-        {10033, "Save settings As"},
+       {{mainFrame::kIdLoadSettings, "Load settings"},
+        {mainFrame::kIdSaveSettings, "Save settings"},
+        {mainFrame::kIdSaveSettingsAs, "Save settings As"},
         {wxID_SEPARATOR, ""},
-        {10079, "Encode"},
+        {mainFrame::kIdMenuEncode, "Encode"},
         {wxID_SEPARATOR, ""}}},
-      {"Security", {{10026, "Security Phrase"}, {10029, "Security File Manager"}}},
-      {"Options", {{10019, "Video source preview"}, {10088, "Select path for temporary files"}}},
+      {"Security",
+       {{mainFrame::kIdSecretPhrase, "Security Phrase"}, {mainFrame::kIdSecurityFileManager, "Security File Manager"}}},
+      {"Options",
+       {{mainFrame::kIdVideoSourcePreview, "Video source preview"},
+        {mainFrame::kIdSelectTempPath, "Select path for temporary files"}}},
       {"Help",
-       {{10023, "OnLine help"},
-        {10034, "Check for Updates"},
-        {10021, "Visit Brightmoor Works WebSite"},
+       {{mainFrame::kIdOnlineHelp, "OnLine help"},
+        {mainFrame::kIdCheckForUpdates, "Check for Updates"},
+        {mainFrame::kIdVisitWebSite, "Visit Brightmoor Works WebSite"},
         {wxID_SEPARATOR, ""},
-        {10020, "About"}}},
+        {mainFrame::kIdAbout, "About"}}},
   };
   wxMenuBar* bar = frame()->GetMenuBar();
   ASSERT_EQ(bar->GetMenuCount(), kMenus.size());
@@ -418,16 +442,16 @@ TEST_F(mainFrameTest, MenusHoldTheirItemsInOrder) {
       EXPECT_EQ(item->GetId(), wanted.id);
       EXPECT_EQ(item->GetItemLabel(), wanted.label) << "no accelerator, no mnemonic";
       EXPECT_EQ(item->GetHelp(), "");
-      EXPECT_EQ(item->IsCheckable(), wanted.id == 10019);
+      EXPECT_EQ(item->IsCheckable(), wanted.id == mainFrame::kIdVideoSourcePreview);
     }
   }
-  EXPECT_TRUE(bar->IsChecked(10019)) << "the preview item starts checked";
+  EXPECT_TRUE(bar->IsChecked(mainFrame::kIdVideoSourcePreview)) << "the preview item starts checked";
 }
 
 TEST_F(mainFrameTest, ToolbarHoldsSevenToolsWithTheirImagesAndTips) {
   wxToolBar* toolbar = frame()->GetToolBar();
   ASSERT_NE(toolbar, nullptr);
-  EXPECT_EQ(toolbar->GetId(), 10001);
+  EXPECT_EQ(toolbar->GetId(), mainFrame::kIdToolbar);
   EXPECT_EQ(toolbar->GetName(), "toolbar");
   EXPECT_TRUE(toolbar->HasFlag(wxTB_FLAT));
   EXPECT_TRUE(toolbar->HasFlag(wxTB_HORIZONTAL));
@@ -436,10 +460,16 @@ TEST_F(mainFrameTest, ToolbarHoldsSevenToolsWithTheirImagesAndTips) {
     const char* tip;
     int height;
   };
-  const Tool kTools[] = {{10027, "Load settings", 15},     {10028, "Save settings", 15}, {wxID_SEPARATOR, "", 0},
-                         {10035, "Encode", 16},            {wxID_SEPARATOR, "", 0},      {10082, "Security Phrase", 16},
-                         {10081, "Security File Manager", 16}, {wxID_SEPARATOR, "", 0},
-                         {10065, "Check for Updates", 15}, {10032, "OnLine Help", 15}};
+  const Tool kTools[] = {{mainFrame::kIdToolOpen, "Load settings", 15},
+                         {mainFrame::kIdToolSave, "Save settings", 15},
+                         {wxID_SEPARATOR, "", 0},
+                         {mainFrame::kIdEncodeTool, "Encode", 16},
+                         {wxID_SEPARATOR, "", 0},
+                         {mainFrame::kIdToolSecretPhrase, "Security Phrase", 16},
+                         {mainFrame::kIdToolSecurityFileManager, "Security File Manager", 16},
+                         {wxID_SEPARATOR, "", 0},
+                         {mainFrame::kIdToolCheckForUpdates, "Check for Updates", 15},
+                         {mainFrame::kIdToolHelp, "OnLine Help", 15}};
   ASSERT_EQ(toolbar->GetToolsCount(), std::size(kTools));
   for (size_t i = 0; i < std::size(kTools); ++i) {
     SCOPED_TRACE(i);
@@ -460,10 +490,13 @@ TEST_F(mainFrameTest, ToolbarHoldsSevenToolsWithTheirImagesAndTips) {
 }
 
 TEST_F(mainFrameTest, BitmapByNameKnowsExactlyTheSevenToolbarImages) {
-  const std::pair<const char*, int> kImages[] = {
-      {"_images/open.xpm", 15},          {"_images/save.xpm", 15},           {"_images/exefile.xpm", 16},
-      {"_images/secret_phrase.xpm", 16}, {"_images/secret_file_manager.xpm", 16}, {"../frameWellCommon/find.xpm", 15},
-      {"_images/help.xpm", 15}};
+  const std::pair<const char*, int> kImages[] = {{"_images/open.xpm", 15},
+                                                 {"_images/save.xpm", 15},
+                                                 {"_images/exefile.xpm", 16},
+                                                 {"_images/secret_phrase.xpm", 16},
+                                                 {"_images/secret_file_manager.xpm", 16},
+                                                 {"../frameWellCommon/find.xpm", 15},
+                                                 {"_images/help.xpm", 15}};
   for (const auto& [name, height] : kImages) {
     const wxBitmap bitmap = mainFrame::bitmapByName(name);
     ASSERT_TRUE(bitmap.IsOk()) << name;
@@ -478,7 +511,7 @@ TEST_F(mainFrameTest, BitmapByNameKnowsExactlyTheSevenToolbarImages) {
 TEST_F(mainFrameTest, StatusBarHasThreeEqualFieldsAndNoSizeGrip) {
   wxStatusBar* bar = frame()->GetStatusBar();
   ASSERT_NE(bar, nullptr);
-  EXPECT_EQ(bar->GetId(), 10016);
+  EXPECT_EQ(bar->GetId(), mainFrame::kIdStatusBar);
   EXPECT_EQ(bar->GetName(), "statusBar");
   ASSERT_EQ(bar->GetFieldsCount(), 3);
   EXPECT_EQ(bar->GetStatusText(0), "Framewell Streaming Solution");
@@ -499,29 +532,71 @@ TEST_F(mainFrameTest, EventTableBindsEveryCommandInItsOrder) {
     const wxEventType& type;
     int id;
   };
-  std::vector<Entry> expected = {
-      {wxEVT_CLOSE_WINDOW, wxID_ANY}, {wxEVT_MENU, 10027}, {wxEVT_MENU, 10028}, {wxEVT_MENU, 10035},
-      {wxEVT_MENU, 10082},            {wxEVT_MENU, 10081}, {wxEVT_MENU, 10065}, {wxEVT_MENU, 10032},
-      {wxEVT_MENU, 10017},            {wxEVT_MENU, 10077}, {wxEVT_MENU, 10076}, {wxEVT_MENU, 10078},
-      {wxEVT_MENU, 10035},            {wxEVT_MENU, 10015}, {wxEVT_MENU, 10018}, {wxEVT_MENU, 10033},
-      {wxEVT_MENU, 10079},            {wxEVT_MENU, 10026}, {wxEVT_MENU, 10029}, {wxEVT_MENU, 10019},
-      {wxEVT_MENU, 10088},            {wxEVT_MENU, 10023}, {wxEVT_MENU, 10034}, {wxEVT_MENU, 10021},
-      {wxEVT_MENU, 10020},
-      {wxEVT_NOTEBOOK_PAGE_CHANGED, 10003}, {wxEVT_NOTEBOOK_PAGE_CHANGING, 10003},
-      {wxEVT_GRID_CELL_CHANGED, 10060}, {wxEVT_GRID_RANGE_SELECTED, 10060},
-      {wxEVT_BUTTON, 10062}, {wxEVT_BUTTON, 10064}, {wxEVT_BUTTON, 10071},
-      {wxEVT_TEXT, 10006}, {wxEVT_BUTTON, 10039}, {wxEVT_TEXT, 10040}, {wxEVT_BUTTON, 10041},
-      {wxEVT_TEXT, 10002}, {wxEVT_BUTTON, 10007}, {wxEVT_TEXT, 10008}, {wxEVT_BUTTON, 10009},
-      {wxEVT_TEXT, 10010}, {wxEVT_TEXT, 10011}, {wxEVT_TEXT, 10012}, {wxEVT_TEXT, 10013},
-      {wxEVT_SLIDER, 10014}, {wxEVT_CHECKBOX, 10046}, {wxEVT_CHECKBOX, 10022}, {wxEVT_DATE_CHANGED, 10025},
-      {wxEVT_GRID_CELL_CHANGED, 10030},
-      {wxEVT_BUTTON, 10031}, {wxEVT_BUTTON, 10067}, {wxEVT_BUTTON, 10036}, {wxEVT_BUTTON, 10083},
-      {wxEVT_CHECKBOX, 10037}, {wxEVT_CHECKBOX, 10038}, {wxEVT_CHECKBOX, 10070}, {wxEVT_CHECKBOX, 10043},
-      {wxEVT_CHECKBOX, 10045}, {wxEVT_CHECKBOX, 10066}, {wxEVT_CHECKBOX, 10087}, {wxEVT_BUTTON, 10058}};
-  for (int n = 1; n <= 9; ++n) expected.push_back({wxEVT_MENU, 13000 + n});
-  for (int n = 1; n <= 9; ++n) expected.push_back({wxEVT_MENU, 14000 + n});
+  std::vector<Entry> expected = {{wxEVT_CLOSE_WINDOW, wxID_ANY},
+                                 {wxEVT_MENU, mainFrame::kIdToolOpen},
+                                 {wxEVT_MENU, mainFrame::kIdToolSave},
+                                 {wxEVT_MENU, mainFrame::kIdEncodeTool},
+                                 {wxEVT_MENU, mainFrame::kIdToolSecretPhrase},
+                                 {wxEVT_MENU, mainFrame::kIdToolSecurityFileManager},
+                                 {wxEVT_MENU, mainFrame::kIdToolCheckForUpdates},
+                                 {wxEVT_MENU, mainFrame::kIdToolHelp},
+                                 {wxEVT_MENU, mainFrame::kIdExit},
+                                 {wxEVT_MENU, mainFrame::kIdLoadBatchSettings},
+                                 {wxEVT_MENU, mainFrame::kIdSaveBatchSettings},
+                                 {wxEVT_MENU, mainFrame::kIdSaveBatchSettingsAs},
+                                 {wxEVT_MENU, mainFrame::kIdEncodeTool},
+                                 {wxEVT_MENU, mainFrame::kIdLoadSettings},
+                                 {wxEVT_MENU, mainFrame::kIdSaveSettings},
+                                 {wxEVT_MENU, mainFrame::kIdSaveSettingsAs},
+                                 {wxEVT_MENU, mainFrame::kIdMenuEncode},
+                                 {wxEVT_MENU, mainFrame::kIdSecretPhrase},
+                                 {wxEVT_MENU, mainFrame::kIdSecurityFileManager},
+                                 {wxEVT_MENU, mainFrame::kIdVideoSourcePreview},
+                                 {wxEVT_MENU, mainFrame::kIdSelectTempPath},
+                                 {wxEVT_MENU, mainFrame::kIdOnlineHelp},
+                                 {wxEVT_MENU, mainFrame::kIdCheckForUpdates},
+                                 {wxEVT_MENU, mainFrame::kIdVisitWebSite},
+                                 {wxEVT_MENU, mainFrame::kIdAbout},
+                                 {wxEVT_NOTEBOOK_PAGE_CHANGED, mainFrame::kIdNotebook},
+                                 {wxEVT_NOTEBOOK_PAGE_CHANGING, mainFrame::kIdNotebook},
+                                 {wxEVT_GRID_CELL_CHANGED, mainFrame::kIdBatchGrid},
+                                 {wxEVT_GRID_RANGE_SELECTED, mainFrame::kIdBatchGrid},
+                                 {wxEVT_BUTTON, mainFrame::kIdAddVideo},
+                                 {wxEVT_BUTTON, mainFrame::kIdRemoveVideo},
+                                 {wxEVT_BUTTON, mainFrame::kIdEncodeBatchButton},
+                                 {wxEVT_TEXT, mainFrame::kIdInput},
+                                 {wxEVT_BUTTON, mainFrame::kIdBrowseInput},
+                                 {wxEVT_TEXT, mainFrame::kIdOutput},
+                                 {wxEVT_BUTTON, mainFrame::kIdBrowseOutput},
+                                 {wxEVT_TEXT, mainFrame::kIdStartTime},
+                                 {wxEVT_BUTTON, mainFrame::kIdSetStart},
+                                 {wxEVT_TEXT, mainFrame::kIdEndTime},
+                                 {wxEVT_BUTTON, mainFrame::kIdSetEnd},
+                                 {wxEVT_TEXT, mainFrame::kIdCropTop},
+                                 {wxEVT_TEXT, mainFrame::kIdCropRight},
+                                 {wxEVT_TEXT, mainFrame::kIdCropLeft},
+                                 {wxEVT_TEXT, mainFrame::kIdCropBottom},
+                                 {wxEVT_SLIDER, mainFrame::kIdAudioGain},
+                                 {wxEVT_CHECKBOX, mainFrame::kIdSecureVideo},
+                                 {wxEVT_CHECKBOX, mainFrame::kIdEnableExpireDate},
+                                 {wxEVT_DATE_CHANGED, mainFrame::kIdExpireDate},
+                                 {wxEVT_GRID_CELL_CHANGED, mainFrame::kIdStreamsGrid},
+                                 {wxEVT_BUTTON, mainFrame::kIdClearStreams},
+                                 {wxEVT_BUTTON, mainFrame::kIdSaveDefaultStreams},
+                                 {wxEVT_BUTTON, mainFrame::kIdDefaultStreams},
+                                 {wxEVT_BUTTON, mainFrame::kIdResetStreams},
+                                 {wxEVT_CHECKBOX, mainFrame::kIdMaintainAspectRatio},
+                                 {wxEVT_CHECKBOX, mainFrame::kIdMaintainSourceDimension},
+                                 {wxEVT_CHECKBOX, mainFrame::kIdEncodeAudioOnly},
+                                 {wxEVT_CHECKBOX, mainFrame::kIdGenerateHtml},
+                                 {wxEVT_CHECKBOX, mainFrame::kIdShowVideo},
+                                 {wxEVT_CHECKBOX, mainFrame::kIdGraphicToolbar},
+                                 {wxEVT_CHECKBOX, mainFrame::kIdManageIIS},
+                                 {wxEVT_BUTTON, mainFrame::kIdEncodeButton}};
+  for (int n = 1; n <= 9; ++n) expected.push_back({wxEVT_MENU, mainFrame::kIdRecentSettingsFirst - 1 + n});
+  for (int n = 1; n <= 9; ++n) expected.push_back({wxEVT_MENU, mainFrame::kIdRecentBatchFirst - 1 + n});
   expected.push_back({wxEVT_GRID_CELL_CHANGED, wxID_ANY});
-  expected.push_back({wxEVT_MEDIA_LOADED, 12002});
+  expected.push_back({wxEVT_MEDIA_LOADED, mainFrame::kIdMediaPreview});
   ASSERT_EQ(expected.size(), 81u);
 
   const wxEventTableEntry* entries = EventTableOf::Table().entries;
@@ -546,19 +621,19 @@ TEST_F(mainFrameTest, SwitchingPagesSwitchesTheEncodeMenus) {
 }
 
 TEST_F(mainFrameTest, MenusStayAsTheyAreWhileAnEncodingRuns) {
-  Find<wxCheckBox>(10059)->SetValue(true);
+  Find<wxCheckBox>(mainFrame::kIdEncodingFlag)->SetValue(true);
   wxMenuBar* bar = frame()->GetMenuBar();
   notebook()->SetSelection(0);
   EXPECT_FALSE(bar->IsEnabledTop(mainFrame::kMenuEncodeBatch));
   EXPECT_TRUE(bar->IsEnabledTop(mainFrame::kMenuEncode));
-  Find<wxCheckBox>(10059)->SetValue(false);
+  Find<wxCheckBox>(mainFrame::kIdEncodingFlag)->SetValue(false);
 }
 
 TEST_F(mainFrameTest, TypingIntoTheFieldsLeavesTheWindowAsItWas) {
   // Typing alone opens no box and no dialog; the window stays with its page and menus.
-  Find<wxTextCtrl>(10006)->SetValue("/no/such/input.avi");
-  Find<wxTextCtrl>(10040)->SetValue("/no/such/output.fwf");
-  Find<wxTextCtrl>(10010)->SetValue("16");
+  Find<wxTextCtrl>(mainFrame::kIdInput)->SetValue("/no/such/input.avi");
+  Find<wxTextCtrl>(mainFrame::kIdOutput)->SetValue("/no/such/output.fwf");
+  Find<wxTextCtrl>(mainFrame::kIdCropTop)->SetValue("16");
 
   ASSERT_TRUE(m_frame);
   EXPECT_FALSE(wxPendingDelete.Member(m_frame.get()));
@@ -598,7 +673,8 @@ class StreamsGridProbe {
   }
   void Fill(const Table& texts) {
     for (int row = 0; row < 9; ++row) {
-      for (int column = 0; column < 7; ++column) m_grid->SetCellValue(row, column, wxString::FromUTF8(texts[row][column]));
+      for (int column = 0; column < 7; ++column)
+        m_grid->SetCellValue(row, column, wxString::FromUTF8(texts[row][column]));
     }
   }
   // The change the grid reports once an edit is committed.
@@ -631,9 +707,9 @@ class StreamsGridProbe {
 TEST_F(mainFrameTest, StreamsColumnsOfferExactlyTheirChoicesAndTheBitrateRange) {
   frame()->Show();
   YieldUntil([&] { return frame()->IsShownOnScreen(); });
-  auto* grid = Find<wxGrid>(10030);
+  auto* grid = Find<wxGrid>(mainFrame::kIdStreamsGrid);
   // Unlocks Height, so every column can be edited.
-  auto* aspect = Find<wxCheckBox>(10037);
+  auto* aspect = Find<wxCheckBox>(mainFrame::kIdMaintainAspectRatio);
   aspect->SetValue(false);
   SendFrom(aspect, wxEVT_CHECKBOX, 0);
 
@@ -641,11 +717,10 @@ TEST_F(mainFrameTest, StreamsColumnsOfferExactlyTheirChoicesAndTheBitrateRange) 
     int column;
     const wxArrayString* choices;  // null: the spin control of the video bit rate
   };
-  for (const ColumnEditor& c : {ColumnEditor{2, &ChoiceLists::frameSizeChoices()},
-                                ColumnEditor{3, &ChoiceLists::frameSizeChoices()},
-                                ColumnEditor{4, &ChoiceLists::frameRateChoices()},
-                                ColumnEditor{5, nullptr},
-                                ColumnEditor{6, &ChoiceLists::audioBitrateChoices()}}) {
+  for (const ColumnEditor& c :
+       {ColumnEditor{2, &ChoiceLists::frameSizeChoices()}, ColumnEditor{3, &ChoiceLists::frameSizeChoices()},
+        ColumnEditor{4, &ChoiceLists::frameRateChoices()}, ColumnEditor{5, nullptr},
+        ColumnEditor{6, &ChoiceLists::audioBitrateChoices()}}) {
     SCOPED_TRACE(c.column);
     grid->SetGridCursor(1, c.column);
     grid->EnableCellEditControl();
@@ -685,8 +760,8 @@ TEST_F(mainFrameTest, StreamsColumnsOfferExactlyTheirChoicesAndTheBitrateRange) 
 TEST_F(mainFrameTest, AStreamsValueOutsideItsListStaysUnlessTheUserPicksAChoice) {
   frame()->Show();
   YieldUntil([&] { return frame()->IsShownOnScreen(); });
-  auto* grid = Find<wxGrid>(10030);
-  auto* aspect = Find<wxCheckBox>(10037);
+  auto* grid = Find<wxGrid>(mainFrame::kIdStreamsGrid);
+  auto* aspect = Find<wxCheckBox>(mainFrame::kIdMaintainAspectRatio);
   aspect->SetValue(false);
   SendFrom(aspect, wxEVT_CHECKBOX, 0);
   auto edit = [&](int row, int column, const char* pick) {
@@ -715,7 +790,7 @@ TEST_F(mainFrameTest, AStreamsValueOutsideItsListStaysUnlessTheUserPicksAChoice)
 TEST_F(mainFrameTest, OneClickTicksOrUnticksAStreamProfile) {
   frame()->Show();
   YieldUntil([&] { return frame()->IsShownOnScreen(); });
-  auto* grid = Find<wxGrid>(10030);
+  auto* grid = Find<wxGrid>(mainFrame::kIdStreamsGrid);
   grid->SetGridCursor(4, 1);
   // A real click of the pointer in the middle of a cell.
   const auto click = [&](int row) {
@@ -758,9 +833,9 @@ TEST_F(mainFrameTest, StartUpFillsTheStreamsTableFromTheProfilesFileOrElseTheFac
   six[5] = {"1", "HD", "1280", "720", "25", "2000", "196"};
   std::string cutShort;
   {
-    StreamsGridProbe(Find<wxGrid>(10030)).Fill(six);
+    StreamsGridProbe(Find<wxGrid>(mainFrame::kIdStreamsGrid)).Fill(six);
     m_test.prompts.Expect(UserPrompts::Kind::kQuestion, "Framewell", "Save streams settings as default ?").Answer(true);
-    SendFrom(Find<wxButton>(10067), wxEVT_BUTTON);
+    SendFrom(Find<wxButton>(mainFrame::kIdSaveDefaultStreams), wxEVT_BUTTON);
     m_test.prompts.VerifyAllShown();
     const std::string saved = ReadFileText(file);
     cutShort = saved.substr(0, saved.find("<audio_br>", saved.find("ADSL1")) + 10);
@@ -777,8 +852,8 @@ TEST_F(mainFrameTest, StartUpFillsTheStreamsTableFromTheProfilesFileOrElseTheFac
        kFactoryTable},
       {"a corrupt file", "<<<", UserPrompts::Kind::kError, "Error", "<default_streams.xml> corrupted:\n",
        kFactoryTable},
-      {"a file cut short", cutShort.c_str(), UserPrompts::Kind::kError, "Error",
-       "<default_streams.xml> corrupted:\n", kFactoryTable},
+      {"a file cut short", cutShort.c_str(), UserPrompts::Kind::kError, "Error", "<default_streams.xml> corrupted:\n",
+       kFactoryTable},
       {"a batch file", "<batch_videos_settings/>", UserPrompts::Kind::kPlain, "Message",
        "Loaded file is not a video setting file", kFactoryTable},
   };
@@ -802,7 +877,7 @@ TEST_F(mainFrameTest, StartUpFillsTheStreamsTableFromTheProfilesFileOrElseTheFac
     if (c.caption) m_test.prompts.Expect(c.kind, c.caption, message);
     Restart();
     m_test.prompts.VerifyAllShown();
-    StreamsGridProbe streams(Find<wxGrid>(10030));
+    StreamsGridProbe streams(Find<wxGrid>(mainFrame::kIdStreamsGrid));
     EXPECT_EQ(streams.Texts(), c.table);
     EXPECT_EQ(streams.LockedColumns(), std::set<int>{3}) << "Maintain Aspect Ratio is ticked";
     EXPECT_FALSE(frame()->isModified());
@@ -810,28 +885,28 @@ TEST_F(mainFrameTest, StartUpFillsTheStreamsTableFromTheProfilesFileOrElseTheFac
 }
 
 TEST_F(mainFrameTest, EditedWidthsAndHeightsGoUpToAMultipleOfSixteenAndEveryEditSetsModified) {
-  StreamsGridProbe streams(Find<wxGrid>(10030));
+  StreamsGridProbe streams(Find<wxGrid>(mainFrame::kIdStreamsGrid));
   struct EditCase {
     int column;
     const char* typed;
     const char* shown;
   };
-  const EditCase cases[] = {{2, "100", "112"}, {3, "100", "112"}, {2, "330", "336"}, {3, "96", "96"},
+  const EditCase cases[] = {{2, "100", "112"}, {3, "100", "112"}, {2, "330", "336"},  {3, "96", "96"},
                             {2, "0", "0"},     {3, "", ""},       {2, "17abc", "32"}, {3, "99999999999", "99999999999"},
-                            {1, "100", "100"}, {4, "100", "100"}, {5, "100", "100"}, {6, "100", "100"}};
+                            {1, "100", "100"}, {4, "100", "100"}, {5, "100", "100"},  {6, "100", "100"}};
   for (const EditCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.column) + " " + c.typed);
     frame()->setModified(false);
     streams.Edit(4, c.column, c.typed);
-    EXPECT_EQ(Find<wxGrid>(10030)->GetCellValue(4, c.column), c.shown);
+    EXPECT_EQ(Find<wxGrid>(mainFrame::kIdStreamsGrid)->GetCellValue(4, c.column), c.shown);
     EXPECT_TRUE(frame()->isModified());
   }
 }
 
 TEST_F(mainFrameTest, InterlockCheckBoxesLockAndHideStreamsColumnsStepByStep) {
-  StreamsGridProbe streams(Find<wxGrid>(10030));
-  auto* aspect = Find<wxCheckBox>(10037);
-  auto* source = Find<wxCheckBox>(10038);
+  StreamsGridProbe streams(Find<wxGrid>(mainFrame::kIdStreamsGrid));
+  auto* aspect = Find<wxCheckBox>(mainFrame::kIdMaintainAspectRatio);
+  auto* source = Find<wxCheckBox>(mainFrame::kIdMaintainSourceDimension);
   struct Step {
     int click;  // the check box clicked, 0 for the state after start-up
     bool value;
@@ -840,14 +915,14 @@ TEST_F(mainFrameTest, InterlockCheckBoxesLockAndHideStreamsColumnsStepByStep) {
   };
   const Step steps[] = {
       {0, false, true, true, false, false, true, {3}},
-      {10037, false, false, true, false, true, true, {}},
-      {10038, true, false, false, true, true, true, {2, 3}},
-      {10070, true, false, false, false, false, false, {3, 4, 5}},
-      {10070, false, true, true, false, false, true, {3}},
-      {10037, false, false, true, false, true, true, {}},
-      {10038, true, false, false, true, true, true, {2, 3}},
-      {10038, false, false, true, false, true, true, {}},
-      {10037, true, true, true, false, false, true, {3}},
+      {mainFrame::kIdMaintainAspectRatio, false, false, true, false, true, true, {}},
+      {mainFrame::kIdMaintainSourceDimension, true, false, false, true, true, true, {2, 3}},
+      {mainFrame::kIdEncodeAudioOnly, true, false, false, false, false, false, {3, 4, 5}},
+      {mainFrame::kIdEncodeAudioOnly, false, true, true, false, false, true, {3}},
+      {mainFrame::kIdMaintainAspectRatio, false, false, true, false, true, true, {}},
+      {mainFrame::kIdMaintainSourceDimension, true, false, false, true, true, true, {2, 3}},
+      {mainFrame::kIdMaintainSourceDimension, false, false, true, false, true, true, {}},
+      {mainFrame::kIdMaintainAspectRatio, true, true, true, false, false, true, {3}},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(std::to_string(step.click) + (step.value ? " ticked" : " unticked"));
@@ -862,16 +937,18 @@ TEST_F(mainFrameTest, InterlockCheckBoxesLockAndHideStreamsColumnsStepByStep) {
     EXPECT_EQ(aspect->IsEnabled(), step.aspectEnabled);
     EXPECT_EQ(source->IsChecked(), step.sourceTicked);
     EXPECT_EQ(source->IsEnabled(), step.sourceEnabled);
-    for (int id : {10010, 10011, 10012, 10013, 10042}) EXPECT_EQ(Find<wxWindow>(id)->IsEnabled(), step.videoOptions) << id;
+    for (int id : {mainFrame::kIdCropTop, mainFrame::kIdCropRight, mainFrame::kIdCropLeft, mainFrame::kIdCropBottom,
+                   mainFrame::kIdDeinterlace})
+      EXPECT_EQ(Find<wxWindow>(id)->IsEnabled(), step.videoOptions) << id;
     EXPECT_EQ(streams.LockedColumns(), step.locked);
   }
   EXPECT_EQ(streams.Texts(), kFactoryTable) << "locking hides values, it never changes them";
 }
 
 TEST_F(mainFrameTest, ClearEmptiesOnlyRowsWhoseEncodeCellIsSelectedAfterAsking) {
-  auto* grid = Find<wxGrid>(10030);
+  auto* grid = Find<wxGrid>(mainFrame::kIdStreamsGrid);
   StreamsGridProbe streams(grid);
-  auto* clear = Find<wxButton>(10031);
+  auto* clear = Find<wxButton>(mainFrame::kIdClearStreams);
 
   m_test.prompts.Expect(UserPrompts::Kind::kPlain, "Message", "Select row/s");
   SendFrom(clear, wxEVT_BUTTON);
@@ -885,7 +962,13 @@ TEST_F(mainFrameTest, ClearEmptiesOnlyRowsWhoseEncodeCellIsSelectedAfterAsking) 
     std::set<int> cleared;
   };
   const ClearCase cases[] = {
-      {"rows 1 and 3, Yes", [&] { grid->SelectRow(1); grid->SelectRow(3, true); }, true, {1, 3}},
+      {"rows 1 and 3, Yes",
+       [&] {
+         grid->SelectRow(1);
+         grid->SelectRow(3, true);
+       },
+       true,
+       {1, 3}},
       {"Encode cells of rows 2 to 4, No", [&] { grid->SelectBlock(2, 0, 4, 0); }, false, {}},
       {"Encode cells of rows 2 to 4, Yes", [&] { grid->SelectBlock(2, 0, 4, 0); }, true, {2, 3, 4}},
       {"every column but Encode, Yes", [&] { grid->SelectBlock(0, 1, 8, 6); }, true, {}},
@@ -908,7 +991,7 @@ TEST_F(mainFrameTest, ClearEmptiesOnlyRowsWhoseEncodeCellIsSelectedAfterAsking) 
 }
 
 TEST_F(mainFrameTest, SavedDefaultProfilesComeBackClosedUpThroughDefaultAndResetGivesTheFactoryOnes) {
-  StreamsGridProbe streams(Find<wxGrid>(10030));
+  StreamsGridProbe streams(Find<wxGrid>(mainFrame::kIdStreamsGrid));
   const std::string file = m_test.programFolder.file("default_streams.xml");
   auto press = [&](int id, const char* question, bool yes) {
     m_test.prompts.Expect(UserPrompts::Kind::kQuestion, "Framewell", question).Answer(yes);
@@ -922,19 +1005,19 @@ TEST_F(mainFrameTest, SavedDefaultProfilesComeBackClosedUpThroughDefaultAndReset
   streams.Fill(named);
   frame()->setModified(false);
 
-  press(10067, "Save streams settings as default ?", false);
+  press(mainFrame::kIdSaveDefaultStreams, "Save streams settings as default ?", false);
   EXPECT_EQ(ReadFileBytes(file), ReadFileBytes(std::string(FW_SHIPPED_DATA_DIR) + "/default_streams.xml"))
       << "No saves nothing";
-  press(10067, "Save streams settings as default ?", true);
+  press(mainFrame::kIdSaveDefaultStreams, "Save streams settings as default ?", true);
 
-  press(10083, "Reset to factory streams settings ?", false);
+  press(mainFrame::kIdResetStreams, "Reset to factory streams settings ?", false);
   EXPECT_EQ(streams.Texts(), named);
-  press(10083, "Reset to factory streams settings ?", true);
+  press(mainFrame::kIdResetStreams, "Reset to factory streams settings ?", true);
   EXPECT_EQ(streams.Texts(), kFactoryTable);
 
-  press(10036, "Load deafult streams settings ?", false);
+  press(mainFrame::kIdDefaultStreams, "Load deafult streams settings ?", false);
   EXPECT_EQ(streams.Texts(), kFactoryTable);
-  press(10036, "Load deafult streams settings ?", true);
+  press(mainFrame::kIdDefaultStreams, "Load deafult streams settings ?", true);
   Table closedUp(9, std::vector<std::string>(7));
   closedUp[0] = named[0];
   closedUp[1] = named[3];
@@ -944,7 +1027,7 @@ TEST_F(mainFrameTest, SavedDefaultProfilesComeBackClosedUpThroughDefaultAndReset
 }
 
 TEST_F(mainFrameTest, DefaultWithAForeignDamagedOrMissingProfilesFileSaysSo) {
-  StreamsGridProbe streams(Find<wxGrid>(10030));
+  StreamsGridProbe streams(Find<wxGrid>(mainFrame::kIdStreamsGrid));
   const std::string file = m_test.programFolder.file("default_streams.xml");
   Table edited = kFactoryTable;
   edited[6] = {"1", "Mine", "32", "32", "3", "24", "8"};
@@ -955,7 +1038,7 @@ TEST_F(mainFrameTest, DefaultWithAForeignDamagedOrMissingProfilesFileSaysSo) {
   WriteFileBytes(file, std::vector<std::uint8_t>(batch.begin(), batch.end()));
   m_test.prompts.Expect(UserPrompts::Kind::kQuestion, "Framewell", "Load deafult streams settings ?").Answer(true);
   m_test.prompts.Expect(UserPrompts::Kind::kPlain, "Message", "Loaded file is not a video setting file");
-  SendFrom(Find<wxButton>(10036), wxEVT_BUTTON);
+  SendFrom(Find<wxButton>(mainFrame::kIdDefaultStreams), wxEVT_BUTTON);
   m_test.prompts.VerifyAllShown();
   EXPECT_EQ(streams.Texts(), edited);
 
@@ -970,7 +1053,7 @@ TEST_F(mainFrameTest, DefaultWithAForeignDamagedOrMissingProfilesFileSaysSo) {
               StreamProfilesFile::Outcome::kCorrupt);
     m_test.prompts.Expect(UserPrompts::Kind::kQuestion, "Framewell", "Load deafult streams settings ?").Answer(true);
     m_test.prompts.Expect(UserPrompts::Kind::kError, "Error", "<default_streams.xml> corrupted:\n" + errors);
-    SendFrom(Find<wxButton>(10036), wxEVT_BUTTON);
+    SendFrom(Find<wxButton>(mainFrame::kIdDefaultStreams), wxEVT_BUTTON);
     m_test.prompts.VerifyAllShown();
     EXPECT_EQ(streams.Texts(), edited);
     EXPECT_EQ(ReadFileText(file), damaged.bytes);
@@ -979,7 +1062,7 @@ TEST_F(mainFrameTest, DefaultWithAForeignDamagedOrMissingProfilesFileSaysSo) {
   std::filesystem::remove(file);
   m_test.prompts.Expect(UserPrompts::Kind::kQuestion, "Framewell", "Load deafult streams settings ?").Answer(true);
   m_test.prompts.Expect(UserPrompts::Kind::kError, "Error", "Unable to locate <default_streams.xml>\n");
-  SendFrom(Find<wxButton>(10036), wxEVT_BUTTON);
+  SendFrom(Find<wxButton>(mainFrame::kIdDefaultStreams), wxEVT_BUTTON);
   m_test.prompts.VerifyAllShown();
   EXPECT_EQ(streams.Texts(), kFactoryTable);
 }
@@ -991,10 +1074,10 @@ TEST_F(mainFrameTest, ASaveThatCannotBeWrittenSaysSoAndChangesNothing) {
   std::filesystem::create_directory(file);
   m_test.prompts.Expect(UserPrompts::Kind::kQuestion, "Framewell", "Save streams settings as default ?").Answer(true);
   m_test.prompts.Expect(UserPrompts::Kind::kError, "Error", "Error saving <default_streams.xml>:\n");
-  SendFrom(Find<wxButton>(10067), wxEVT_BUTTON);
+  SendFrom(Find<wxButton>(mainFrame::kIdSaveDefaultStreams), wxEVT_BUTTON);
   m_test.prompts.VerifyAllShown();
   EXPECT_TRUE(std::filesystem::is_directory(file));
-  EXPECT_EQ(StreamsGridProbe(Find<wxGrid>(10030)).Texts(), kFactoryTable);
+  EXPECT_EQ(StreamsGridProbe(Find<wxGrid>(mainFrame::kIdStreamsGrid)).Texts(), kFactoryTable);
 }
 
 // ---- Encoding from the window ------------------------------------------------------------
@@ -1015,23 +1098,28 @@ class EncodingProbe {
     EXPECT_EQ(bar->IsEnabledTop(mainFrame::kMenuFile), !busy);
     EXPECT_FALSE(bar->IsEnabledTop(mainFrame::kMenuEncodeBatch)) << "the Video page is shown";
     EXPECT_EQ(bar->IsEnabledTop(mainFrame::kMenuEncode), !busy);
-    for (int id : {10079, 10017, 10034, 10088, 10026}) EXPECT_EQ(bar->IsEnabled(id), !busy) << "menu item " << id;
-    for (int id : {10027, 10028, 10082, 10035, 10065}) EXPECT_EQ(tools->GetToolEnabled(id), !busy) << "tool " << id;
-    EXPECT_EQ(Check(10059)->IsChecked(), busy);
-    EXPECT_EQ(Check(10072)->IsChecked(), busy);
-    EXPECT_EQ(Control<wxButton>(10058)->GetLabel(), busy ? "Cancel" : "Encode");
+    for (int id : {mainFrame::kIdMenuEncode, mainFrame::kIdExit, mainFrame::kIdCheckForUpdates,
+                   mainFrame::kIdSelectTempPath, mainFrame::kIdSecretPhrase})
+      EXPECT_EQ(bar->IsEnabled(id), !busy) << "menu item " << id;
+    for (int id : {mainFrame::kIdToolOpen, mainFrame::kIdToolSave, mainFrame::kIdToolSecretPhrase,
+                   mainFrame::kIdEncodeTool, mainFrame::kIdToolCheckForUpdates})
+      EXPECT_EQ(tools->GetToolEnabled(id), !busy) << "tool " << id;
+    EXPECT_EQ(Check(mainFrame::kIdEncodingFlag)->IsChecked(), busy);
+    EXPECT_EQ(Check(mainFrame::kIdBatchEncodingFlag)->IsChecked(), busy);
+    EXPECT_EQ(Control<wxButton>(mainFrame::kIdEncodeButton)->GetLabel(), busy ? "Cancel" : "Encode");
   }
   // What the idle state after a run shows.
   void ExpectIdleAfterRun() {
     ExpectState(false);
-    EXPECT_EQ(Control<wxButton>(10071)->GetLabel(), "Encode") << "the idle state labels it so";
-    EXPECT_EQ(Label(10047), "0 Stream(s) : Done 0 %");
-    EXPECT_EQ(Control<wxStaticText>(10047)->GetForegroundColour(), *wxBLACK);
-    EXPECT_EQ(Control<wxGauge>(10051)->GetValue(), 0);
-    EXPECT_EQ(Control<wxGauge>(10063)->GetValue(), 0);
-    EXPECT_EQ(Label(10053), "00:00:00");
-    EXPECT_EQ(Label(10055), "00:00:00");
-    EXPECT_EQ(Label(10057), "00:00:00");
+    EXPECT_EQ(Control<wxButton>(mainFrame::kIdEncodeBatchButton)->GetLabel(), "Encode")
+        << "the idle state labels it so";
+    EXPECT_EQ(Label(mainFrame::kIdEncodingStatus), "0 Stream(s) : Done 0 %");
+    EXPECT_EQ(Control<wxStaticText>(mainFrame::kIdEncodingStatus)->GetForegroundColour(), *wxBLACK);
+    EXPECT_EQ(Control<wxGauge>(mainFrame::kIdEncodingGauge)->GetValue(), 0);
+    EXPECT_EQ(Control<wxGauge>(mainFrame::kIdBatchGauge)->GetValue(), 0);
+    EXPECT_EQ(Label(mainFrame::kIdElapsed), "00:00:00");
+    EXPECT_EQ(Label(mainFrame::kIdRemaining), "00:00:00");
+    EXPECT_EQ(Label(mainFrame::kIdTotal), "00:00:00");
   }
   wxString Label(int id) { return Control<wxStaticText>(id)->GetLabel(); }
   wxCheckBox* Check(int id) { return Control<wxCheckBox>(id); }
@@ -1083,28 +1171,30 @@ TEST_F(mainFrameTest, AChosenFileIsEncodedFromTheWindowIntoAFileThatReadsBack) {
   const std::string input = TestMedia::path("t.avi");
 
   m_test.prompts.Expect(Kind::kChooseFile, "", "Choose your source file name ").Choose(input);
-  SendFrom(Find<wxButton>(10039), wxEVT_BUTTON);
+  SendFrom(Find<wxButton>(mainFrame::kIdBrowseInput), wxEVT_BUTTON);
   m_test.prompts.VerifyAllShown();
-  EXPECT_EQ(Find<wxTextCtrl>(10006)->GetValue(), input);
-  EXPECT_EQ(Find<wxTextCtrl>(10040)->GetValue(), TestMedia::directory() + "/t.fwf");
-  const std::pair<int, const char*> shown[] = {{10048, "320"},   {10049, "240"},    {10050, "00:00:03"},
-                                               {10073, "25.00"}, {10074, "Stereo"}, {10075, "44100"}};
+  EXPECT_EQ(Find<wxTextCtrl>(mainFrame::kIdInput)->GetValue(), input);
+  EXPECT_EQ(Find<wxTextCtrl>(mainFrame::kIdOutput)->GetValue(), TestMedia::directory() + "/t.fwf");
+  const std::pair<int, const char*> shown[] = {
+      {mainFrame::kIdSourceWidth, "320"},         {mainFrame::kIdSourceHeight, "240"},
+      {mainFrame::kIdSourceDuration, "00:00:03"}, {mainFrame::kIdSourceFps, "25.00"},
+      {mainFrame::kIdSourceChannels, "Stereo"},   {mainFrame::kIdSourceSampleRate, "44100"}};
   for (const auto& [id, text] : shown) EXPECT_EQ(Find<wxTextCtrl>(id)->GetValue(), text) << id;
-  EXPECT_TRUE(Find<wxButton>(10058)->IsEnabled());
+  EXPECT_TRUE(Find<wxButton>(mainFrame::kIdEncodeButton)->IsEnabled());
 
   m_test.prompts.Expect(Kind::kChooseFile, "", "Set your output file name").Choose(out.file("clip.fwf"));
-  SendFrom(Find<wxButton>(10041), wxEVT_BUTTON);
+  SendFrom(Find<wxButton>(mainFrame::kIdBrowseOutput), wxEVT_BUTTON);
   m_test.prompts.VerifyAllShown();
-  EXPECT_EQ(Find<wxTextCtrl>(10040)->GetValue(), out.file("clip.fwf"));
+  EXPECT_EQ(Find<wxTextCtrl>(mainFrame::kIdOutput)->GetValue(), out.file("clip.fwf"));
 
   // "Modem" joins the ticked "ADSL1"; the video is secured with the stored phrase.
-  Find<wxGrid>(10030)->SetCellValue(0, 0, "1");
+  Find<wxGrid>(mainFrame::kIdStreamsGrid)->SetCellValue(0, 0, "1");
   ASSERT_TRUE(storeSecretPhrase(m_test.config, SecretBytes("my secret phrase")));
-  Find<wxCheckBox>(10046)->SetValue(true);
+  Find<wxCheckBox>(mainFrame::kIdSecureVideo)->SetValue(true);
 
   m_test.prompts.Expect(Kind::kQuestion, kTitle, "Start encoding ?").Answer(true);
   m_test.prompts.ExpectStartingWith(Kind::kInfo, kTitle, "Finished Encoding    \n\nTotal Time:     ");
-  SendFrom(Find<wxButton>(10058), wxEVT_BUTTON);
+  SendFrom(Find<wxButton>(mainFrame::kIdEncodeButton), wxEVT_BUTTON);
   m_test.prompts.VerifyAllShown();
   window.ExpectIdleAfterRun();
   EXPECT_FALSE(SaveScreenshot(frame(), "mainFrame-Encoded").empty());
@@ -1121,9 +1211,9 @@ TEST_F(mainFrameTest, AChosenFileIsEncodedFromTheWindowIntoAFileThatReadsBack) {
 TEST_F(mainFrameTest, CancelDuringARunEndsItSoonDeletesOnlyItsOwnFileAndLeavesNoTemporaryFiles) {
   TestTempDir out;
   EncodingProbe window(frame());
-  Find<wxTextCtrl>(10006)->SetValue(TestMedia::path("long.avi"));
-  Find<wxTextCtrl>(10040)->SetValue(out.file("long.fwf"));
-  Find<wxGrid>(10030)->SetCellValue(4, 0, "1");  // "MEGA" as well: a job of some seconds
+  Find<wxTextCtrl>(mainFrame::kIdInput)->SetValue(TestMedia::path("long.avi"));
+  Find<wxTextCtrl>(mainFrame::kIdOutput)->SetValue(out.file("long.fwf"));
+  Find<wxGrid>(mainFrame::kIdStreamsGrid)->SetCellValue(4, 0, "1");  // "MEGA" as well: a job of some seconds
   const std::string other = out.file("other.fwf");
   WriteFileText(other, "an older media file");
 
@@ -1132,17 +1222,17 @@ TEST_F(mainFrameTest, CancelDuringARunEndsItSoonDeletesOnlyItsOwnFileAndLeavesNo
   wxTheApp->CallAfter([&] {
     window.ExpectState(true);
     EXPECT_FALSE(frame()->Close(false)) << "no close while encoding";
-    Find<wxTextCtrl>(10040)->SetValue(other);
-    Find<wxTextCtrl>(10006)->SetValue(TestMedia::path("t.avi"));
-    SendFrom(Find<wxButton>(10058), wxEVT_BUTTON);
-    wxTheApp->CallAfter([&] { SendFrom(Find<wxButton>(10058), wxEVT_BUTTON); });
+    Find<wxTextCtrl>(mainFrame::kIdOutput)->SetValue(other);
+    Find<wxTextCtrl>(mainFrame::kIdInput)->SetValue(TestMedia::path("t.avi"));
+    SendFrom(Find<wxButton>(mainFrame::kIdEncodeButton), wxEVT_BUTTON);
+    wxTheApp->CallAfter([&] { SendFrom(Find<wxButton>(mainFrame::kIdEncodeButton), wxEVT_BUTTON); });
   });
   m_test.prompts.Expect(Kind::kQuestion, kTitle, "Start encoding ?").Answer(true);
   m_test.prompts.Expect(Kind::kQuestion, kTitle, "Cancel encoding ?").Answer(false);
   m_test.prompts.Expect(Kind::kQuestion, kTitle, "Cancel encoding ?").Answer(true);
   m_test.prompts.Expect(Kind::kInfo, kTitle, "Encoding Canceled");
   const auto started = std::chrono::steady_clock::now();
-  SendFrom(Find<wxButton>(10058), wxEVT_BUTTON);
+  SendFrom(Find<wxButton>(mainFrame::kIdEncodeButton), wxEVT_BUTTON);
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60));
   m_test.prompts.VerifyAllShown();
 
@@ -1151,18 +1241,19 @@ TEST_F(mainFrameTest, CancelDuringARunEndsItSoonDeletesOnlyItsOwnFileAndLeavesNo
   EXPECT_FALSE(FileExists(out.file("long.fwf"))) << "the partial file is deleted";
   EXPECT_EQ(ReadFileText(other), "an older media file") << "the file the field shows now is not the job's";
   EXPECT_EQ(TemporaryFilesIn(m_test.folders.home()), std::vector<std::string>());
-  EXPECT_EQ(Find<wxTextCtrl>(10048)->GetValue(), "320") << "the input chosen during the run is probed after it";
+  EXPECT_EQ(Find<wxTextCtrl>(mainFrame::kIdSourceWidth)->GetValue(), "320")
+      << "the input chosen during the run is probed after it";
 }
 
 TEST_F(mainFrameTest, AnOutputThatCannotBeWrittenIsReportedAsAnError) {
   TestTempDir out;
   // Every write to this output fails as on a full disk.
   std::filesystem::create_symlink("/dev/full", out.file("clip.fwf"));
-  Find<wxTextCtrl>(10006)->SetValue(TestMedia::path("t.avi"));
-  Find<wxTextCtrl>(10040)->SetValue(out.file("clip.fwf"));
+  Find<wxTextCtrl>(mainFrame::kIdInput)->SetValue(TestMedia::path("t.avi"));
+  Find<wxTextCtrl>(mainFrame::kIdOutput)->SetValue(out.file("clip.fwf"));
   m_test.prompts.Expect(Kind::kQuestion, kTitle, "Start encoding ?").Answer(true);
   m_test.prompts.ExpectStartingWith(Kind::kError, kTitle, "Encoding failed\n\n");
-  SendMenu(10079);
+  SendMenu(mainFrame::kIdMenuEncode);
   m_test.prompts.VerifyAllShown();
   EncodingProbe(frame()).ExpectIdleAfterRun();
   EXPECT_TRUE(std::filesystem::is_symlink(out.file("clip.fwf"))) << "what stood at the output path stays";
@@ -1172,13 +1263,13 @@ TEST_F(mainFrameTest, AnOutputThatCannotBeWrittenIsReportedAsAnError) {
 
 TEST_F(mainFrameTest, ASecuredVideoWithoutAStoredPhraseIsToldOnceAndWrittenUnsecured) {
   TestTempDir out;
-  Find<wxTextCtrl>(10006)->SetValue(TestMedia::path("t.avi"));
-  Find<wxTextCtrl>(10040)->SetValue(out.file("clip.fwf"));
-  Find<wxCheckBox>(10046)->SetValue(true);
+  Find<wxTextCtrl>(mainFrame::kIdInput)->SetValue(TestMedia::path("t.avi"));
+  Find<wxTextCtrl>(mainFrame::kIdOutput)->SetValue(out.file("clip.fwf"));
+  Find<wxCheckBox>(mainFrame::kIdSecureVideo)->SetValue(true);
   m_test.prompts.Expect(Kind::kQuestion, kTitle, "Start encoding ?").Answer(true);
   m_test.prompts.Expect(Kind::kPlain, "Message", "Secret phrase is empty - unable to apply security to this video!");
   m_test.prompts.ExpectStartingWith(Kind::kInfo, kTitle, "Finished Encoding");
-  SendMenu(10035);
+  SendMenu(mainFrame::kIdEncodeTool);
   m_test.prompts.VerifyAllShown();
   HFrameTestFile file;
   ASSERT_EQ(ReadHFrameFile(out.file("clip.fwf"), &file), "");
@@ -1190,73 +1281,77 @@ TEST_F(mainFrameTest, AJobThatFailsItsChecksOrHasNoStreamIsRefusedBeforeAnything
   TestTempDir out;
   EncodingProbe window(frame());
   // Every Encode command of the "Video" page asks first; No does nothing.
-  for (int id : {10079, 10035}) {
+  for (int id : {mainFrame::kIdMenuEncode, mainFrame::kIdEncodeTool}) {
     m_test.prompts.Expect(Kind::kQuestion, kTitle, "Start encoding ?").Answer(false);
     SendMenu(id);
   }
   m_test.prompts.Expect(Kind::kQuestion, kTitle, "Start encoding ?").Answer(false);
-  SendFrom(Find<wxButton>(10058), wxEVT_BUTTON);
+  SendFrom(Find<wxButton>(mainFrame::kIdEncodeButton), wxEVT_BUTTON);
   m_test.prompts.VerifyAllShown();
 
   m_test.prompts.Expect(Kind::kQuestion, kTitle, "Start encoding ?").Answer(true);
   m_test.prompts.Expect(Kind::kError, kTitle, "Input file not found");
-  SendMenu(10079);
+  SendMenu(mainFrame::kIdMenuEncode);
   m_test.prompts.VerifyAllShown();
 
-  Find<wxTextCtrl>(10006)->SetValue(TestMedia::path("t.avi"));
-  Find<wxTextCtrl>(10040)->SetValue(out.file("clip.fwf"));
-  Find<wxGrid>(10030)->SetCellValue(2, 0, "");  // "ADSL1" unticked: nothing is ticked
+  Find<wxTextCtrl>(mainFrame::kIdInput)->SetValue(TestMedia::path("t.avi"));
+  Find<wxTextCtrl>(mainFrame::kIdOutput)->SetValue(out.file("clip.fwf"));
+  Find<wxGrid>(mainFrame::kIdStreamsGrid)->SetCellValue(2, 0, "");  // "ADSL1" unticked: nothing is ticked
   m_test.prompts.Expect(Kind::kQuestion, kTitle, "Start encoding ?").Answer(true);
   m_test.prompts.Expect(Kind::kPlain, "Message", "No stream selected");
-  SendMenu(10079);
+  SendMenu(mainFrame::kIdMenuEncode);
   m_test.prompts.VerifyAllShown();
   EXPECT_FALSE(FileExists(out.file("clip.fwf")));
   window.ExpectState(false);
 }
 
 TEST_F(mainFrameTest, AFileThatCannotBeReadClearsWhatTheLastFileShowed) {
-  Find<wxTextCtrl>(10006)->SetValue(TestMedia::path("t.avi"));
-  ASSERT_EQ(Find<wxTextCtrl>(10073)->GetValue(), "25.00");
+  Find<wxTextCtrl>(mainFrame::kIdInput)->SetValue(TestMedia::path("t.avi"));
+  ASSERT_EQ(Find<wxTextCtrl>(mainFrame::kIdSourceFps)->GetValue(), "25.00");
   // A file of text, and an empty one.
   for (const char* name : {"text.avi", "empty.avi"}) {
     m_test.prompts.Expect(Kind::kInfo, kTitle, ProbeDecision::codecMessage());
-    Find<wxTextCtrl>(10006)->SetValue(TestMedia::path(name));
+    Find<wxTextCtrl>(mainFrame::kIdInput)->SetValue(TestMedia::path(name));
     m_test.prompts.VerifyAllShown();
     SCOPED_TRACE(name);
-    const std::pair<int, const char*> shown[] = {{10048, "0"}, {10049, "0"}, {10050, "00:00:00"},
-                                                 {10073, ""},  {10074, ""},  {10075, ""}};
+    const std::pair<int, const char*> shown[] = {
+        {mainFrame::kIdSourceWidth, "0"},           {mainFrame::kIdSourceHeight, "0"},
+        {mainFrame::kIdSourceDuration, "00:00:00"}, {mainFrame::kIdSourceFps, ""},
+        {mainFrame::kIdSourceChannels, ""},         {mainFrame::kIdSourceSampleRate, ""}};
     for (const auto& [id, text] : shown) EXPECT_EQ(Find<wxTextCtrl>(id)->GetValue(), text) << id;
-    Find<wxTextCtrl>(10006)->SetValue(TestMedia::path("t.avi"));
-    EXPECT_EQ(Find<wxTextCtrl>(10075)->GetValue(), "44100") << "a readable file shows its values again";
+    Find<wxTextCtrl>(mainFrame::kIdInput)->SetValue(TestMedia::path("t.avi"));
+    EXPECT_EQ(Find<wxTextCtrl>(mainFrame::kIdSourceSampleRate)->GetValue(), "44100")
+        << "a readable file shows its values again";
   }
 }
 
 TEST_F(mainFrameTest, AnInputThatCannotBeEncodedDisablesEncodingAndIsRefusedByTheMenu) {
   wxToolBar* tools = frame()->GetToolBar();
   m_test.prompts.Expect(Kind::kInfo, kTitle, ProbeDecision::codecMessage());
-  Find<wxTextCtrl>(10006)->SetValue(TestMedia::path("text.avi"));
+  Find<wxTextCtrl>(mainFrame::kIdInput)->SetValue(TestMedia::path("text.avi"));
   m_test.prompts.VerifyAllShown();
-  EXPECT_FALSE(Find<wxButton>(10058)->IsEnabled());
-  EXPECT_FALSE(Find<wxButton>(10071)->IsEnabled());
-  EXPECT_FALSE(tools->GetToolEnabled(10035));
-  EXPECT_FALSE(Find<wxCheckBox>(10070)->IsChecked());
-  EXPECT_TRUE(frame()->GetMenuBar()->IsEnabled(10079));
+  EXPECT_FALSE(Find<wxButton>(mainFrame::kIdEncodeButton)->IsEnabled());
+  EXPECT_FALSE(Find<wxButton>(mainFrame::kIdEncodeBatchButton)->IsEnabled());
+  EXPECT_FALSE(tools->GetToolEnabled(mainFrame::kIdEncodeTool));
+  EXPECT_FALSE(Find<wxCheckBox>(mainFrame::kIdEncodeAudioOnly)->IsChecked());
+  EXPECT_TRUE(frame()->GetMenuBar()->IsEnabled(mainFrame::kIdMenuEncode));
 
-  Find<wxTextCtrl>(10040)->SetValue(m_test.folders.home() + "/clip.fwf");
+  Find<wxTextCtrl>(mainFrame::kIdOutput)->SetValue(m_test.folders.home() + "/clip.fwf");
   m_test.prompts.Expect(Kind::kQuestion, kTitle, "Start encoding ?").Answer(true);
   m_test.prompts.Expect(Kind::kInfo, kTitle, ProbeDecision::codecMessage());
-  SendMenu(10079);
+  SendMenu(mainFrame::kIdMenuEncode);
   m_test.prompts.VerifyAllShown();
 
   // A sound file becomes an audio-only job, with the audio-only interlock applied.
-  Find<wxTextCtrl>(10006)->SetValue(TestMedia::path("t.mp3"));
-  EXPECT_TRUE(Find<wxCheckBox>(10070)->IsChecked());
-  EXPECT_FALSE(Find<wxCheckBox>(10037)->IsEnabled()) << "the audio-only interlock is applied";
-  EXPECT_TRUE(Find<wxButton>(10058)->IsEnabled());
-  EXPECT_TRUE(tools->GetToolEnabled(10035));
-  Find<wxTextCtrl>(10006)->SetValue(TestMedia::path("t.avi"));
-  EXPECT_FALSE(Find<wxCheckBox>(10070)->IsChecked());
-  EXPECT_TRUE(Find<wxButton>(10058)->IsEnabled());
+  Find<wxTextCtrl>(mainFrame::kIdInput)->SetValue(TestMedia::path("t.mp3"));
+  EXPECT_TRUE(Find<wxCheckBox>(mainFrame::kIdEncodeAudioOnly)->IsChecked());
+  EXPECT_FALSE(Find<wxCheckBox>(mainFrame::kIdMaintainAspectRatio)->IsEnabled())
+      << "the audio-only interlock is applied";
+  EXPECT_TRUE(Find<wxButton>(mainFrame::kIdEncodeButton)->IsEnabled());
+  EXPECT_TRUE(tools->GetToolEnabled(mainFrame::kIdEncodeTool));
+  Find<wxTextCtrl>(mainFrame::kIdInput)->SetValue(TestMedia::path("t.avi"));
+  EXPECT_FALSE(Find<wxCheckBox>(mainFrame::kIdEncodeAudioOnly)->IsChecked());
+  EXPECT_TRUE(Find<wxButton>(mainFrame::kIdEncodeButton)->IsEnabled());
 }
 
 // ---- Settings files, batch list and batch run ---------------------------------------------
@@ -1325,7 +1420,7 @@ class BatchProbe {
  public:
   BatchProbe(mainFrame* frame, ScriptedPrompts& prompts) : m_frame(frame), m_prompts(prompts) {}
 
-  wxGrid* list() { return dynamic_cast<wxGrid*>(wxWindow::FindWindowById(10060, m_frame)); }
+  wxGrid* list() { return dynamic_cast<wxGrid*>(wxWindow::FindWindowById(mainFrame::kIdBatchGrid, m_frame)); }
   std::vector<wxString> Paths() {
     std::vector<wxString> paths;
     for (int row = 0; row < list()->GetNumberRows(); ++row) paths.push_back(list()->GetCellValue(row, 0));
@@ -1339,7 +1434,7 @@ class BatchProbe {
   }
   void Add(const std::string& input) {
     m_prompts.Expect(Kind::kChooseFile, "", "Choose your source file name ").Choose(input);
-    Press(10062);
+    Press(mainFrame::kIdAddVideo);
     m_prompts.VerifyAllShown();
   }
   void Select(int row) {
@@ -1359,7 +1454,7 @@ class PressWhileEncoding {
  public:
   PressWhileEncoding(mainFrame* frame, int id) {
     m_timer.Bind(wxEVT_TIMER, [=](wxTimerEvent&) {
-      auto* running = dynamic_cast<wxCheckBox*>(wxWindow::FindWindowById(10059, frame));
+      auto* running = dynamic_cast<wxCheckBox*>(wxWindow::FindWindowById(mainFrame::kIdEncodingFlag, frame));
       if (m_pressed || !running->IsChecked()) return;
       m_pressed = true;
       wxWindow* button = wxWindow::FindWindowById(id, frame);
@@ -1379,24 +1474,24 @@ class PressWhileEncoding {
 TEST_F(mainFrameTest, SettingsSavedAsReadBackWithLibxml2AndLoadingThemRestoresThePage) {
   TestTempDir out;
   std::filesystem::create_directory(out.file("web.d"));
-  Find<wxTextCtrl>(10006)->SetValue(TestMedia::path("t.avi"));
-  Find<wxTextCtrl>(10040)->SetValue(out.file("web.d/clip.avi"));
-  Find<wxTextCtrl>(10002)->SetValue("1");
-  Find<wxTextCtrl>(10010)->SetValue("8");
-  Find<wxCheckBox>(10042)->SetValue(true);
-  Find<wxCheckBox>(10043)->SetValue(false);
-  Find<wxCheckBox>(10087)->SetValue(true);
-  Find<wxCheckBox>(10046)->SetValue(true);
-  Find<wxCheckBox>(10022)->Enable();
-  Find<wxCheckBox>(10022)->SetValue(true);
-  Find<wxDatePickerCtrl>(10025)->SetValue(wxDateTime(5, wxDateTime::Mar, 2030));
-  Find<wxSlider>(10014)->SetValue(-12);
-  Find<wxGrid>(10030)->SetCellValue(0, 0, "1");
+  Find<wxTextCtrl>(mainFrame::kIdInput)->SetValue(TestMedia::path("t.avi"));
+  Find<wxTextCtrl>(mainFrame::kIdOutput)->SetValue(out.file("web.d/clip.avi"));
+  Find<wxTextCtrl>(mainFrame::kIdStartTime)->SetValue("1");
+  Find<wxTextCtrl>(mainFrame::kIdCropTop)->SetValue("8");
+  Find<wxCheckBox>(mainFrame::kIdDeinterlace)->SetValue(true);
+  Find<wxCheckBox>(mainFrame::kIdGenerateHtml)->SetValue(false);
+  Find<wxCheckBox>(mainFrame::kIdManageIIS)->SetValue(true);
+  Find<wxCheckBox>(mainFrame::kIdSecureVideo)->SetValue(true);
+  Find<wxCheckBox>(mainFrame::kIdEnableExpireDate)->Enable();
+  Find<wxCheckBox>(mainFrame::kIdEnableExpireDate)->SetValue(true);
+  Find<wxDatePickerCtrl>(mainFrame::kIdExpireDate)->SetValue(wxDateTime(5, wxDateTime::Mar, 2030));
+  Find<wxSlider>(mainFrame::kIdAudioGain)->SetValue(-12);
+  Find<wxGrid>(mainFrame::kIdStreamsGrid)->SetCellValue(0, 0, "1");
 
   // No file saved yet: Save asks for one, offering the output's name; the chooser adds no
   // extension, the program does.
   m_test.prompts.Expect(Kind::kChooseFile, "", "Save XML VIDEO SETTING file as...").Choose(out.file("clip"));
-  SendMenu(10018);
+  SendMenu(mainFrame::kIdSaveSettings);
   m_test.prompts.VerifyAllShown();
   EXPECT_EQ(m_test.prompts.lastFileChoice().fileName, "clip.xml");
   EXPECT_EQ(m_test.prompts.lastFileChoice().wildcard, "XML files|*.xml|All files|*.*");
@@ -1415,51 +1510,53 @@ TEST_F(mainFrameTest, SettingsSavedAsReadBackWithLibxml2AndLoadingThemRestoresTh
   EXPECT_EQ(texts["name"], "Modem");
   EXPECT_EQ(m_test.config.RecentFile(ConfigStore::RecentList::kSettingsFiles, 1), file);
   wxMenuBar* bar = frame()->GetMenuBar();
-  ASSERT_TRUE(bar->FindItem(13001));
-  EXPECT_EQ(bar->FindItem(13001)->GetItemLabelText(), "1. " + file);
-  EXPECT_FALSE(bar->FindItem(13002));
+  ASSERT_TRUE(bar->FindItem(mainFrame::kIdRecentSettingsFirst));
+  EXPECT_EQ(bar->FindItem(mainFrame::kIdRecentSettingsFirst)->GetItemLabelText(), "1. " + file);
+  EXPECT_FALSE(bar->FindItem(mainFrame::kIdRecentSettingsFirst + 1));
 
   // Everything changed, then the file loaded back through the open tool.
-  Find<wxTextCtrl>(10006)->SetValue("");
-  Find<wxTextCtrl>(10040)->SetValue("");
-  Find<wxTextCtrl>(10010)->SetValue("0");
-  Find<wxCheckBox>(10042)->SetValue(false);
-  Find<wxCheckBox>(10087)->SetValue(false);
-  Find<wxSlider>(10014)->SetValue(0);
-  Find<wxGrid>(10030)->SetCellValue(0, 0, "");
+  Find<wxTextCtrl>(mainFrame::kIdInput)->SetValue("");
+  Find<wxTextCtrl>(mainFrame::kIdOutput)->SetValue("");
+  Find<wxTextCtrl>(mainFrame::kIdCropTop)->SetValue("0");
+  Find<wxCheckBox>(mainFrame::kIdDeinterlace)->SetValue(false);
+  Find<wxCheckBox>(mainFrame::kIdManageIIS)->SetValue(false);
+  Find<wxSlider>(mainFrame::kIdAudioGain)->SetValue(0);
+  Find<wxGrid>(mainFrame::kIdStreamsGrid)->SetCellValue(0, 0, "");
   frame()->setModified(false);
   m_test.prompts.Expect(Kind::kChooseFile, "", "Load XML file as...").Choose(file);
-  SendMenu(10027);
+  SendMenu(mainFrame::kIdToolOpen);
   m_test.prompts.VerifyAllShown();
-  EXPECT_EQ(Find<wxTextCtrl>(10006)->GetValue(), TestMedia::path("t.avi"));
-  EXPECT_EQ(Find<wxTextCtrl>(10048)->GetValue(), "320") << "the loaded input is probed";
-  EXPECT_EQ(Find<wxTextCtrl>(10040)->GetValue(), out.file("web.d/clip.jpg")) << "the extension of \"Manage IIS\"";
+  EXPECT_EQ(Find<wxTextCtrl>(mainFrame::kIdInput)->GetValue(), TestMedia::path("t.avi"));
+  EXPECT_EQ(Find<wxTextCtrl>(mainFrame::kIdSourceWidth)->GetValue(), "320") << "the loaded input is probed";
+  EXPECT_EQ(Find<wxTextCtrl>(mainFrame::kIdOutput)->GetValue(), out.file("web.d/clip.jpg"))
+      << "the extension of \"Manage IIS\"";
   EXPECT_EQ(frame()->mediaExtension(), "jpg");
-  EXPECT_EQ(Find<wxTextCtrl>(10002)->GetValue(), "1");
-  EXPECT_EQ(Find<wxTextCtrl>(10010)->GetValue(), "8");
-  EXPECT_TRUE(Find<wxCheckBox>(10042)->IsChecked());
-  EXPECT_FALSE(Find<wxCheckBox>(10043)->IsChecked());
-  EXPECT_FALSE(Find<wxCheckBox>(10045)->IsEnabled()) << "no page, so nothing to show on it";
-  EXPECT_TRUE(Find<wxCheckBox>(10087)->IsChecked());
-  EXPECT_TRUE(Find<wxCheckBox>(10022)->IsChecked());
-  EXPECT_TRUE(Find<wxDatePickerCtrl>(10025)->IsEnabled());
-  EXPECT_TRUE(Find<wxDatePickerCtrl>(10025)->GetValue().IsSameDate(wxDateTime(5, wxDateTime::Mar, 2030)));
-  EXPECT_EQ(Find<wxSlider>(10014)->GetValue(), -12);
-  EXPECT_EQ(Find<wxGrid>(10030)->GetCellValue(0, 0), "1");
+  EXPECT_EQ(Find<wxTextCtrl>(mainFrame::kIdStartTime)->GetValue(), "1");
+  EXPECT_EQ(Find<wxTextCtrl>(mainFrame::kIdCropTop)->GetValue(), "8");
+  EXPECT_TRUE(Find<wxCheckBox>(mainFrame::kIdDeinterlace)->IsChecked());
+  EXPECT_FALSE(Find<wxCheckBox>(mainFrame::kIdGenerateHtml)->IsChecked());
+  EXPECT_FALSE(Find<wxCheckBox>(mainFrame::kIdShowVideo)->IsEnabled()) << "no page, so nothing to show on it";
+  EXPECT_TRUE(Find<wxCheckBox>(mainFrame::kIdManageIIS)->IsChecked());
+  EXPECT_TRUE(Find<wxCheckBox>(mainFrame::kIdEnableExpireDate)->IsChecked());
+  EXPECT_TRUE(Find<wxDatePickerCtrl>(mainFrame::kIdExpireDate)->IsEnabled());
+  EXPECT_TRUE(
+      Find<wxDatePickerCtrl>(mainFrame::kIdExpireDate)->GetValue().IsSameDate(wxDateTime(5, wxDateTime::Mar, 2030)));
+  EXPECT_EQ(Find<wxSlider>(mainFrame::kIdAudioGain)->GetValue(), -12);
+  EXPECT_EQ(Find<wxGrid>(mainFrame::kIdStreamsGrid)->GetCellValue(0, 0), "1");
   EXPECT_TRUE(frame()->isModified());
 
   // Save now writes the file that was loaded, without asking.
-  Find<wxTextCtrl>(10002)->SetValue("2");
-  SendMenu(10028);
+  Find<wxTextCtrl>(mainFrame::kIdStartTime)->SetValue("2");
+  SendMenu(mainFrame::kIdToolSave);
   EXPECT_EQ(TextsWithLibxml(file)["start"], "2");
   EXPECT_EQ(TextsWithLibxml(file)["output"], out.file("web.d/clip.jpg"));
 }
 
 TEST_F(mainFrameTest, ASettingsFileThatCannotBeReadOrSavedChangesNothingAndSaysWhy) {
   TestTempDir out;
-  StreamsGridProbe table(Find<wxGrid>(10030));
+  StreamsGridProbe table(Find<wxGrid>(mainFrame::kIdStreamsGrid));
   const Table before = table.Texts();
-  Find<wxTextCtrl>(10006)->SetValue("/no/such/input.avi");
+  Find<wxTextCtrl>(mainFrame::kIdInput)->SetValue("/no/such/input.avi");
   WriteFileText(out.file("broken.xml"), "<video_setting><VIDEO>");
   WriteFileText(out.file("batch.xml"), "<batch_videos_settings><video_setting/></batch_videos_settings>");
 
@@ -1470,10 +1567,10 @@ TEST_F(mainFrameTest, ASettingsFileThatCannotBeReadOrSavedChangesNothingAndSaysW
   m_test.prompts.Expect(Kind::kChooseFile, "", "Load XML file as...").Choose(out.file("batch.xml"));
   m_test.prompts.Expect(Kind::kPlain, "Message", "Loaded file is not a video setting file");
   m_test.prompts.Expect(Kind::kChooseFile, "", "Load XML file as...").Choose("");
-  for (int i = 0; i < 4; ++i) SendMenu(10015);
+  for (int i = 0; i < 4; ++i) SendMenu(mainFrame::kIdLoadSettings);
   m_test.prompts.VerifyAllShown();
   EXPECT_EQ(table.Texts(), before);
-  EXPECT_EQ(Find<wxTextCtrl>(10006)->GetValue(), "/no/such/input.avi");
+  EXPECT_EQ(Find<wxTextCtrl>(mainFrame::kIdInput)->GetValue(), "/no/such/input.avi");
   EXPECT_EQ(frame()->lastSettingsFileName(), "");
 
   // Save As: a name with a refused character, a file already there that the user keeps,
@@ -1489,49 +1586,49 @@ TEST_F(mainFrameTest, ASettingsFileThatCannotBeReadOrSavedChangesNothingAndSaysW
       .Answer(false);
   m_test.prompts.Expect(Kind::kChooseFile, "", "Save XML VIDEO SETTING file as...").Choose(out.file("file/x.xml"));
   m_test.prompts.Expect(Kind::kError, "Error", "File could not be correctly saved !!!");
-  for (int i = 0; i < 3; ++i) SendMenu(10033);
+  for (int i = 0; i < 3; ++i) SendMenu(mainFrame::kIdSaveSettingsAs);
   m_test.prompts.VerifyAllShown();
   EXPECT_FALSE(FileExists(out.file("a(1).xml")));
   EXPECT_EQ(ReadFileText(out.file("kept.xml")), "kept");
   EXPECT_EQ(frame()->lastSettingsFileName(), "");
   EXPECT_FALSE(m_test.config.IsRecentSlotTaken(ConfigStore::RecentList::kSettingsFiles, 1));
-  EXPECT_FALSE(frame()->GetMenuBar()->FindItem(13001));
+  EXPECT_FALSE(frame()->GetMenuBar()->FindItem(mainFrame::kIdRecentSettingsFirst));
 }
 
 TEST_F(mainFrameTest, PageSwitchesStoreEditsIntoTheSelectedRowAndLookingAtARowChangesNothing) {
   TestTempDir out;
   BatchProbe batch(frame(), m_test.prompts);
-  Find<wxTextCtrl>(10040)->SetValue(out.file("x.fwf"));
+  Find<wxTextCtrl>(mainFrame::kIdOutput)->SetValue(out.file("x.fwf"));
   notebook()->SetSelection(0);
   batch.Add(TestMedia::path("t.avi"));
   batch.Add(TestMedia::path("t50.mp4"));
   EXPECT_EQ(batch.Paths(), (std::vector<wxString>{TestMedia::path("t.avi"), TestMedia::path("t50.mp4")}));
   ASSERT_EQ(frame()->batch().rowCount(), 2);
   EXPECT_TRUE(frame()->batch().batchMode());
-  EXPECT_EQ(Find<wxTextCtrl>(10002)->GetValue(), "0") << "a new row starts from reset controls";
+  EXPECT_EQ(Find<wxTextCtrl>(mainFrame::kIdStartTime)->GetValue(), "0") << "a new row starts from reset controls";
 
   // Looking at a row is no edit of it.
   batch.Select(0);
   const void* first = frame()->batch().rowDocument(0).GetDocPtr();
   const void* second = frame()->batch().rowDocument(1).GetDocPtr();
   notebook()->SetSelection(1);
-  EXPECT_EQ(Find<wxTextCtrl>(10006)->GetValue(), TestMedia::path("t.avi"));
-  EXPECT_EQ(Find<wxTextCtrl>(10040)->GetValue(), out.file("t.fwf"));
+  EXPECT_EQ(Find<wxTextCtrl>(mainFrame::kIdInput)->GetValue(), TestMedia::path("t.avi"));
+  EXPECT_EQ(Find<wxTextCtrl>(mainFrame::kIdOutput)->GetValue(), out.file("t.fwf"));
   notebook()->SetSelection(0);
   EXPECT_EQ(frame()->batch().rowDocument(0).GetDocPtr(), first);
 
   // An edit of row 1, also of a box without a change handler, is stored into row 1 only.
   batch.Select(1);
   notebook()->SetSelection(1);
-  EXPECT_EQ(Find<wxTextCtrl>(10006)->GetValue(), TestMedia::path("t50.mp4"));
-  Find<wxCheckBox>(10042)->SetValue(true);
+  EXPECT_EQ(Find<wxTextCtrl>(mainFrame::kIdInput)->GetValue(), TestMedia::path("t50.mp4"));
+  Find<wxCheckBox>(mainFrame::kIdDeinterlace)->SetValue(true);
   notebook()->SetSelection(0);
   EXPECT_EQ(frame()->batch().rowDocument(0).GetDocPtr(), first);
   EXPECT_NE(frame()->batch().rowDocument(1).GetDocPtr(), second);
   notebook()->SetSelection(1);
-  EXPECT_TRUE(Find<wxCheckBox>(10042)->IsChecked());
+  EXPECT_TRUE(Find<wxCheckBox>(mainFrame::kIdDeinterlace)->IsChecked());
   // A new input shows in the row's cell at once.
-  Find<wxTextCtrl>(10006)->SetValue("/no/such/input.avi");
+  Find<wxTextCtrl>(mainFrame::kIdInput)->SetValue("/no/such/input.avi");
   EXPECT_EQ(batch.Paths()[1], "/no/such/input.avi");
   notebook()->SetSelection(0);
 
@@ -1540,7 +1637,7 @@ TEST_F(mainFrameTest, PageSwitchesStoreEditsIntoTheSelectedRowAndLookingAtARowCh
   WriteFileText(single, "<video_setting/>");
   m_test.prompts.Expect(Kind::kChooseFile, "", "Load XML file as...").Choose(single);
   m_test.prompts.Expect(Kind::kPlain, "Message", "Loaded file is not a batch setting file");
-  SendMenu(10077);
+  SendMenu(mainFrame::kIdLoadBatchSettings);
   m_test.prompts.VerifyAllShown();
   EXPECT_EQ(batch.Paths().size(), 2u);
   EXPECT_TRUE(frame()->batch().batchMode());
@@ -1548,15 +1645,15 @@ TEST_F(mainFrameTest, PageSwitchesStoreEditsIntoTheSelectedRowAndLookingAtARowCh
   // Removing rows takes their documents; without rows the batch is off and the "Video"
   // page loads nothing.
   batch.Select(0);
-  batch.Press(10064);
+  batch.Press(mainFrame::kIdRemoveVideo);
   EXPECT_EQ(batch.Paths(), std::vector<wxString>{"/no/such/input.avi"});
   ASSERT_EQ(frame()->batch().rowCount(), 1);
   EXPECT_TRUE(VideoSettingsFile::read(frame()->batch().rowDocument(0).GetRoot()).deinterlace);
-  batch.Press(10064);
+  batch.Press(mainFrame::kIdRemoveVideo);
   EXPECT_TRUE(batch.Paths().empty());
   EXPECT_FALSE(frame()->batch().batchMode());
   m_test.prompts.Expect(Kind::kPlain, "Message", "No videos selected.");
-  batch.Press(10071);
+  batch.Press(mainFrame::kIdEncodeBatchButton);
   notebook()->SetSelection(1);
   m_test.prompts.VerifyAllShown();
 }
@@ -1566,30 +1663,31 @@ TEST_F(mainFrameTest, ABatchOfTwoVideosIsSavedLoadedBackAndEncodedIntoFilesThatR
   YieldUntil([&] { return frame()->IsShownOnScreen(); });
   TestTempDir out;
   BatchProbe batch(frame(), m_test.prompts);
-  Find<wxTextCtrl>(10040)->SetValue(out.file("x.fwf"));
-  Find<wxCheckBox>(10043)->SetValue(false);
+  Find<wxTextCtrl>(mainFrame::kIdOutput)->SetValue(out.file("x.fwf"));
+  Find<wxCheckBox>(mainFrame::kIdGenerateHtml)->SetValue(false);
   notebook()->SetSelection(0);
   batch.Add(TestMedia::path("t.avi"));
   batch.Add(TestMedia::path("t.mp4"));
   // The second row's output, edited on the "Video" page.
   batch.Select(1);
   notebook()->SetSelection(1);
-  Find<wxTextCtrl>(10040)->SetValue(out.file("second.fwf"));
+  Find<wxTextCtrl>(mainFrame::kIdOutput)->SetValue(out.file("second.fwf"));
   notebook()->SetSelection(0);
 
   // Saved through the save tool of the "Batch" page, then loaded back over a changed list.
   m_test.prompts.Expect(Kind::kChooseFile, "", "Save XML BATCH SETTING file as...").Choose(out.file("batch.xml"));
-  SendMenu(10028);
+  SendMenu(mainFrame::kIdToolSave);
   m_test.prompts.VerifyAllShown();
   EXPECT_EQ(BatchInputsWithLibxml(out.file("batch.xml")),
             (std::vector<std::string>{TestMedia::path("t.avi"), TestMedia::path("t.mp4")}));
   EXPECT_EQ(frame()->lastBatchFileName(), out.file("batch.xml"));
-  ASSERT_TRUE(frame()->GetMenuBar()->FindItem(14001));
-  EXPECT_EQ(frame()->GetMenuBar()->FindItem(14001)->GetItemLabelText(), "1. " + out.file("batch.xml"));
+  ASSERT_TRUE(frame()->GetMenuBar()->FindItem(mainFrame::kIdRecentBatchFirst));
+  EXPECT_EQ(frame()->GetMenuBar()->FindItem(mainFrame::kIdRecentBatchFirst)->GetItemLabelText(),
+            "1. " + out.file("batch.xml"));
   batch.Select(1);
-  batch.Press(10064);
+  batch.Press(mainFrame::kIdRemoveVideo);
   ASSERT_EQ(batch.Paths().size(), 1u);
-  SendMenu(14001);
+  SendMenu(mainFrame::kIdRecentBatchFirst);
   EXPECT_EQ(batch.Paths(), (std::vector<wxString>{TestMedia::path("t.avi"), TestMedia::path("t.mp4")}));
   ASSERT_EQ(frame()->batch().rowCount(), 2);
   EXPECT_FALSE(SaveScreenshot(frame(), "mainFrame-BatchList").empty());
@@ -1597,7 +1695,7 @@ TEST_F(mainFrameTest, ABatchOfTwoVideosIsSavedLoadedBackAndEncodedIntoFilesThatR
   m_test.prompts.Expect(Kind::kQuestion, "Framewell", "Start Batch encoding ?").Answer(true);
   m_test.prompts.Expect(Kind::kQuestion, "Framewell", "Perform check on each file ?").Answer(true);
   m_test.prompts.ExpectStartingWith(Kind::kInfo, kTitle, "Batch encoding finished \n\nTotal time: ");
-  batch.Press(10071);
+  batch.Press(mainFrame::kIdEncodeBatchButton);
   m_test.prompts.VerifyAllShown();
 
   for (const char* name : {"t.fwf", "second.fwf"}) {
@@ -1606,78 +1704,78 @@ TEST_F(mainFrameTest, ABatchOfTwoVideosIsSavedLoadedBackAndEncodedIntoFilesThatR
     EXPECT_EQ(DecodedSizes(out.file(name), &file, out.path()), (std::vector<std::pair<int, int>>{{320, 240}}));
     EXPECT_EQ(MetaValue(file.meta, "vendor"), "Brightmoor Works");
   }
-  EXPECT_EQ(batch.Label(10061), "Video 0 of 0");
-  EXPECT_EQ(batch.Label(10069), "00:00:00");
-  EXPECT_EQ(batch.Label(10071), "Encode Batch");
+  EXPECT_EQ(batch.Label(mainFrame::kIdBatchProgress), "Video 0 of 0");
+  EXPECT_EQ(batch.Label(mainFrame::kIdBatchTotal), "00:00:00");
+  EXPECT_EQ(batch.Label(mainFrame::kIdEncodeBatchButton), "Encode Batch");
   EXPECT_FALSE(frame()->batch().batchRunning());
   EXPECT_TRUE(frame()->GetMenuBar()->IsEnabledTop(mainFrame::kMenuEncodeBatch));
-  EXPECT_TRUE(frame()->GetMenuBar()->IsChecked(10019)) << "the preview option is as it was";
+  EXPECT_TRUE(frame()->GetMenuBar()->IsChecked(mainFrame::kIdVideoSourcePreview)) << "the preview option is as it was";
   EXPECT_EQ(TemporaryFilesIn(m_test.folders.home()), std::vector<std::string>());
 }
 
 TEST_F(mainFrameTest, CancelDuringABatchEndsItsRowAndEncodesNoFurtherRow) {
   TestTempDir out;
   BatchProbe batch(frame(), m_test.prompts);
-  Find<wxTextCtrl>(10040)->SetValue(out.file("x.fwf"));
-  Find<wxCheckBox>(10043)->SetValue(false);
+  Find<wxTextCtrl>(mainFrame::kIdOutput)->SetValue(out.file("x.fwf"));
+  Find<wxCheckBox>(mainFrame::kIdGenerateHtml)->SetValue(false);
   notebook()->SetSelection(0);
   batch.Add(TestMedia::path("long.avi"));
   batch.Add(TestMedia::path("t.avi"));
 
-  PressWhileEncoding press(frame(), 10071);
+  PressWhileEncoding press(frame(), mainFrame::kIdEncodeBatchButton);
   m_test.prompts.Expect(Kind::kQuestion, "Framewell", "Start Batch encoding ?").Answer(true);
   m_test.prompts.Expect(Kind::kQuestion, "Framewell", "Perform check on each file ?").Answer(false);
   m_test.prompts.Expect(Kind::kQuestion, "Framewell", "Cancel Batch encoding ?").Answer(true);
   m_test.prompts.Expect(Kind::kInfo, kTitle, "Batch Encoding Canceled");
-  batch.Press(10071);
+  batch.Press(mainFrame::kIdEncodeBatchButton);
   m_test.prompts.VerifyAllShown();
   EXPECT_TRUE(press.pressed());
   EXPECT_FALSE(FileExists(out.file("long.fwf"))) << "the cancelled row's file is deleted";
   EXPECT_FALSE(FileExists(out.file("t.fwf"))) << "no row after it is encoded";
   EXPECT_FALSE(frame()->batch().batchRunning());
   EXPECT_FALSE(frame()->batch().batchCancel());
-  EXPECT_EQ(batch.Label(10071), "Encode Batch");
-  EXPECT_EQ(batch.Label(10061), "Video 0 of 0");
-  EXPECT_FALSE(Find<wxCheckBox>(10059)->IsChecked());
-  EXPECT_FALSE(Find<wxCheckBox>(10072)->IsChecked());
+  EXPECT_EQ(batch.Label(mainFrame::kIdEncodeBatchButton), "Encode Batch");
+  EXPECT_EQ(batch.Label(mainFrame::kIdBatchProgress), "Video 0 of 0");
+  EXPECT_FALSE(Find<wxCheckBox>(mainFrame::kIdEncodingFlag)->IsChecked());
+  EXPECT_FALSE(Find<wxCheckBox>(mainFrame::kIdBatchEncodingFlag)->IsChecked());
 }
 
 TEST_F(mainFrameTest, ARowThatFailsItsCheckStopsTheBatchBeforeItIsEncoded) {
   TestTempDir out;
   BatchProbe batch(frame(), m_test.prompts);
-  Find<wxTextCtrl>(10040)->SetValue(out.file("x.fwf"));
-  Find<wxCheckBox>(10043)->SetValue(false);
+  Find<wxTextCtrl>(mainFrame::kIdOutput)->SetValue(out.file("x.fwf"));
+  Find<wxCheckBox>(mainFrame::kIdGenerateHtml)->SetValue(false);
   notebook()->SetSelection(0);
   batch.Add(TestMedia::path("t.avi"));
   batch.Add(TestMedia::path("t50.mp4"));
   batch.Select(1);
   notebook()->SetSelection(1);
-  Find<wxTextCtrl>(10006)->SetValue("/no/such/input.avi");
+  Find<wxTextCtrl>(mainFrame::kIdInput)->SetValue("/no/such/input.avi");
   notebook()->SetSelection(0);
 
   // Checked first: the bad row stops everything before any encoding, and it is shown.
   m_test.prompts.Expect(Kind::kQuestion, "Framewell", "Start Batch encoding ?").Answer(true);
   m_test.prompts.Expect(Kind::kQuestion, "Framewell", "Perform check on each file ?").Answer(true);
   m_test.prompts.Expect(Kind::kError, kTitle, "Input file not found");
-  batch.Press(10071);
+  batch.Press(mainFrame::kIdEncodeBatchButton);
   m_test.prompts.VerifyAllShown();
   EXPECT_FALSE(FileExists(out.file("t.fwf")));
-  EXPECT_EQ(Find<wxTextCtrl>(10006)->GetValue(), "/no/such/input.avi");
+  EXPECT_EQ(Find<wxTextCtrl>(mainFrame::kIdInput)->GetValue(), "/no/such/input.avi");
   EXPECT_FALSE(frame()->batch().batchRunning());
   EXPECT_FALSE(frame()->batch().checkRunning());
-  EXPECT_EQ(batch.Label(10071), "Encode Batch");
+  EXPECT_EQ(batch.Label(mainFrame::kIdEncodeBatchButton), "Encode Batch");
 
   // Not checked first: each row is still checked before its turn; the good row is
   // encoded, the bad one stops the batch without the final notice.
   m_test.prompts.Expect(Kind::kQuestion, "Framewell", "Start Batch encoding ?").Answer(true);
   m_test.prompts.Expect(Kind::kQuestion, "Framewell", "Perform check on each file ?").Answer(false);
   m_test.prompts.Expect(Kind::kError, kTitle, "Input file not found");
-  batch.Press(10071);
+  batch.Press(mainFrame::kIdEncodeBatchButton);
   m_test.prompts.VerifyAllShown();
   HFrameTestFile file;
   EXPECT_EQ(ReadHFrameFile(out.file("t.fwf"), &file), "");
   EXPECT_FALSE(frame()->batch().batchRunning());
-  EXPECT_EQ(batch.Label(10071), "Encode Batch");
+  EXPECT_EQ(batch.Label(mainFrame::kIdEncodeBatchButton), "Encode Batch");
 }
 
 TEST_F(mainFrameTest, TwoRowsThatWouldWriteOneOutputFileAreRefusedByEitherCheck) {
@@ -1691,14 +1789,14 @@ TEST_F(mainFrameTest, TwoRowsThatWouldWriteOneOutputFileAreRefusedByEitherCheck)
   frame()->Show();
   YieldUntil([&] { return frame()->IsShownOnScreen(); });
   BatchProbe batch(frame(), m_test.prompts);
-  Find<wxTextCtrl>(10040)->SetValue(dir.file("out/x.fwf"));
+  Find<wxTextCtrl>(mainFrame::kIdOutput)->SetValue(dir.file("out/x.fwf"));
   notebook()->SetSelection(0);
   batch.Add(dir.file("media/clip.avi"));
   batch.Add(dir.file("media/clip.mov"));
-  const wxString refused = "Two videos of the batch would write the same output file:\n\nrow 1: " +
-                           dir.file("media/clip.avi") + "\n    into " + dir.file("out/clip.fwf") + "\nrow 2: " +
-                           dir.file("media/clip.mov") + "\n    into " + dir.file("out/clip.fwf") +
-                           "\n\nGive each video an output file of its own.";
+  const wxString refused =
+      "Two videos of the batch would write the same output file:\n\nrow 1: " + dir.file("media/clip.avi") +
+      "\n    into " + dir.file("out/clip.fwf") + "\nrow 2: " + dir.file("media/clip.mov") + "\n    into " +
+      dir.file("out/clip.fwf") + "\n\nGive each video an output file of its own.";
 
   for (bool checkFirst : {true, false}) {
     SCOPED_TRACE(checkFirst ? "checked first" : "not checked first");
@@ -1706,14 +1804,15 @@ TEST_F(mainFrameTest, TwoRowsThatWouldWriteOneOutputFileAreRefusedByEitherCheck)
     m_test.prompts.Expect(Kind::kQuestion, "Framewell", "Start Batch encoding ?").Answer(true);
     m_test.prompts.Expect(Kind::kQuestion, "Framewell", "Perform check on each file ?").Answer(checkFirst);
     m_test.prompts.Expect(Kind::kError, kTitle, refused);
-    batch.Press(10071);
+    batch.Press(mainFrame::kIdEncodeBatchButton);
     m_test.prompts.VerifyAllShown();
     EXPECT_FALSE(FileExists(dir.file("out/clip.fwf"))) << "nothing is encoded";
-    EXPECT_EQ(Find<wxTextCtrl>(10006)->GetValue(), dir.file("media/clip.mov")) << "the later row is shown";
+    EXPECT_EQ(Find<wxTextCtrl>(mainFrame::kIdInput)->GetValue(), dir.file("media/clip.mov"))
+        << "the later row is shown";
     EXPECT_TRUE(batch.list()->IsInSelection(1, 0));
     EXPECT_FALSE(frame()->batch().batchRunning());
     EXPECT_FALSE(frame()->batch().checkRunning());
-    EXPECT_EQ(batch.Label(10071), "Encode Batch");
+    EXPECT_EQ(batch.Label(mainFrame::kIdEncodeBatchButton), "Encode Batch");
   }
   EXPECT_FALSE(SaveScreenshot(frame(), "mainFrame-BatchSelected").empty());
 }
@@ -1730,33 +1829,34 @@ TEST_F(mainFrameTest, RecentFileMenusShowTheStoredListsAndOpenTheirFiles) {
   ASSERT_TRUE(m_test.config.SetRecentFile(ConfigStore::RecentList::kSettingsFiles, 1, "/s/one.xml"));
   Restart();
   wxMenuBar* bar = frame()->GetMenuBar();
-  for (int slot = 1; slot <= 9; ++slot) ASSERT_TRUE(bar->FindItem(14000 + slot)) << slot;
-  EXPECT_EQ(bar->FindItem(14001)->GetItemLabelText(), "1. /b/R&D 1.xml") << "a path is shown as it is";
-  EXPECT_EQ(bar->FindItem(13001)->GetItemLabelText(), "1. /s/one.xml");
-  EXPECT_FALSE(bar->FindItem(13002));
+  for (int slot = 1; slot <= 9; ++slot) ASSERT_TRUE(bar->FindItem(mainFrame::kIdRecentBatchFirst - 1 + slot)) << slot;
+  EXPECT_EQ(bar->FindItem(mainFrame::kIdRecentBatchFirst)->GetItemLabelText(), "1. /b/R&D 1.xml")
+      << "a path is shown as it is";
+  EXPECT_EQ(bar->FindItem(mainFrame::kIdRecentSettingsFirst)->GetItemLabelText(), "1. /s/one.xml");
+  EXPECT_FALSE(bar->FindItem(mainFrame::kIdRecentSettingsFirst + 1));
 
   notebook()->SetSelection(0);
-  SendMenu(14003);
+  SendMenu(mainFrame::kIdRecentBatchFirst + 2);
   EXPECT_EQ(BatchProbe(frame(), m_test.prompts).Paths(), std::vector<wxString>{"/videos/R&D.avi"});
   EXPECT_EQ(m_test.config.RecentFile(ConfigStore::RecentList::kBatchFiles, 1), "/b/R&D 1.xml")
       << "opening an entry does not reorder the list";
 
   // A new entry on a full list drops the oldest; the menu still has nine items.
   m_test.prompts.Expect(Kind::kChooseFile, "", "Save XML BATCH SETTING file as...").Choose(out.file("new.xml"));
-  SendMenu(10078);
+  SendMenu(mainFrame::kIdSaveBatchSettingsAs);
   m_test.prompts.VerifyAllShown();
-  EXPECT_EQ(bar->FindItem(14001)->GetItemLabelText(), "1. " + out.file("new.xml"));
-  EXPECT_EQ(bar->FindItem(14009)->GetItemLabelText(), "9. /b/R&D 8.xml");
-  EXPECT_FALSE(bar->FindItem(14010));
+  EXPECT_EQ(bar->FindItem(mainFrame::kIdRecentBatchFirst)->GetItemLabelText(), "1. " + out.file("new.xml"));
+  EXPECT_EQ(bar->FindItem(mainFrame::kIdRecentBatchFirst + 8)->GetItemLabelText(), "9. /b/R&D 8.xml");
+  EXPECT_FALSE(bar->FindItem(mainFrame::kIdRecentBatchFirst + 9));
   notebook()->SetSelection(1);
 }
 
 // ---- Page options, preview, web links, updates, web-server extension, audio-only data ----
 
 TEST_F(mainFrameTest, GenerateHtmlPageEnablesItsTwoOptionsOrUnticksAndDisablesThem) {
-  auto* html = Find<wxCheckBox>(10043);
-  auto* show = Find<wxCheckBox>(10045);
-  auto* toolbar = Find<wxCheckBox>(10066);
+  auto* html = Find<wxCheckBox>(mainFrame::kIdGenerateHtml);
+  auto* show = Find<wxCheckBox>(mainFrame::kIdShowVideo);
+  auto* toolbar = Find<wxCheckBox>(mainFrame::kIdGraphicToolbar);
   show->SetValue(true);
   toolbar->SetValue(true);
   html->SetValue(false);
@@ -1774,9 +1874,9 @@ TEST_F(mainFrameTest, GenerateHtmlPageEnablesItsTwoOptionsOrUnticksAndDisablesTh
 }
 
 TEST_F(mainFrameTest, SecureThisVideoAndTheExpiryBoxEnableTheExpiryStepByStep) {
-  auto* secure = Find<wxCheckBox>(10046);
-  auto* expiry = Find<wxCheckBox>(10022);
-  auto* picker = Find<wxDatePickerCtrl>(10025);
+  auto* secure = Find<wxCheckBox>(mainFrame::kIdSecureVideo);
+  auto* expiry = Find<wxCheckBox>(mainFrame::kIdEnableExpireDate);
+  auto* picker = Find<wxDatePickerCtrl>(mainFrame::kIdExpireDate);
   auto click = [&](wxCheckBox* box, bool ticked) {
     box->SetValue(ticked);
     SendFrom(box, wxEVT_CHECKBOX, ticked ? 1 : 0);
@@ -1802,21 +1902,21 @@ TEST_F(mainFrameTest, SecureThisVideoAndTheExpiryBoxEnableTheExpiryStepByStep) {
 
 TEST_F(mainFrameTest, SetTakesThePreviewsPositionWhichWithoutAMediumIsTheStart) {
   // No media back end here: nothing plays, so the preview stands at its start.
-  Find<wxTextCtrl>(10002)->ChangeValue("7");
-  Find<wxTextCtrl>(10008)->ChangeValue("9");
-  SendFrom(Find<wxButton>(10007), wxEVT_BUTTON);
-  EXPECT_EQ(Find<wxTextCtrl>(10002)->GetValue(), "0");
-  EXPECT_EQ(Find<wxTextCtrl>(10008)->GetValue(), "9");
-  SendFrom(Find<wxButton>(10009), wxEVT_BUTTON);
-  EXPECT_EQ(Find<wxTextCtrl>(10008)->GetValue(), "0");
+  Find<wxTextCtrl>(mainFrame::kIdStartTime)->ChangeValue("7");
+  Find<wxTextCtrl>(mainFrame::kIdEndTime)->ChangeValue("9");
+  SendFrom(Find<wxButton>(mainFrame::kIdSetStart), wxEVT_BUTTON);
+  EXPECT_EQ(Find<wxTextCtrl>(mainFrame::kIdStartTime)->GetValue(), "0");
+  EXPECT_EQ(Find<wxTextCtrl>(mainFrame::kIdEndTime)->GetValue(), "9");
+  SendFrom(Find<wxButton>(mainFrame::kIdSetEnd), wxEVT_BUTTON);
+  EXPECT_EQ(Find<wxTextCtrl>(mainFrame::kIdEndTime)->GetValue(), "0");
 
   // The preview commands need no back end either.
-  Find<wxTextCtrl>(10006)->ChangeValue(TestMedia::path("t.avi"));
-  frame()->GetMenuBar()->Check(10019, false);
-  SendMenu(10019);
-  frame()->GetMenuBar()->Check(10019, true);
-  SendMenu(10019);
-  wxMediaEvent loaded(wxEVT_MEDIA_LOADED, 12002);
+  Find<wxTextCtrl>(mainFrame::kIdInput)->ChangeValue(TestMedia::path("t.avi"));
+  frame()->GetMenuBar()->Check(mainFrame::kIdVideoSourcePreview, false);
+  SendMenu(mainFrame::kIdVideoSourcePreview);
+  frame()->GetMenuBar()->Check(mainFrame::kIdVideoSourcePreview, true);
+  SendMenu(mainFrame::kIdVideoSourcePreview);
+  wxMediaEvent loaded(wxEVT_MEDIA_LOADED, mainFrame::kIdMediaPreview);
   frame()->ProcessWindowEvent(loaded);
 }
 
@@ -1855,9 +1955,9 @@ TEST_F(mainFrameTest, ThePreviewShowsTheSourceAndSetTakesTheMomentTheSliderMoved
   YieldUntil([&] { return frame()->IsShownOnScreen(); });
   const MediaPreview& preview = frame()->mediaPreview();
   ASSERT_NE(preview.control(), nullptr);
-  ASSERT_TRUE(frame()->GetMenuBar()->IsChecked(10019)) << "the preview is on from the start";
+  ASSERT_TRUE(frame()->GetMenuBar()->IsChecked(mainFrame::kIdVideoSourcePreview)) << "the preview is on from the start";
 
-  Find<wxTextCtrl>(10006)->SetValue(dir.file("clip.mp4"));
+  Find<wxTextCtrl>(mainFrame::kIdInput)->SetValue(dir.file("clip.mp4"));
   ASSERT_TRUE(WaitUntil([&] { return preview.positionSlider()->GetMax() > 7000; }, 20)) << "the length is known";
   ASSERT_TRUE(WaitUntil([&] { return preview.control()->GetState() != wxMEDIASTATE_PLAYING; }, 20))
       << "a loaded source stands still";
@@ -1877,12 +1977,12 @@ TEST_F(mainFrameTest, ThePreviewShowsTheSourceAndSetTakesTheMomentTheSliderMoved
   wxImage moved;
   ASSERT_TRUE(moved.LoadFile(SaveScreenshot(preview.window(), "mainFrame-PreviewMoved"), wxBITMAP_TYPE_PNG));
   EXPECT_GT(LitShare(moved), 0.5);
-  EXPECT_NE(std::memcmp(moved.GetData(), picture.GetData(), static_cast<size_t>(picture.GetWidth()) *
-                                                                   static_cast<size_t>(picture.GetHeight()) * 3),
+  EXPECT_NE(std::memcmp(moved.GetData(), picture.GetData(),
+                        static_cast<size_t>(picture.GetWidth()) * static_cast<size_t>(picture.GetHeight()) * 3),
             0)
       << "the picture shows the new moment";
-  SendFrom(Find<wxButton>(10007), wxEVT_BUTTON);
-  EXPECT_EQ(Find<wxTextCtrl>(10002)->GetValue(), "5");
+  SendFrom(Find<wxButton>(mainFrame::kIdSetStart), wxEVT_BUTTON);
+  EXPECT_EQ(Find<wxTextCtrl>(mainFrame::kIdStartTime)->GetValue(), "5");
 
   // Play runs on from there; pause keeps the moment it reached.
   PressButton(*frame(), preview.playButton()->GetId());
@@ -1891,16 +1991,16 @@ TEST_F(mainFrameTest, ThePreviewShowsTheSourceAndSetTakesTheMomentTheSliderMoved
   PressButton(*frame(), preview.playButton()->GetId());
   EXPECT_EQ(preview.playButton()->GetLabel(), "Play");
   const long long paused = preview.positionMs();
-  SendFrom(Find<wxButton>(10009), wxEVT_BUTTON);
-  EXPECT_EQ(Find<wxTextCtrl>(10008)->GetValue(), MediaPreview::wholeSecondsText(paused));
+  SendFrom(Find<wxButton>(mainFrame::kIdSetEnd), wxEVT_BUTTON);
+  EXPECT_EQ(Find<wxTextCtrl>(mainFrame::kIdEndTime)->GetValue(), MediaPreview::wholeSecondsText(paused));
   EXPECT_GE(paused, 6000);
   preview.control()->Stop();
 }
 
 TEST_F(mainFrameTest, WebLinksOpenTheHomeAndSupportPagesInTheBrowserOrSayWhyNot) {
-  SendMenu(10021);
-  SendMenu(10023);
-  SendMenu(10032);
+  SendMenu(mainFrame::kIdVisitWebSite);
+  SendMenu(mainFrame::kIdOnlineHelp);
+  SendMenu(mainFrame::kIdToolHelp);
   EXPECT_EQ(m_test.browser.opened,
             (std::vector<wxString>{AppLinks::getHomeUrl(), AppLinks::getSupportUrl(), AppLinks::getSupportUrl()}));
 
@@ -1909,9 +2009,9 @@ TEST_F(mainFrameTest, WebLinksOpenTheHomeAndSupportPagesInTheBrowserOrSayWhyNot)
   m_test.prompts.Expect(Kind::kError, "Error", "Unable to start the web browser:\n" + AppLinks::getHomeUrl());
   m_test.prompts.Expect(Kind::kError, "Error", "Unable to start the web browser:\n" + AppLinks::getSupportUrl());
   m_test.prompts.Expect(Kind::kError, "Error", "Unable to start the web browser:\n" + AppLinks::getSupportUrl());
-  SendMenu(10021);
-  SendMenu(10023);
-  SendMenu(10032);
+  SendMenu(mainFrame::kIdVisitWebSite);
+  SendMenu(mainFrame::kIdOnlineHelp);
+  SendMenu(mainFrame::kIdToolHelp);
   m_test.prompts.VerifyAllShown();
 }
 
@@ -1919,7 +2019,7 @@ const char kUpdateCaption[] = "Framewell update manager";
 const char kUpdateQuestion[] = "Do you want to check if there is an update available ?";
 
 TEST_F(mainFrameTest, CheckForUpdatesAsksEveryTimeAndWithoutAnUpdaterTheWindowStays) {
-  for (int id : {10034, 10065, 10034}) {
+  for (int id : {mainFrame::kIdCheckForUpdates, mainFrame::kIdToolCheckForUpdates, mainFrame::kIdCheckForUpdates}) {
     SCOPED_TRACE(id);
     m_test.prompts.Expect(Kind::kQuestion, kUpdateCaption, kUpdateQuestion).Answer(false);
     SendMenu(id);
@@ -1928,8 +2028,9 @@ TEST_F(mainFrameTest, CheckForUpdatesAsksEveryTimeAndWithoutAnUpdaterTheWindowSt
   EXPECT_EQ(m_test.config.LastUpdateCheck(), "") << "only the start-up question stores its day";
 
   m_test.prompts.Expect(Kind::kQuestion, kUpdateCaption, kUpdateQuestion).Answer(true);
-  m_test.prompts.Expect(Kind::kError, "Error", "Unable to start the updater:\n" + m_test.programFolder.file("webupdater"));
-  SendMenu(10065);
+  m_test.prompts.Expect(Kind::kError, "Error",
+                        "Unable to start the updater:\n" + m_test.programFolder.file("webupdater"));
+  SendMenu(mainFrame::kIdToolCheckForUpdates);
   m_test.prompts.VerifyAllShown();
   FlushPendingDeletions();
   ASSERT_TRUE(m_frame) << "nothing was started, so nothing is closed";
@@ -1939,7 +2040,7 @@ TEST_F(mainFrameTest, CheckForUpdatesAsksEveryTimeAndWithoutAnUpdaterTheWindowSt
 TEST_F(mainFrameTest, YesStartsTheUpdaterWithItsCommandLineAndClosesTheWindow) {
   WriteStandInUpdater(m_test.programFolder.path());
   m_test.prompts.Expect(Kind::kQuestion, kUpdateCaption, kUpdateQuestion).Answer(true);
-  SendMenu(10034);
+  SendMenu(mainFrame::kIdCheckForUpdates);
   m_test.prompts.VerifyAllShown();
   EXPECT_EQ(WaitForStandInUpdater(m_test.programFolder.path()),
             (std::vector<std::string>{std::filesystem::canonical(m_test.programFolder.path()).string(), "--savelog",
@@ -1969,29 +2070,29 @@ TEST_F(mainFrameTest, ManageIISSwitchesTheMediaExtensionAndTheOutputsFileNameAsT
       {false, "", Action::kOk, true, "jpg", ""},
       {false, "/o.d/clip", Action::kOk, true, "jpg", "/o.d/clip.jpg"},
   };
-  auto* box = Find<wxCheckBox>(10087);
-  auto* output = Find<wxTextCtrl>(10040);
+  auto* box = Find<wxCheckBox>(mainFrame::kIdManageIIS);
+  auto* output = Find<wxTextCtrl>(mainFrame::kIdOutput);
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.outputBefore << ", box " << c.boxBefore << ", action "
                                     << static_cast<int>(c.action));
     box->SetValue(c.boxBefore);
     frame()->setMediaExtension(c.boxBefore ? "jpg" : "fwf");
     output->ChangeValue(c.outputBefore);
-    const wxDialog* shown = RunInModalLoop(
-        [](wxDialog* dialog) { return dynamic_cast<iisManager*>(dialog) != nullptr; },
-        [&](wxDialog& dialog) {
-          EXPECT_EQ(dialog.GetParent(), frame());
-          EXPECT_EQ(dialog.GetTitle(), "IIS Manager");
-          if (c.action == Action::kCloseBox) {
-            dialog.Close();
-          } else {
-            PressButton(dialog, c.action == Action::kOk ? 10000 : 10004);
-          }
-        },
-        [&] {
-          box->SetValue(!c.boxBefore);
-          SendFrom(box, wxEVT_CHECKBOX, c.boxBefore ? 0 : 1);
-        });
+    const wxDialog* shown =
+        RunInModalLoop([](wxDialog* dialog) { return dynamic_cast<iisManager*>(dialog) != nullptr; },
+                       [&](wxDialog& dialog) {
+                         EXPECT_EQ(dialog.GetParent(), frame());
+                         EXPECT_EQ(dialog.GetTitle(), "IIS Manager");
+                         if (c.action == Action::kCloseBox) {
+                           dialog.Close();
+                         } else {
+                           PressButton(dialog, c.action == Action::kOk ? iisManager::kIdOk : iisManager::kIdCancel);
+                         }
+                       },
+                       [&] {
+                         box->SetValue(!c.boxBefore);
+                         SendFrom(box, wxEVT_CHECKBOX, c.boxBefore ? 0 : 1);
+                       });
     EXPECT_NE(shown, nullptr);
     EXPECT_EQ(box->IsChecked(), c.boxAfter);
     EXPECT_EQ(frame()->mediaExtension(), c.extension);
@@ -1999,12 +2100,12 @@ TEST_F(mainFrameTest, ManageIISSwitchesTheMediaExtensionAndTheOutputsFileNameAsT
   }
   // Every later output name takes the extension.
   m_test.prompts.Expect(Kind::kChooseFile, "", "Choose your source file name ").Choose("/d/in/movie.avi");
-  SendFrom(Find<wxButton>(10039), wxEVT_BUTTON);
+  SendFrom(Find<wxButton>(mainFrame::kIdBrowseInput), wxEVT_BUTTON);
   EXPECT_EQ(output->GetValue(), "/o.d/movie.jpg");
 }
 
 TEST_F(mainFrameTest, EncodeAudioOnlyIsAvailableOnlyWithItsDataFile) {
-  EXPECT_TRUE(Find<wxCheckBox>(10070)->IsEnabled());
+  EXPECT_TRUE(Find<wxCheckBox>(mainFrame::kIdEncodeAudioOnly)->IsEnabled());
   EXPECT_EQ(frame()->audioOnlyDataPath(), m_test.programFolder.file("sync.bvs"));
 
   std::filesystem::remove(m_test.programFolder.file("sync.bvs"));
@@ -2014,26 +2115,27 @@ TEST_F(mainFrameTest, EncodeAudioOnlyIsAvailableOnlyWithItsDataFile) {
                         "software");
   Restart();
   m_test.prompts.VerifyAllShown();
-  EXPECT_FALSE(Find<wxCheckBox>(10070)->IsEnabled());
+  EXPECT_FALSE(Find<wxCheckBox>(mainFrame::kIdEncodeAudioOnly)->IsEnabled());
   EXPECT_EQ(frame()->audioOnlyDataPath(), "");
   EXPECT_EQ(wxGetCwd(), cwd) << "the current directory is never changed";
   // A sound file can then not become an audio-only job: it cannot be encoded at all.
   m_test.prompts.Expect(Kind::kInfo, kTitle, ProbeDecision::codecMessage());
-  Find<wxTextCtrl>(10006)->SetValue(TestMedia::path("t.mp3"));
+  Find<wxTextCtrl>(mainFrame::kIdInput)->SetValue(TestMedia::path("t.mp3"));
   m_test.prompts.VerifyAllShown();
-  EXPECT_FALSE(Find<wxCheckBox>(10070)->IsChecked());
+  EXPECT_FALSE(Find<wxCheckBox>(mainFrame::kIdEncodeAudioOnly)->IsChecked());
 }
 
 TEST_F(mainFrameTest, AFinishedEncodingWritesItsHtmlPageWithThePlayersFilesAndShowsIt) {
   TestTempDir out;
-  Find<wxTextCtrl>(10006)->SetValue(TestMedia::path("t.avi"));
-  Find<wxTextCtrl>(10040)->SetValue(out.file("clip.fwf"));
-  ASSERT_TRUE(Find<wxCheckBox>(10043)->IsChecked()) << "Generate HTML page is ticked from the start";
-  Find<wxCheckBox>(10045)->SetValue(true);
-  Find<wxCheckBox>(10066)->SetValue(true);
+  Find<wxTextCtrl>(mainFrame::kIdInput)->SetValue(TestMedia::path("t.avi"));
+  Find<wxTextCtrl>(mainFrame::kIdOutput)->SetValue(out.file("clip.fwf"));
+  ASSERT_TRUE(Find<wxCheckBox>(mainFrame::kIdGenerateHtml)->IsChecked())
+      << "Generate HTML page is ticked from the start";
+  Find<wxCheckBox>(mainFrame::kIdShowVideo)->SetValue(true);
+  Find<wxCheckBox>(mainFrame::kIdGraphicToolbar)->SetValue(true);
   m_test.prompts.Expect(Kind::kQuestion, kTitle, "Start encoding ?").Answer(true);
   m_test.prompts.ExpectStartingWith(Kind::kInfo, kTitle, "Finished Encoding    \n\nTotal Time:     ");
-  SendFrom(Find<wxButton>(10058), wxEVT_BUTTON);
+  SendFrom(Find<wxButton>(mainFrame::kIdEncodeButton), wxEVT_BUTTON);
   m_test.prompts.VerifyAllShown();
 
   // "ADSL1", 320 wide at the source's aspect: 320 x 240, the applet area 322 x 267.
@@ -2048,13 +2150,13 @@ TEST_F(mainFrameTest, AFinishedEncodingWritesItsHtmlPageWithThePlayersFilesAndSh
 TEST_F(mainFrameTest, ADefaultEncodingWithoutThePlayersFilesWritesThePageAndSaysSoInItsOneReport) {
   TestTempDir out;
   std::filesystem::remove(m_test.programFolder.file("framewell.jar"));
-  Find<wxTextCtrl>(10006)->SetValue(TestMedia::path("t.avi"));
-  Find<wxTextCtrl>(10040)->SetValue(out.file("clip.fwf"));
+  Find<wxTextCtrl>(mainFrame::kIdInput)->SetValue(TestMedia::path("t.avi"));
+  Find<wxTextCtrl>(mainFrame::kIdOutput)->SetValue(out.file("clip.fwf"));
   m_test.prompts.Expect(Kind::kQuestion, kTitle, "Start encoding ?").Answer(true);
   m_test.prompts.ExpectStartingWith(Kind::kInfo, kTitle, "Finished Encoding    \n\nTotal Time:     00:00:0")
       .EndingWith("\n\nThe player's files were not copied beside the HTML page " + out.file("clip.htm") +
                   ":\nframewell.jar: it is not in the program's data folder " + m_test.programFolder.path());
-  SendMenu(10079);
+  SendMenu(mainFrame::kIdMenuEncode);
   m_test.prompts.VerifyAllShown();
   EXPECT_TRUE(FileExists(out.file("clip.fwf")));
   EXPECT_EQ(ReadFileText(out.file("clip.htm")), ExpectedVideoPage("clip.fwf", "ADSL1", 322, 258, false));
@@ -2066,7 +2168,7 @@ TEST_F(mainFrameTest, ABatchTellsWhatItsPagesCouldNotDoOnceAtItsEnd) {
   TestTempDir out;
   std::filesystem::remove(m_test.programFolder.file("framewell.jar"));
   BatchProbe batch(frame(), m_test.prompts);
-  Find<wxTextCtrl>(10040)->SetValue(out.file("x.fwf"));
+  Find<wxTextCtrl>(mainFrame::kIdOutput)->SetValue(out.file("x.fwf"));
   notebook()->SetSelection(0);
   batch.Add(TestMedia::path("t.avi"));
   batch.Add(TestMedia::path("t50.mp4"));
@@ -2078,7 +2180,7 @@ TEST_F(mainFrameTest, ABatchTellsWhatItsPagesCouldNotDoOnceAtItsEnd) {
   m_test.prompts.Expect(Kind::kQuestion, "Framewell", "Perform check on each file ?").Answer(true);
   m_test.prompts.ExpectStartingWith(Kind::kInfo, kTitle, "Batch encoding finished \n\nTotal time: ")
       .EndingWith("\n\n" + notCopied("t.htm") + "\n\n" + notCopied("t50.htm"));
-  batch.Press(10071);
+  batch.Press(mainFrame::kIdEncodeBatchButton);
   m_test.prompts.VerifyAllShown();
   EXPECT_TRUE(FileExists(out.file("t.htm")));
   EXPECT_TRUE(FileExists(out.file("t50.htm")));
@@ -2088,7 +2190,7 @@ TEST_F(mainFrameTest, ABatchTellsWhatItsPagesCouldNotDoOnceAtItsEnd) {
 // ---- Shutdown ---------------------------------------------------------------------------
 
 TEST_F(mainFrameTest, CloseIsRefusedWhileEncodingAndUnregistersAndDestroysOtherwise) {
-  auto* running = Find<wxCheckBox>(10059);
+  auto* running = Find<wxCheckBox>(mainFrame::kIdEncodingFlag);
   running->SetValue(true);
   EXPECT_FALSE(frame()->Close(false)) << "a close that can be refused is refused";
   EXPECT_TRUE(frame()->Close(true));  // processed, but ignored
@@ -2104,7 +2206,7 @@ TEST_F(mainFrameTest, CloseIsRefusedWhileEncodingAndUnregistersAndDestroysOtherw
 }
 
 TEST_F(mainFrameTest, ExitUnregistersAndDestroysWithoutAsking) {
-  SendMenu(10017);
+  SendMenu(mainFrame::kIdExit);
   EXPECT_EQ(m_test.engine.unregistered, 1);
   FlushPendingDeletions();
   EXPECT_FALSE(m_frame);
