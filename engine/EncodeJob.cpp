@@ -174,6 +174,25 @@ std::unique_ptr<NorvaleAvEncoder> EncodeJob::makeEncoder(const EncodeJobProfile&
   return encoder;
 }
 
+void EncodeJob::prioritiseLargestProfile() {
+  // The profile with the most pixels a second sets the job's pace: when the
+  // processors are all busy, the others' encoders give way to it, and they
+  // still keep up, having far less to do a frame.
+  if (m_profiles.size() < 2) return;
+  std::size_t largest = 0;
+  double most = -1;
+  for (std::size_t i = 0; i < m_description.profiles.size(); ++i) {
+    const EncodeJobProfile& p = m_description.profiles[i];
+    const double load = static_cast<double>(p.width) * p.height * p.frameRate;
+    if (load > most) {
+      most = load;
+      largest = i;
+    }
+  }
+  for (std::size_t i = 0; i < m_profiles.size(); ++i)
+    if (i != largest) m_profiles[i]->setNiceness(kOtherProfilesNiceness);
+}
+
 void EncodeJob::start() {
   {
     std::lock_guard<std::mutex> guard(m_lock);
@@ -181,6 +200,7 @@ void EncodeJob::start() {
     m_started = true;
     m_stagesRunning = 1 + (m_output ? 1 : 0) + static_cast<int>(m_oggOutputs.size());
   }
+  prioritiseLargestProfile();
   m_source->run();
   startStage(m_sourceStage, "Source Watch", [this] { return watchSource(); });
   if (m_output) {

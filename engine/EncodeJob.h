@@ -140,6 +140,8 @@ class EncodeJob {
   std::unique_ptr<NorvaleAvEncoder> makeEncoder(const EncodeJobProfile& profile);
   void releaseParts();
   void startStage(StageThread& stage, const char* name, StageThread::Body body);
+  void prioritiseLargestProfile();
+  static constexpr int kOtherProfilesNiceness = 5;
   void stageEnded(const Status& status);
   void failed(const Status& status);
   // Stops every stage and joins every thread; then the outcome is final.

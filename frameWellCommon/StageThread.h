@@ -34,6 +34,10 @@ class StageThread {
   // (also kept as status()) when the system refused the thread; the body and
   // `onEnd` then never run. A second start does nothing and returns Ok.
   Status start(const std::string& name, Body body, EndHandler onEnd = nullptr);
+  // How much less of the processors the thread asks for when they are all
+  // busy (its nice value, 0 to 19); before start. A hint: a system that
+  // refuses it runs the thread as it is.
+  void setNiceness(int niceness) { m_niceness = niceness; }
   void join();
 
   // Whether start() made a thread (it may have ended since).
@@ -48,5 +52,6 @@ class StageThread {
   std::mutex m_joinLock;
   std::thread m_thread;
   bool m_started = false;
+  int m_niceness = 0;
   Status m_status;
 };

@@ -73,6 +73,11 @@ void NorvaleAvEncoder::setFailureListener(std::function<void(const Status&)> lis
   if (m_vorbis) m_vorbis->setFailureListener(m_failureListener);
 }
 
+void NorvaleAvEncoder::setNiceness(int niceness) {
+  if (m_theora) m_theora->setNiceness(niceness);
+  if (m_vorbis) m_vorbis->setNiceness(niceness);
+}
+
 void NorvaleAvEncoder::setVideoRatePolicy(int mode) {
   m_videoRatePolicy = mode;
   if (!m_theora) return;

@@ -59,6 +59,10 @@ class NorvaleAvEncoder : public AVContentEncoder {
   // Hears every error of either wrapper as it happens; applies to the
   // wrappers created so far and to those created later. Set before the run.
   void setFailureListener(std::function<void(const Status&)> listener);
+  // Both encoder threads yield the processors to other profiles' when they
+  // are all busy; for every profile of a job but the one that sets its pace.
+  // Before the run, once both wrappers exist.
+  void setNiceness(int niceness);
   // A value the encoder keeps for its owner; nothing in the engine reads it.
   void setUserValue(std::int64_t value) { m_userValue = value; }
   std::int64_t userValue() const { return m_userValue; }

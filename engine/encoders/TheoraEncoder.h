@@ -150,6 +150,9 @@ class TheoraEncoder : public VideoSampleConsumer, public VideoEncoderSettings, p
   // Told every error as it happens (on the thread that meets it), so the job
   // can stop at once instead of at the end of the source. Set before the run.
   void setFailureListener(std::function<void(const Status&)> listener) { m_failureListener = std::move(listener); }
+  // The encoder thread yields the processors to others when they are all
+  // busy (see StageThread::setNiceness). Set before the run.
+  void setNiceness(int niceness) { m_thread.setNiceness(niceness); }
   // Seconds of pictures encoded so far, at the encoded frame rate.
   double encodedSeconds() const;
 

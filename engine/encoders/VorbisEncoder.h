@@ -105,6 +105,9 @@ class VorbisEncoder : public AudioSampleConsumer,
   // Told every error as it happens (on the thread that meets it), so the job
   // can stop at once instead of at the end of the source. Set before the run.
   void setFailureListener(std::function<void(const Status&)> listener) { m_failureListener = std::move(listener); }
+  // The encoder thread yields the processors to others when they are all
+  // busy (see StageThread::setNiceness). Set before the run.
+  void setNiceness(int niceness) { m_thread.setNiceness(niceness); }
   // Seconds of sound encoded so far (to the Vorbis block).
   double encodedSeconds() const;
 

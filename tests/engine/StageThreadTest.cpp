@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <stdexcept>
@@ -79,4 +81,18 @@ TEST(StageThreadTest, EveryJoinerReturnsOnlyOnceTheThreadHasEnded) {
   EXPECT_TRUE(thread.start("Again", [] { return Status::Error("ran twice"); }).ok());
   thread.join();
   EXPECT_TRUE(thread.status().ok());
+}
+
+TEST(StageThreadTest, AThreadAskedToYieldRunsAtItsNiceValue) {
+  int seen = -1;
+  StageThread thread;
+  thread.setNiceness(5);
+  ASSERT_TRUE(thread
+                  .start("Yielding Stage", [&] {
+                    seen = getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
+                    return Status::Ok();
+                  })
+                  .ok());
+  thread.join();
+  EXPECT_EQ(seen, getpriority(PRIO_PROCESS, 0) + 5);
 }
