@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <stdexcept>
 #include <string>
@@ -94,5 +95,6 @@ TEST(StageThreadTest, AThreadAskedToYieldRunsAtItsNiceValue) {
                   })
                   .ok());
   thread.join();
-  EXPECT_EQ(seen, getpriority(PRIO_PROCESS, 0) + 5);
+  // A value below the program's own would need privileges: it then stays.
+  EXPECT_EQ(seen, std::max(5, getpriority(PRIO_PROCESS, 0)));
 }
