@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up this Debian 12 machine and runs every test. Every suite but the window
+# Sets up this Debian 12 machine, checks the formatting and runs every test; every build
+# treats a compiler warning as an error. Every suite but the window
 # tests runs under ThreadSanitizer first (the toolkit's own libraries are not
 # instrumented, so in windows it would report only their internals); the XML suite
 # under valgrind (in a build without sanitizers: the system libxml2 is not
@@ -10,6 +11,9 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
+# Formatting is checked before anything is built: a change that only needs
+# `clang-format -i` fails here, in a second.
+scripts/check-format.sh
 
 jobs=$(nproc)
 cmake -S . -B build/tsan -DFW_SANITIZE=thread -DCMAKE_BUILD_TYPE=Debug -DFW_WERROR=ON >/dev/null
