@@ -24,7 +24,10 @@ const char kServerCheckUrl[] = "https://www.brightmoorworks.example/support/serv
 }  // namespace
 
 AppLinks::AppLinks(UserPrompts& prompts, ConfigStore& config, wxString programDir)
-    : m_prompts(prompts), m_config(config), m_programDir(std::move(programDir)), m_now([] { return wxDateTime::Now(); }) {}
+    : m_prompts(prompts),
+      m_config(config),
+      m_programDir(std::move(programDir)),
+      m_now([] { return wxDateTime::Now(); }) {}
 
 wxString AppLinks::getHomeUrl() { return kHomeUrl; }
 wxString AppLinks::getSupportUrl() { return kSupportUrl; }
@@ -81,8 +84,8 @@ bool AppLinks::launchWebUpdater(const std::function<void()>& closeWindow, bool s
   return true;
 }
 
-wxString AppLinks::updaterArguments(bool saveLog, bool restart, const wxString& xrcFile,
-                                    const wxString& resourceName, const wxString& xmlFile, const wxString& uri) {
+wxString AppLinks::updaterArguments(bool saveLog, bool restart, const wxString& xrcFile, const wxString& resourceName,
+                                    const wxString& xmlFile, const wxString& uri) {
   wxString arguments;
   if (saveLog) arguments += " --savelog";
   if (restart) arguments += " --restart";

@@ -53,14 +53,13 @@ class AppLinks {
   // Starts the updater with the options given, without waiting for it, and closes the
   // window. True when it was started; false after telling the user it could not be
   // (the window then stays).
-  bool launchWebUpdater(const std::function<void()>& closeWindow, bool saveLog, bool restart,
-                        const wxString& xrcFile, const wxString& resourceName, const wxString& xmlFile,
-                        const wxString& uri);
+  bool launchWebUpdater(const std::function<void()>& closeWindow, bool saveLog, bool restart, const wxString& xrcFile,
+                        const wxString& resourceName, const wxString& xmlFile, const wxString& uri);
 
   // The updater's arguments as one text: " --savelog", " --restart", then
   // ` --xrc="…"`, ` --res="…"`, ` --xml="…"` and ` --uri="…"` for each text that is not empty.
-  static wxString updaterArguments(bool saveLog, bool restart, const wxString& xrcFile,
-                                   const wxString& resourceName, const wxString& xmlFile, const wxString& uri);
+  static wxString updaterArguments(bool saveLog, bool restart, const wxString& xrcFile, const wxString& resourceName,
+                                   const wxString& xmlFile, const wxString& uri);
   // The updater's full path.
   wxString updaterPath() const;
 

@@ -17,8 +17,8 @@ mainFrame* AppStartup::Run(AppServices& services) {
   cleanCrashLeftovers(services);
   registerImageHandlers();
 
-  auto* frame =
-      new mainFrame(services, nullptr, mainFrame::kIdFrame, _("."), wxDefaultPosition, wxSize(904, 710), mainFrame::kStyle);
+  auto* frame = new mainFrame(services, nullptr, mainFrame::kIdFrame, _("."), wxDefaultPosition, wxSize(904, 710),
+                              mainFrame::kStyle);
   checkForUpdatesDaily(*frame, services);
   // A Yes to the update question started the updater and closed the window, which goes
   // at the next idle time: it is not shown again.

@@ -5,8 +5,8 @@
 class mainFrame;
 
 // The program's start-up after the single-instance checker: the configuration identity,
-// the clean-up of what a killed earlier run left half-written, the image handlers, the main window (which runs its own start-up steps), the daily
-// update question and Show. The initialisation hook calls it with the program's services,
+// the clean-up of what a killed earlier run left half-written, the image handlers, the main window (which runs its own
+// start-up steps), the daily update question and Show. The initialisation hook calls it with the program's services,
 // the window tests with theirs, so both run the same sequence.
 // GUI thread only; any step may show a modal box before the window appears.
 class AppStartup {

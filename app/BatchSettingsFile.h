@@ -14,11 +14,10 @@
 // Saving copies every row's tree into the file's document, so the rows keep theirs and a
 // later save writes exactly the rows there are then. Loading reads the whole file before
 // anything is handed out: a file that cannot be read or has another root gives no rows,
-// so the caller's batch stays as it was; so does a file the parser had to repair. Each `video_setting` found anywhere below the root
-// (in document order, names in any letter case; one inside another goes with the outer
-// one) becomes a document of its own, copied out of the file, and keeps its place: a row
-// whose `input` is empty or missing is a row with an empty path, never dropped.
-// Stateless; GUI thread only (the XML layer's rule).
+// so the caller's batch stays as it was; so does a file the parser had to repair. Each `video_setting` found anywhere
+// below the root (in document order, names in any letter case; one inside another goes with the outer one) becomes a
+// document of its own, copied out of the file, and keeps its place: a row whose `input` is empty or missing is a row
+// with an empty path, never dropped. Stateless; GUI thread only (the XML layer's rule).
 class BatchSettingsFile {
  public:
   static constexpr const char* kRootName = "batch_videos_settings";

@@ -23,8 +23,8 @@ const wxArrayString& ChoiceLists::frameSizeChoices() {
 
 const wxArrayString& ChoiceLists::frameRateChoices() {
   static const wxArrayString list =
-      Translated({"3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "12.5", "13", "14", "15", "16", "17", "18", "19",
-                  "20", "21", "22", "23", "24", "25", "30"});
+      Translated({"3",  "4",  "5",  "6",  "7",  "8",  "9",  "10", "11", "12", "12.5", "13", "14",
+                  "15", "16", "17", "18", "19", "20", "21", "22", "23", "24", "25",   "30"});
   return list;
 }
 

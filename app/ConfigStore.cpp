@@ -7,11 +7,11 @@
 #include <wx/log.h>
 #include <wx/utils.h>
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include <filesystem>
 #include <memory>

@@ -141,8 +141,8 @@ std::string HtmlPageWriter::pageBytes(const Page& page) {
     text += "<param name=\"ToolbarSkinStretchingArea\" value=\"72,100\">\n";
     text += "<param name=\"ToolbarSkinControlPosition\" value=\"0,79,10,16\">\n";
   }
-  text += "<p><a href=\"" + htmlText(AppLinks::getJavaDownloadUrl()) +
-          "\" alt=\"Java Download\" target=\"_blank\"><br>";
+  text +=
+      "<p><a href=\"" + htmlText(AppLinks::getJavaDownloadUrl()) + "\" alt=\"Java Download\" target=\"_blank\"><br>";
   text += "Per poter vedere il video occorre Java;<br>seguire questo collegamento per installare Java<br><br>";
   text += "The video available on this page requires Java;<br>follow this link to install it<br>";
   text += "</a></p>";
@@ -182,9 +182,8 @@ HtmlPageWriter::Result HtmlPageWriter::write(const Page& page, const wxString& p
   if (!result.written) result.problem = _("The HTML page could not be written:") + "\n" + result.pagePath;
   if (!notCopied.empty()) {
     if (!result.problem.empty()) result.problem += "\n\n";
-    result.problem += wxString::Format(_("The player's files were not copied beside the HTML page %s:"),
-                                       result.pagePath) +
-                      notCopied;
+    result.problem +=
+        wxString::Format(_("The player's files were not copied beside the HTML page %s:"), result.pagePath) + notCopied;
   }
   return result;
 }

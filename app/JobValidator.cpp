@@ -24,8 +24,8 @@ bool JobValidator::canOpenForWriting(const wxString& path) {
   return true;
 }
 
-bool JobValidator::validate(const JobSettings& job, const Context& context, const AppUtils& utils,
-                            UserPrompts& prompts, wxWindow* owner) {
+bool JobValidator::validate(const JobSettings& job, const Context& context, const AppUtils& utils, UserPrompts& prompts,
+                            wxWindow* owner) {
   const wxString title = AppIdentity::kProductTitle;
   auto error = [&](const wxString& text) {
     prompts.ShowError(text, title, owner);

@@ -125,14 +125,11 @@ std::optional<std::vector<BatchSettingsFile::Row>> SettingsFileFlow::readBatchSe
   std::vector<BatchSettingsFile::Row> rows;
   wxString errors;
   switch (BatchSettingsFile::load(chosen, &rows, &errors)) {
-    case BatchSettingsFile::Outcome::kUnreadable:
-      showUnreadable(errors);
-      return std::nullopt;
+    case BatchSettingsFile::Outcome::kUnreadable: showUnreadable(errors); return std::nullopt;
     case BatchSettingsFile::Outcome::kWrongRoot:
       m_prompts.ShowPlain("Loaded file is not a batch setting file", nullptr);
       return std::nullopt;
-    case BatchSettingsFile::Outcome::kLoaded:
-      break;
+    case BatchSettingsFile::Outcome::kLoaded: break;
   }
   m_lastBatchFile = chosen;
   return rows;

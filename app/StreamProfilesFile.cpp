@@ -24,8 +24,8 @@ XmlTreeNode FirstBelow(const XmlTreeNode& node, const wxString& name) {
 
 wxString StreamProfilesFile::LoadPath(const AppPaths& paths) {
   const wxString savePath = SavePath(paths);
-  for (const wxString& candidate : {savePath, paths.userDataDir() + "/" + kFileName,
-                                    paths.sharedDataDir() + "/" + kFileName}) {
+  for (const wxString& candidate :
+       {savePath, paths.userDataDir() + "/" + kFileName, paths.sharedDataDir() + "/" + kFileName}) {
     if (wxFileName::FileExists(candidate)) return candidate;
   }
   return savePath;
@@ -37,8 +37,7 @@ wxString StreamProfilesFile::SavePath(const AppPaths& paths) {
   return folder + "/" + kFileName;
 }
 
-StreamProfilesFile::Outcome StreamProfilesFile::Load(const wxString& path, StreamsTable::Rows* rows,
-                                                     wxString* errors) {
+StreamProfilesFile::Outcome StreamProfilesFile::Load(const wxString& path, StreamsTable::Rows* rows, wxString* errors) {
   if (errors != nullptr) errors->clear();
   if (!wxFileName::FileExists(path)) return Outcome::kMissing;
   XmlTreeDocument document;

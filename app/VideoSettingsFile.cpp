@@ -47,9 +47,9 @@ std::optional<int> Digits(const wxString& text, size_t& pos, size_t least, size_
 }  // namespace
 
 bool VideoSettings::operator==(const VideoSettings& o) const {
-  const bool sameExpiry = expireEnabled == o.expireEnabled &&
-                          (!expireEnabled || (expireDate.IsValid() && o.expireDate.IsValid() &&
-                                              expireDate.IsSameDate(o.expireDate)));
+  const bool sameExpiry =
+      expireEnabled == o.expireEnabled &&
+      (!expireEnabled || (expireDate.IsValid() && o.expireDate.IsValid() && expireDate.IsSameDate(o.expireDate)));
   return input == o.input && output == o.output && start == o.start && end == o.end && cropTop == o.cropTop &&
          cropRight == o.cropRight && cropBottom == o.cropBottom && cropLeft == o.cropLeft &&
          deinterlace == o.deinterlace && audioOnly == o.audioOnly && keepAspect == o.keepAspect &&
@@ -60,19 +60,26 @@ bool VideoSettings::operator==(const VideoSettings& o) const {
 
 void VideoSettingsFile::buildElements(const XmlTreeNode& root, const VideoSettings& s) {
   const XmlTreeNode video = Child(root, "VIDEO");
-  const std::pair<const char*, const wxString*> texts[] = {
-      {"input", &s.input},         {"output", &s.output},           {"start", &s.start},
-      {"end", &s.end},             {"crop_top", &s.cropTop},        {"crop_right", &s.cropRight},
-      {"crop_bottom", &s.cropBottom}, {"crop_left", &s.cropLeft}};
+  const std::pair<const char*, const wxString*> texts[] = {{"input", &s.input},
+                                                           {"output", &s.output},
+                                                           {"start", &s.start},
+                                                           {"end", &s.end},
+                                                           {"crop_top", &s.cropTop},
+                                                           {"crop_right", &s.cropRight},
+                                                           {"crop_bottom", &s.cropBottom},
+                                                           {"crop_left", &s.cropLeft}};
   for (const auto& [name, text] : texts) XmlHelpers::addTextElement(video, name, *text);
 
   const XmlTreeNode features = Child(root, "FEATURES");
-  const std::pair<const char*, bool> flags[] = {
-      {"deInterlace", s.deinterlace},         {"encodeAudioOnly", s.audioOnly},
-      {"aspectRatio", s.keepAspect},          {"mantain_souce_dimension", s.keepSourceSize},
-      {"generate_HTML", s.generateHtml},      {"show_video", s.showVideo},
-      {"generate_toolbar", s.graphicToolbar}, {"secure_video", s.secureVideo},
-      {"menage_iis", s.manageIIS}};
+  const std::pair<const char*, bool> flags[] = {{"deInterlace", s.deinterlace},
+                                                {"encodeAudioOnly", s.audioOnly},
+                                                {"aspectRatio", s.keepAspect},
+                                                {"mantain_souce_dimension", s.keepSourceSize},
+                                                {"generate_HTML", s.generateHtml},
+                                                {"show_video", s.showVideo},
+                                                {"generate_toolbar", s.graphicToolbar},
+                                                {"secure_video", s.secureVideo},
+                                                {"menage_iis", s.manageIIS}};
   for (const auto& [name, value] : flags) XmlHelpers::addBoolElement(features, name, value);
   XmlHelpers::addTextElement(features, "audio_gain", wxString::Format("%d", s.audioGain));
   if (s.expireEnabled && s.expireDate.IsValid()) {

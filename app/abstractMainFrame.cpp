@@ -12,12 +12,12 @@
 #include "app/JobValidator.h"
 #include "app/MyWorkerThread.h"
 #include "app/UserPrompts.h"
-#include "engine/container/HFrameOutput.h"
-#include "engine/sources/MediaFileInfo.h"
-#include "engine/encoders/NorvaleAvEncoder.h"
-#include "engine/sources/aeAVFileSource.h"
 #include "engine/aeEngineFactory.h"
+#include "engine/container/HFrameOutput.h"
+#include "engine/encoders/NorvaleAvEncoder.h"
 #include "engine/runtime/aeEvent.h"
+#include "engine/sources/MediaFileInfo.h"
+#include "engine/sources/aeAVFileSource.h"
 
 #include <wx/filename.h>
 #include <wx/intl.h>
@@ -85,8 +85,8 @@ void abstractMainFrame::chooseOutputFile(wxString& output, wxWindow* parent) {
   if (!chosen.empty()) output = chosen;
 }
 
-std::optional<abstractMainFrame::ProbeReport> abstractMainFrame::probeInput(const wxString& input,
-                                                                            bool audioOnlyUsable, wxWindow* parent) {
+std::optional<abstractMainFrame::ProbeReport> abstractMainFrame::probeInput(const wxString& input, bool audioOnlyUsable,
+                                                                            wxWindow* parent) {
   if (!wxFileName::FileExists(input)) return std::nullopt;
   m_sourceWidth = 0;
   m_sourceHeight = 0;
@@ -324,9 +324,9 @@ abstractMainFrame::RunOutcome abstractMainFrame::runJob(bool batch, bool generat
   if (batch) {
     m_batchSeconds += seconds;
   } else {
-    m_services.prompts.ShowInfo(withWebPageProblems(_("Finished Encoding    \n\nTotal Time:     ") +
-                                                    AppUtils::formatSeconds(seconds)),
-                                title, parent);
+    m_services.prompts.ShowInfo(
+        withWebPageProblems(_("Finished Encoding    \n\nTotal Time:     ") + AppUtils::formatSeconds(seconds)), title,
+        parent);
     m_view->setTotal("00:00:00");
   }
   cleanupJob(false);

@@ -1,7 +1,7 @@
 #include "app/deviceDialog.h"
 
-#include "engine/sources/aeAVCaptureSourceEnumerator.h"
 #include "engine/aeEngineFactory.h"
+#include "engine/sources/aeAVCaptureSourceEnumerator.h"
 
 #include <wx/button.h>
 #include <wx/combobox.h>

@@ -284,15 +284,9 @@ void mainFrame::setStreamsColumnAttr(int column, bool locked) {
       attr->SetRenderer(new wxGridCellBoolRenderer);
       break;
     case streamProfile::kWidth:
-    case streamProfile::kHeight:
-      attr->SetEditor(new StreamChoiceEditor(ChoiceLists::frameSizeChoices()));
-      break;
-    case streamProfile::kFrameRate:
-      attr->SetEditor(new StreamChoiceEditor(ChoiceLists::frameRateChoices()));
-      break;
-    case streamProfile::kVideoBitrate:
-      attr->SetEditor(new wxGridCellNumberEditor(24, 2000));
-      break;
+    case streamProfile::kHeight: attr->SetEditor(new StreamChoiceEditor(ChoiceLists::frameSizeChoices())); break;
+    case streamProfile::kFrameRate: attr->SetEditor(new StreamChoiceEditor(ChoiceLists::frameRateChoices())); break;
+    case streamProfile::kVideoBitrate: attr->SetEditor(new wxGridCellNumberEditor(24, 2000)); break;
     case streamProfile::kAudioBitrate:
       attr->SetEditor(new StreamChoiceEditor(ChoiceLists::audioBitrateChoices()));
       break;
@@ -334,9 +328,7 @@ void mainFrame::loadDefaultStreams() {
   StreamsTable::Rows rows;
   wxString errors;
   switch (StreamProfilesFile::Load(StreamProfilesFile::LoadPath(m_services.paths), &rows, &errors)) {
-    case StreamProfilesFile::Outcome::kLoaded:
-      setStreamRows(rows);
-      return;
+    case StreamProfilesFile::Outcome::kLoaded: setStreamRows(rows); return;
     case StreamProfilesFile::Outcome::kMissing:
       m_services.prompts.ShowError("Unable to locate <default_streams.xml>\n", "Error", nullptr);
       loadFactoryStreams();

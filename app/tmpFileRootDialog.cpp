@@ -55,15 +55,14 @@ void tmpFileRootDialog::buildControls() {
   column->Add(5, 5);
 
   auto* row = new wxBoxSizer(wxHORIZONTAL);
-  row->Add(new wxStaticText(this, wxID_STATIC, _("temp files dir:"), wxDefaultPosition, wxDefaultSize, 0,
-                            "staticText"),
+  row->Add(new wxStaticText(this, wxID_STATIC, _("temp files dir:"), wxDefaultPosition, wxDefaultSize, 0, "staticText"),
            0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
-  m_directoryText = new wxTextCtrl(this, kIdDirectory, _("c:\\"), wxDefaultPosition, wxSize(450, -1), 0,
-                                   wxDefaultValidator, "text");
+  m_directoryText =
+      new wxTextCtrl(this, kIdDirectory, _("c:\\"), wxDefaultPosition, wxSize(450, -1), 0, wxDefaultValidator, "text");
   tip(m_directoryText, "insert the directory where storage temporary files");
   row->Add(m_directoryText, 1, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
-  m_browseButton = new wxButton(this, kIdBrowse, _("Browse"), wxDefaultPosition, wxDefaultSize, 0,
-                                wxDefaultValidator, "button");
+  m_browseButton =
+      new wxButton(this, kIdBrowse, _("Browse"), wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "button");
   tip(m_browseButton, "browse and select directory where storage temporary files\n");
   row->Add(m_browseButton, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
   column->Add(row, 0, wxEXPAND | wxALL, kBorder);

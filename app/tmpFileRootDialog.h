@@ -23,8 +23,8 @@ class tmpFileRootDialog : public wxDialog {
 
   // Creates no window; Create() does.
   tmpFileRootDialog(UserPrompts& prompts, ConfigStore& config);
-  tmpFileRootDialog(UserPrompts& prompts, ConfigStore& config, wxWindow* parent, wxWindowID id,
-                    const wxString& caption, const wxPoint& pos, const wxSize& size, long style);
+  tmpFileRootDialog(UserPrompts& prompts, ConfigStore& config, wxWindow* parent, wxWindowID id, const wxString& caption,
+                    const wxPoint& pos, const wxSize& size, long style);
 
   bool Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos, const wxSize& size,
               long style);

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/encoders/AVContentEncoder.h"
 #include "engine/container/HFrameAVContent.h"
-#include "engine/streams/IOutputStream.h"
+#include "engine/encoders/AVContentEncoder.h"
 #include "engine/ogg/aeAVSeekIndex.h"
+#include "engine/streams/IOutputStream.h"
 #include "engine/streams/aeFileOutputStream.h"
 
 extern char** environ;

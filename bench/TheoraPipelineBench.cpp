@@ -22,13 +22,13 @@
 #include <thread>
 #include <vector>
 
+#include "engine/encoders/TheoraEncoder.h"
 #include "engine/ogg/OggPageRecord.h"
 #include "engine/ogg/OggPageSource.h"
-#include "engine/encoders/TheoraEncoder.h"
+#include "engine/runtime/aeEngineContext.h"
 #include "engine/samples/VideoSample.h"
 #include "engine/samples/VideoSampleDistributor.h"
 #include "engine/samples/VideoSampleFactory.h"
-#include "engine/runtime/aeEngineContext.h"
 
 namespace {
 

@@ -21,10 +21,10 @@
 #include <vector>
 
 #include "engine/EncodeJob.h"
-#include "engine/sources/MediaFileInfo.h"
-#include "engine/streams/TemporaryFiles.h"
-#include "engine/sources/aeAVCaptureSourceEnumerator.h"
 #include "engine/aeEngineFactory.h"
+#include "engine/sources/MediaFileInfo.h"
+#include "engine/sources/aeAVCaptureSourceEnumerator.h"
+#include "engine/streams/TemporaryFiles.h"
 #include "platform/CaptureDeviceBackend.h"
 #include "platform/VirtualCaptureDeviceBackend.h"
 
@@ -55,7 +55,9 @@ bool ParseProfile(const std::string& text, Profile* profile) {
 
 // The audio format follows the audio bit rate, as in the streams table.
 void AudioFormatFor(int kbps, int* rate, int* channels) {
-  struct Step { int upToKbps, rate, channels; };
+  struct Step {
+    int upToKbps, rate, channels;
+  };
   const Step steps[] = {{11, 8000, 1}, {22, 11025, 1}, {40, 22050, 2}};
   *rate = 44100;
   *channels = 2;
@@ -161,8 +163,8 @@ int EncodeFromCaptureDevices(const CaptureRequest& request, const std::vector<st
     // Position 0 is "Auto", the first device: it needs one to be there.
     if (request.video >= devices->videoDeviceCount() || devices->videoDeviceCount() < 2 ||
         request.audio >= devices->audioDeviceCount() || devices->audioDeviceCount() < 2) {
-      std::fprintf(stderr, "fwencode: no video capture device at %d or no audio capture device at %d\n",
-                   request.video, request.audio);
+      std::fprintf(stderr, "fwencode: no video capture device at %d or no audio capture device at %d\n", request.video,
+                   request.audio);
       return 1;
     }
   }

@@ -4,18 +4,17 @@
 #include <cmath>
 #include <utility>
 
-#include "engine/encoders/AudioEncoderSettings.h"
-#include "engine/sources/DirectShowFileSource.h"
-#include "engine/container/HFrameOutput.h"
-#include "engine/encoders/NorvaleAvEncoder.h"
 #include "engine/SameFile.h"
+#include "engine/aeEngineFactory.h"
+#include "engine/container/HFrameOutput.h"
+#include "engine/container/aeSimpleOggOutput.h"
+#include "engine/encoders/AudioEncoderSettings.h"
+#include "engine/encoders/NorvaleAvEncoder.h"
 #include "engine/encoders/VideoEncoderSettings.h"
 #include "engine/samples/VideoSampleDistributor.h"
+#include "engine/sources/DirectShowFileSource.h"
 #include "engine/sources/aeAVCaptureSource.h"
 #include "engine/sources/aeAVFileSource.h"
-#include "engine/aeEngineFactory.h"
-#include "engine/container/aeSimpleOggOutput.h"
-
 
 EncodeJob::EncodeJob(aeEngineFactory& factory, EncodeJobDescription description)
     : m_factory(factory), m_description(std::move(description)) {}
@@ -266,9 +265,8 @@ Status EncodeJob::wait() {
 bool EncodeJob::waitFor(std::int64_t milliseconds) {
   {
     std::unique_lock<std::mutex> lock(m_lock);
-    if (!m_changed.wait_for(lock, std::chrono::milliseconds(milliseconds), [&] {
-          return !m_started || m_stagesRunning == 0 || !m_firstError.ok() || m_cancelled;
-        }))
+    if (!m_changed.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                            [&] { return !m_started || m_stagesRunning == 0 || !m_firstError.ok() || m_cancelled; }))
       return false;
   }
   finish();

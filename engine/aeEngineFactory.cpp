@@ -1,14 +1,14 @@
 #include "engine/aeEngineFactory.h"
 
-#include "engine/streams/CryptStreamFactory.h"
+#include "engine/container/HFrameOutput.h"
+#include "engine/container/aeSimpleOggOutput.h"
+#include "engine/encoders/NorvaleAvEncoder.h"
 #include "engine/sources/DirectShowFileSource.h"
 #include "engine/sources/MediaFileInfo.h"
-#include "engine/container/HFrameOutput.h"
-#include "engine/streams/IOutputStream.h"
-#include "engine/encoders/NorvaleAvEncoder.h"
 #include "engine/sources/aeDirectShowAVCaptureSource.h"
 #include "engine/sources/aeDirectShowCaptureSourceEnumerator.h"
-#include "engine/container/aeSimpleOggOutput.h"
+#include "engine/streams/CryptStreamFactory.h"
+#include "engine/streams/IOutputStream.h"
 
 std::unique_ptr<aeAVFileSource> aeEngineFactory::createFileSource(const std::string& path) {
   return std::make_unique<DirectShowFileSource>(&m_context, path);

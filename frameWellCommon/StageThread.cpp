@@ -16,13 +16,13 @@ Status StageThread::start(const std::string& name, Body body, EndHandler onEnd) 
   try {
     // The system takes at most 15 characters and the terminator. The thread
     // names itself, so it carries the name from its first instruction on.
-    m_thread = std::thread([this, name = name.substr(0, 15), niceness = m_niceness, body = std::move(body),
-                            onEnd = std::move(onEnd)] {
-      pthread_setname_np(pthread_self(), name.c_str());
-      // On Linux a nice value belongs to the thread, not the process.
-      if (niceness > 0) (void)setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), niceness);
-      run(body, onEnd);
-    });
+    m_thread = std::thread(
+        [this, name = name.substr(0, 15), niceness = m_niceness, body = std::move(body), onEnd = std::move(onEnd)] {
+          pthread_setname_np(pthread_self(), name.c_str());
+          // On Linux a nice value belongs to the thread, not the process.
+          if (niceness > 0) (void)setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), niceness);
+          run(body, onEnd);
+        });
   } catch (const std::system_error& error) {
     m_status = Status::Error("The " + name + " thread could not be started: " + error.what());
     return m_status;

@@ -31,8 +31,8 @@ class [[nodiscard]] Status {
   std::string m_message;
 };
 
-#define FW_RETURN_IF_ERROR(expr)           \
-  do {                                     \
-    Status fw_status_ = (expr);            \
+#define FW_RETURN_IF_ERROR(expr)             \
+  do {                                       \
+    Status fw_status_ = (expr);              \
     if (!fw_status_.ok()) return fw_status_; \
   } while (false)

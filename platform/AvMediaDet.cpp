@@ -109,7 +109,8 @@ AvPtr<AVFrame> DecodePictureAt(AVFormatContext* format, int stream, int64_t targ
   if (avcodec_open2(decoder.get(), codec, nullptr) < 0) return nullptr;
   // A failed seek (a file without an index) decodes from wherever the
   // demuxer stands; rewinding to the start is the fallback.
-  if (av_seek_frame(format, stream, target, AVSEEK_FLAG_BACKWARD) < 0) av_seek_frame(format, stream, 0, AVSEEK_FLAG_BACKWARD);
+  if (av_seek_frame(format, stream, target, AVSEEK_FLAG_BACKWARD) < 0)
+    av_seek_frame(format, stream, 0, AVSEEK_FLAG_BACKWARD);
 
   AvPtr<AVPacket> packet(av_packet_alloc());
   AvPtr<AVFrame> decoded(av_frame_alloc());

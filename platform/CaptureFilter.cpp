@@ -30,7 +30,8 @@ HRESULT CaptureFilter::Create(const CaptureDevice& device, std::unique_ptr<Captu
   if (made->m_audio.fileIndex >= 0) {
     const StreamInfo& a = made->m_audio;
     made->m_pins.push_back(std::make_unique<CapturePin>(made.get(), "Audio Capture", PIN_CATEGORY_CAPTURE,
-                                                        MEDIATYPE_Audio, MediaType::AudioPcm(a.channels, a.sampleRate)));
+                                                        MEDIATYPE_Audio,
+                                                        MediaType::AudioPcm(a.channels, a.sampleRate)));
   }
   *filter = std::move(made);
   return S_OK;

@@ -85,8 +85,8 @@ HRESULT CaptureGraphBuilder::renderCapture(const Guid* category, const Guid* typ
   return E_FAIL;
 }
 
-HRESULT CaptureGraphBuilder::FindPin(BaseFilter* filter, PinDirection direction, const Guid* category,
-                                     const Guid* type, bool unconnected, int index, CapturePin** pin) {
+HRESULT CaptureGraphBuilder::FindPin(BaseFilter* filter, PinDirection direction, const Guid* category, const Guid* type,
+                                     bool unconnected, int index, CapturePin** pin) {
   if (!pin) return E_POINTER;
   *pin = nullptr;
   auto* device = dynamic_cast<CaptureFilter*>(filter);
@@ -96,8 +96,8 @@ HRESULT CaptureGraphBuilder::FindPin(BaseFilter* filter, PinDirection direction,
   return *pin ? S_OK : VFW_E_NOT_FOUND;
 }
 
-HRESULT CaptureGraphBuilder::FindInterface(const Guid* category, const Guid* type, BaseFilter* filter,
-                                           const Guid& iid, void** out) {
+HRESULT CaptureGraphBuilder::FindInterface(const Guid* category, const Guid* type, BaseFilter* filter, const Guid& iid,
+                                           void** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
   if (!filter) return E_POINTER;

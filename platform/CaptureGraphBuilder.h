@@ -34,8 +34,8 @@ class CaptureGraphBuilder {
                        BaseFilter* sink);
   // The `index`-th output pin of the filter with the category and major type
   // (either may be null for any); VFW_E_NOT_FOUND when there is none.
-  HRESULT FindPin(BaseFilter* filter, PinDirection direction, const Guid* category, const Guid* type,
-                  bool unconnected, int index, CapturePin** pin);
+  HRESULT FindPin(BaseFilter* filter, PinDirection direction, const Guid* category, const Guid* type, bool unconnected,
+                  int index, CapturePin** pin);
   // `out` receives a StreamConfig* for IID_IAMStreamConfig.
   HRESULT FindInterface(const Guid* category, const Guid* type, BaseFilter* filter, const Guid& iid, void** out);
 

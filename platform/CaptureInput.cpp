@@ -74,8 +74,8 @@ HRESULT CaptureInput::open(const CaptureDevice& device, const std::atomic<bool>*
         rate = AVRational{tick.den, tick.num};
       if (rate.num > 0 && rate.den > 0) {
         m_video.frameRate = av_q2d(rate);
-        m_video.avgTimePerFrame = static_cast<REFERENCE_TIME>(
-            std::llround(static_cast<double>(kUnitsPerSecond) * rate.den / rate.num));
+        m_video.avgTimePerFrame =
+            static_cast<REFERENCE_TIME>(std::llround(static_cast<double>(kUnitsPerSecond) * rate.den / rate.num));
       }
     } else if (par->codec_type == AVMEDIA_TYPE_AUDIO && m_audio.fileIndex < 0) {
       m_audio.fileIndex = static_cast<int>(i);

@@ -17,7 +17,10 @@ class CaptureFilter;
 class CapturePin : public StreamConfig {
  public:
   CapturePin(CaptureFilter* filter, std::string name, const Guid& category, const Guid& majorType, MediaType format)
-      : m_filter(filter), m_name(std::move(name)), m_category(category), m_majorType(majorType),
+      : m_filter(filter),
+        m_name(std::move(name)),
+        m_category(category),
+        m_majorType(majorType),
         m_format(std::move(format)) {}
 
   CaptureFilter* filter() const { return m_filter; }

@@ -116,8 +116,9 @@ void CaptureStreamBranch::capture() {
       return;
     }
     const int index = packet->stream_index;
-    AVCodecContext* decoder = index == videoIndex ? videoDecoder.get() : index == audioIndex ? audioDecoder.get()
-                                                                                              : nullptr;
+    AVCodecContext* decoder = index == videoIndex   ? videoDecoder.get()
+                              : index == audioIndex ? audioDecoder.get()
+                                                    : nullptr;
     if (!decoder) {
       av_packet_unref(packet.get());
       continue;
@@ -216,10 +217,11 @@ bool CaptureStreamBranch::soundFrame(const AVFrame* frame, REFERENCE_TIME at) {
   const int capacity = swr_get_out_samples(m_resampler.get(), frame->nb_samples);
   if (capacity <= 0) return true;
   const size_t frameBytes = static_cast<size_t>(m_channels) * 2;
-  if (m_sound.size() < static_cast<size_t>(capacity) * frameBytes) m_sound.resize(static_cast<size_t>(capacity) * frameBytes);
+  if (m_sound.size() < static_cast<size_t>(capacity) * frameBytes)
+    m_sound.resize(static_cast<size_t>(capacity) * frameBytes);
   uint8_t* out[1] = {m_sound.data()};
-  const int produced = swr_convert(m_resampler.get(), out, capacity,
-                                   const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
+  const int produced = swr_convert(m_resampler.get(), out, capacity, const_cast<const uint8_t**>(frame->extended_data),
+                                   frame->nb_samples);
   if (produced < 0) return false;
   if (produced == 0) return true;
   const REFERENCE_TIME start = std::max<REFERENCE_TIME>(0, at);

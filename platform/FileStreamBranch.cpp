@@ -37,9 +37,9 @@ constexpr REFERENCE_TIME kStartTolerance = 10000;
 }  // namespace
 
 FileStreamBranch::FileStreamBranch(std::string path, int fileIndex, BaseRenderer* renderer, MediaType type,
-                                   Window window, const std::atomic<bool>* abort,
-                                   std::atomic<REFERENCE_TIME>* position)
-    : StreamBranch(renderer, std::move(type), window, abort, position), m_path(std::move(path)),
+                                   Window window, const std::atomic<bool>* abort, std::atomic<REFERENCE_TIME>* position)
+    : StreamBranch(renderer, std::move(type), window, abort, position),
+      m_path(std::move(path)),
       m_fileIndex(fileIndex) {}
 
 FileStreamBranch::~FileStreamBranch() {
@@ -287,8 +287,9 @@ AvPtr<SwrContext> FileStreamBranch::makeResampler(const AVChannelLayout& inLayou
   av_channel_layout_default(&outLayout, outputs);
   SwrContext* allocated = nullptr;
   // The library only reads the layout, though its 5.1 signature says otherwise.
-  const int rc = swr_alloc_set_opts2(&allocated, &outLayout, AV_SAMPLE_FMT_S16, m_sampleRate, const_cast<AVChannelLayout*>(&inLayout),
-                                     static_cast<AVSampleFormat>(format), rate, 0, nullptr);
+  const int rc = swr_alloc_set_opts2(&allocated, &outLayout, AV_SAMPLE_FMT_S16, m_sampleRate,
+                                     const_cast<AVChannelLayout*>(&inLayout), static_cast<AVSampleFormat>(format), rate,
+                                     0, nullptr);
   av_channel_layout_uninit(&outLayout);
   AvPtr<SwrContext> made(allocated);
   if (rc < 0 || !made) return nullptr;
@@ -331,8 +332,8 @@ bool FileStreamBranch::audioFrame(const AVFrame* frame) {
   if (m_buffer.size() < static_cast<size_t>(capacity) * frameBytes)
     m_buffer.resize(static_cast<size_t>(capacity) * frameBytes);
   uint8_t* out[1] = {m_buffer.data()};
-  const int produced = swr_convert(m_resampler.get(), out, capacity,
-                                   const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
+  const int produced = swr_convert(m_resampler.get(), out, capacity, const_cast<const uint8_t**>(frame->extended_data),
+                                   frame->nb_samples);
   if (produced < 0) {
     failWith("converting its sound failed", produced);
     return false;

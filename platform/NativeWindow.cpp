@@ -122,7 +122,8 @@ void NativeWindow::draw() {
 
   SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
   SDL_RenderClear(m_renderer);
-  if (havePicture && m_texture) SDL_RenderCopy(m_renderer, m_texture, nullptr, area.w > 0 && area.h > 0 ? &area : nullptr);
+  if (havePicture && m_texture)
+    SDL_RenderCopy(m_renderer, m_texture, nullptr, area.w > 0 && area.h > 0 ? &area : nullptr);
   SDL_RenderPresent(m_renderer);
   if (havePicture) {
     std::lock_guard<std::mutex> guard(m_lock);
@@ -170,11 +171,8 @@ void NativeWindow::run(const Handlers& handlers) {
           noteState();
           draw();
           break;
-        case SDL_WINDOWEVENT_HIDDEN:
-          noteState();
-          break;
-        default:
-          break;
+        case SDL_WINDOWEVENT_HIDDEN: noteState(); break;
+        default: break;
       }
     }
   }

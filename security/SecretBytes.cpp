@@ -36,8 +36,7 @@ wxString SecretBytes::ToText() const {
 
 bool SecretBytes::IsValidUtf8() const {
   if (m_bytes.empty()) return true;
-  return wxConvUTF8.ToWChar(nullptr, 0, reinterpret_cast<const char*>(m_bytes.data()), m_bytes.size()) !=
-         wxCONV_FAILED;
+  return wxConvUTF8.ToWChar(nullptr, 0, reinterpret_cast<const char*>(m_bytes.data()), m_bytes.size()) != wxCONV_FAILED;
 }
 
 void SecretBytes::Wipe() {

@@ -42,8 +42,7 @@ std::optional<textLineList> composeSecurityFile(const SecretBytes& phrase, const
   securityFile file;
   if (form.expiry) file.setExpireDate(form.expiry->day, form.expiry->month, form.expiry->year);
   const bool added = addRows(form.codebase, [&](std::string_view host, const SecurityDate* date) {
-    return date ? file.addCodebaseHostWithExpiry(host, date->day, date->month, date->year)
-                : file.addCodebaseHost(host);
+    return date ? file.addCodebaseHostWithExpiry(host, date->day, date->month, date->year) : file.addCodebaseHost(host);
   });
   if (!added) return std::nullopt;
   documentBaseList documentBase;

@@ -30,15 +30,12 @@ std::optional<HostRowProblem> firstBadHost(const std::vector<SecurityHostRow>& r
     SecurityDate date;
     const bool dated = !row.expire.empty() && parseGridDate(row.expire, &date) == DateCheck::kOk;
     const wxScopedCharBuffer host = row.host.utf8_str();
-    switch (makeHostLine(std::string_view(host.data(), host.length()), date.day, date.month, date.year, dated,
-                         nullptr)) {
+    switch (
+        makeHostLine(std::string_view(host.data(), host.length()), date.day, date.month, date.year, dated, nullptr)) {
       case HostLineCheck::kOk:
-      case HostLineCheck::kEmpty:
-        break;
-      case HostLineCheck::kControlChar:
-        return HostRowProblem{i, HostProblem::kControlChar};
-      case HostLineCheck::kTooLong:
-        return HostRowProblem{i, HostProblem::kTooLong};
+      case HostLineCheck::kEmpty: break;
+      case HostLineCheck::kControlChar: return HostRowProblem{i, HostProblem::kControlChar};
+      case HostLineCheck::kTooLong: return HostRowProblem{i, HostProblem::kTooLong};
     }
   }
   return std::nullopt;

@@ -21,8 +21,8 @@ const char kExpire[] = "expire";
 const char kMode[] = "mode";
 const int kElementNode = 1;  // the XML layer's node type of an element
 
-void addHosts(const XmlTreeNode& root, const char* section, const char* tag,
-              const std::vector<SecurityHostRow>& rows, const char* modeText) {
+void addHosts(const XmlTreeNode& root, const char* section, const char* tag, const std::vector<SecurityHostRow>& rows,
+              const char* modeText) {
   const XmlTreeNode element = root.AddElementChild(section);
   if (modeText != nullptr) element.AddProperty(kMode, modeText);
   wxArrayString hosts;
@@ -56,8 +56,7 @@ std::vector<SecurityHostRow> readHosts(const XmlTreeNode& root, const char* tag)
   // What firstElement looks for: an element of the name, ignoring case, without a
   // namespace. Text, comments and elements of other names between hosts are passed over.
   XmlTreeNode host;
-  host.CreateUnlinked(kElementNode, XmlTreeDocument(), tag, wxString(), XmlTreeEmptyNamespace,
-                      XmlTreeEmptyProperty);
+  host.CreateUnlinked(kElementNode, XmlTreeDocument(), tag, wxString(), XmlTreeEmptyNamespace, XmlTreeEmptyProperty);
   for (XmlTreeNode node = first; node.IsNonEmpty(); node = node.GetNext()) {
     if (!node.IsEqualWithNamespace(host)) continue;
     rows.push_back(SecurityHostRow{XmlHelpers::getElementText(node), attribute(node, kExpire).value_or(wxString())});

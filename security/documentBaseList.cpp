@@ -3,8 +3,7 @@
 #include "security/SecurityDate.h"
 #include "security/SecurityFileTexts.h"
 
-HostLineCheck makeHostLine(std::string_view host, int day, int month, int year, bool withExpiry,
-                           std::string* line) {
+HostLineCheck makeHostLine(std::string_view host, int day, int month, int year, bool withExpiry, std::string* line) {
   if (host.empty()) return HostLineCheck::kEmpty;
   for (const char c : host) {
     const auto byte = static_cast<unsigned char>(c);

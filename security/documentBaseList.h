@@ -20,8 +20,7 @@ inline constexpr std::size_t kMaxHostLineBytes = 255;
 
 // The line for a host, or why there is none. `line` is set only for kOk. Without a date
 // pass day, month and year as 0.
-HostLineCheck makeHostLine(std::string_view host, int day, int month, int year, bool withExpiry,
-                           std::string* line);
+HostLineCheck makeHostLine(std::string_view host, int day, int month, int year, bool withExpiry, std::string* line);
 
 // The document-base hosts: the pages allowed to link to the secured media. Its section
 // goes into the security file when the list is attached there, or forms the whole auth

@@ -2,9 +2,9 @@
 
 #include "security/textLineList.h"
 
+#include <wx/file.h>
 #include <wx/filename.h>
 #include <wx/log.h>
-#include <wx/file.h>
 
 bool textFileWriter::save(int kind, const wxString& path, const textLineList& lines) const {
   if (kind != kPlainLines) return false;

@@ -14,9 +14,7 @@ std::string withLineEnd(std::string_view text) {
 
 void textLineList::addLine(std::string_view text) { m_lines.push_back(withLineEnd(text)); }
 
-void textLineList::addComment(std::string_view text) {
-  m_lines.push_back("#" + withLineEnd(text));
-}
+void textLineList::addComment(std::string_view text) { m_lines.push_back("#" + withLineEnd(text)); }
 
 void textLineList::addBlankLine() { m_lines.emplace_back(kLineEnd); }
 

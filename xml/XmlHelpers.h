@@ -58,9 +58,8 @@ void addControlTextElement(const TextControl& textControl, const XmlTreeNode& pa
 }
 // An empty attribute control gives no attribute.
 template <class TextControl>
-void addControlTextElementWithAttribute(const TextControl& textControl, const XmlTreeNode& parent,
-                                        const wxString& name, const TextControl& attributeControl,
-                                        const wxString& attributeName) {
+void addControlTextElementWithAttribute(const TextControl& textControl, const XmlTreeNode& parent, const wxString& name,
+                                        const TextControl& attributeControl, const wxString& attributeName) {
   addTextElementWithAttribute(parent, name, textControl.GetValue(), attributeName, attributeControl.GetValue());
 }
 // One element per text control; as in addElementList, a text control without a

@@ -92,9 +92,8 @@ bool XmlTreeAttrDecl::Create(const XmlTreeDTD& dtd, const wxString& element, con
   xmlAttribute* made = xmlAddAttributeDecl(
       &quiet, target, reinterpret_cast<const xmlChar*>(elementName.c_str()),
       reinterpret_cast<const xmlChar*>(attributeName.c_str()),
-      prefix.empty() ? nullptr : reinterpret_cast<const xmlChar*>(prefix.c_str()),
-      static_cast<xmlAttributeType>(type), static_cast<xmlAttributeDefault>(defaultType),
-      takesValue ? xmlValue : nullptr, copy);
+      prefix.empty() ? nullptr : reinterpret_cast<const xmlChar*>(prefix.c_str()), static_cast<xmlAttributeType>(type),
+      static_cast<xmlAttributeDefault>(defaultType), takesValue ? xmlValue : nullptr, copy);
   if (made == nullptr) return false;
   Refer(reinterpret_cast<xmlNode*>(made));
   return true;

@@ -61,7 +61,9 @@ int readFromInputStream(void* context, char* buffer, int length) {
 // files only: a file of declarations must not make the program reach the network.
 class LocalEntitiesOnly {
  public:
-  LocalEntitiesOnly() : m_kept(xmlGetExternalEntityLoader()) { xmlSetExternalEntityLoader(xmlNoNetExternalEntityLoader); }
+  LocalEntitiesOnly() : m_kept(xmlGetExternalEntityLoader()) {
+    xmlSetExternalEntityLoader(xmlNoNetExternalEntityLoader);
+  }
   ~LocalEntitiesOnly() { xmlSetExternalEntityLoader(m_kept); }
   LocalEntitiesOnly(const LocalEntitiesOnly&) = delete;
   LocalEntitiesOnly& operator=(const LocalEntitiesOnly&) = delete;
@@ -156,9 +158,7 @@ bool XmlTreeDTD::IsOk() const {
          (m_dtd->children != nullptr || Present(m_dtd->SystemID) || Present(m_dtd->ExternalID));
 }
 
-bool XmlTreeDTD::IsPublic() const {
-  return m_dtd != nullptr && Present(m_dtd->ExternalID) && Present(m_dtd->SystemID);
-}
+bool XmlTreeDTD::IsPublic() const { return m_dtd != nullptr && Present(m_dtd->ExternalID) && Present(m_dtd->SystemID); }
 
 bool XmlTreeDTD::IsSystem() const {
   return m_dtd != nullptr && !Present(m_dtd->ExternalID) && Present(m_dtd->SystemID);
@@ -166,9 +166,7 @@ bool XmlTreeDTD::IsSystem() const {
 
 wxString XmlTreeDTD::GetName() const { return m_dtd == nullptr ? wxString() : XmlTreeText::FromXml(m_dtd->name); }
 
-wxString XmlTreeDTD::GetExternalID() const {
-  return IsPublic() ? XmlTreeText::FromXml(m_dtd->ExternalID) : wxString();
-}
+wxString XmlTreeDTD::GetExternalID() const { return IsPublic() ? XmlTreeText::FromXml(m_dtd->ExternalID) : wxString(); }
 
 wxString XmlTreeDTD::GetSystemID() const { return IsSystem() ? XmlTreeText::FromXml(m_dtd->SystemID) : wxString(); }
 

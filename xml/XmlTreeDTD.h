@@ -82,8 +82,8 @@ class XmlTreeDTD : public XmlTreeWrapper {
 
   // Declarations made and linked into this DTD (see each declaration's Create).
   bool AddElemDecl(const wxString& name, int type, const XmlTreeElemContent& content);
-  bool AddAttrDecl(const wxString& element, const wxString& name, const XmlTreeNamespace& ns, int type,
-                   int defaultType, const wxString& defaultValue, const XmlTreeEnumeration& enumeration);
+  bool AddAttrDecl(const wxString& element, const wxString& name, const XmlTreeNamespace& ns, int type, int defaultType,
+                   const wxString& defaultValue, const XmlTreeEnumeration& enumeration);
   bool AddEntityDecl(const wxString& name, int type, const wxString& publicId, const wxString& systemId,
                      const wxString& content);
 

@@ -202,7 +202,8 @@ bool XmlTreeDocument::LoadStream(wxInputStream& stream, wxString* errors) {
 
 bool XmlTreeDocument::SaveFile(const wxString& path, const wxString& encoding, int flags, int indent) const {
   if (m_doc == nullptr) return false;
-  return XmlTreeTempFile::Save(path, [&](wxOutputStream& stream) { return SaveStream(stream, encoding, flags, indent) >= 0; });
+  return XmlTreeTempFile::Save(
+      path, [&](wxOutputStream& stream) { return SaveStream(stream, encoding, flags, indent) >= 0; });
 }
 
 int XmlTreeDocument::SaveStream(wxOutputStream& stream, const wxString& encoding, int flags, int indent) const {
@@ -287,8 +288,10 @@ bool XmlTreeDocument::AddXslStyleSheet(const wxString& href) {
 
 bool XmlTreeDocument::ValidateDtd(wxString* errors, int which) const {
   if (m_doc == nullptr) return false;
-  xmlDtd* subset = which == 1 ? m_doc->intSubset : which == 0 ? m_doc->extSubset
-                   : m_doc->intSubset != nullptr ? m_doc->intSubset : m_doc->extSubset;
+  xmlDtd* subset = which == 1                    ? m_doc->intSubset
+                   : which == 0                  ? m_doc->extSubset
+                   : m_doc->intSubset != nullptr ? m_doc->intSubset
+                                                 : m_doc->extSubset;
   if (subset == nullptr) return false;
   xmlValidCtxt* context = xmlNewValidCtxt();
   if (context == nullptr) return false;

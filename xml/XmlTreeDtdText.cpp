@@ -41,7 +41,9 @@ bool XmlTreeDtdText::IsSystemId(const std::string& text) {
   return text.find('"') == std::string::npos || text.find('\'') == std::string::npos;
 }
 
-bool XmlTreeDtdText::IsAttributeDefault(const std::string& text) { return text.find_first_of("<&") == std::string::npos; }
+bool XmlTreeDtdText::IsAttributeDefault(const std::string& text) {
+  return text.find_first_of("<&") == std::string::npos;
+}
 
 bool XmlTreeDtdText::IsEntityValue(const std::string& text) {
   for (size_t at = text.find('&'); at != std::string::npos; at = text.find('&', at + 1)) {

@@ -40,8 +40,9 @@ bool XmlTreeElemContent::Create(const wxString& name, int type, int occurrence) 
   // libxml2 refuses a name on the other kinds, and complains on stderr doing so.
   std::string xmlName;
   if (type == XML_ELEMENT_CONTENT_ELEMENT ? !XmlTreeText::ToXmlName(name, &xmlName) : !name.empty()) return false;
-  m_content = xmlNewDocElementContent(nullptr, xmlName.empty() ? nullptr : reinterpret_cast<const xmlChar*>(xmlName.c_str()),
-                                      static_cast<xmlElementContentType>(type));
+  m_content =
+      xmlNewDocElementContent(nullptr, xmlName.empty() ? nullptr : reinterpret_cast<const xmlChar*>(xmlName.c_str()),
+                              static_cast<xmlElementContentType>(type));
   if (m_content == nullptr) return false;
   m_content->ocur = static_cast<xmlElementContentOccur>(occurrence);
   return true;

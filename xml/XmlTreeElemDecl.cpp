@@ -29,11 +29,9 @@ bool LoadsAgain(const xmlElementContent* content, bool top) {
   switch (content->type) {
     case XML_ELEMENT_CONTENT_PCDATA:
       return top && (content->ocur == XML_ELEMENT_CONTENT_ONCE || content->ocur == XML_ELEMENT_CONTENT_MULT);
-    case XML_ELEMENT_CONTENT_ELEMENT:
-      return content->name != nullptr;
+    case XML_ELEMENT_CONTENT_ELEMENT: return content->name != nullptr;
     case XML_ELEMENT_CONTENT_SEQ:
-    case XML_ELEMENT_CONTENT_OR:
-      return LoadsAgain(content->c1, false) && LoadsAgain(content->c2, false);
+    case XML_ELEMENT_CONTENT_OR: return LoadsAgain(content->c1, false) && LoadsAgain(content->c2, false);
   }
   return false;
 }

@@ -30,8 +30,8 @@ class XmlTreeEntityDecl : public XmlTreeBaseNode {
   // as their start); an external one needs a system identifier. The five
   // predefined entities are not declared again. False, and the wrapper empty, when
   // the entity is declared there already or could not be written.
-  bool Create(const XmlTreeDTD& dtd, const wxString& name, int type, const wxString& publicId,
-              const wxString& systemId, const wxString& content);
+  bool Create(const XmlTreeDTD& dtd, const wxString& name, int type, const wxString& publicId, const wxString& systemId,
+              const wxString& content);
   // Both empty: true; one empty: false; else the entity types, names and system
   // identifiers.
   bool IsEqual(const XmlTreeEntityDecl& other) const;

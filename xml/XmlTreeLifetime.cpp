@@ -26,9 +26,7 @@ std::set<xmlNs*>& LooseNamespaces() {
   return *loose;
 }
 
-bool IsDocument(const xmlNode* node) {
-  return node->type == XML_DOCUMENT_NODE || node->type == XML_HTML_DOCUMENT_NODE;
-}
+bool IsDocument(const xmlNode* node) { return node->type == XML_DOCUMENT_NODE || node->type == XML_HTML_DOCUMENT_NODE; }
 
 bool HasCount(const void* privateSlot) { return privateSlot != nullptr; }
 
@@ -127,8 +125,7 @@ bool IsFreeableTop(const xmlNode* top) {
     case XML_ENTITY_REF_NODE:
     case XML_PI_NODE:
     case XML_COMMENT_NODE:
-    case XML_DTD_NODE:
-      return true;
+    case XML_DTD_NODE: return true;
     default:  // declarations belong to their DTD
       return false;
   }

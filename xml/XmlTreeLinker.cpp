@@ -116,10 +116,8 @@ bool XmlTreeLinker::IsTreeNode(const xmlNode* node) {
     case XML_CDATA_SECTION_NODE:
     case XML_ENTITY_REF_NODE:
     case XML_PI_NODE:
-    case XML_COMMENT_NODE:
-      return true;
-    default:
-      return false;
+    case XML_COMMENT_NODE: return true;
+    default: return false;
   }
 }
 
@@ -241,8 +239,8 @@ xmlNode* XmlTreeLinker::AppendText(xmlNode* parent, const wxString& text) {
   if (parent == nullptr || parent->type != XML_ELEMENT_NODE) return nullptr;
   const std::string utf8 = XmlTreeText::ToXml(text);
   if (utf8.empty()) return nullptr;
-  xmlNode* node = xmlNewDocTextLen(parent->doc, reinterpret_cast<const xmlChar*>(utf8.data()),
-                                   static_cast<int>(utf8.size()));
+  xmlNode* node =
+      xmlNewDocTextLen(parent->doc, reinterpret_cast<const xmlChar*>(utf8.data()), static_cast<int>(utf8.size()));
   if (node == nullptr) return nullptr;
   if (!AppendChild(parent, node)) {
     xmlFreeNode(node);

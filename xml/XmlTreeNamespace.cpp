@@ -72,7 +72,9 @@ bool XmlTreeNamespace::Create(const wxString& prefix, const wxString& uri, const
   return true;
 }
 
-wxString XmlTreeNamespace::GetPrefix() const { return m_ns == nullptr ? wxString() : XmlTreeText::FromXml(m_ns->prefix); }
+wxString XmlTreeNamespace::GetPrefix() const {
+  return m_ns == nullptr ? wxString() : XmlTreeText::FromXml(m_ns->prefix);
+}
 
 wxString XmlTreeNamespace::GetURI() const { return m_ns == nullptr ? wxString() : XmlTreeText::FromXml(m_ns->href); }
 

@@ -32,10 +32,8 @@ const xmlChar* OwnContent(const xmlNode* node) {
     case XML_TEXT_NODE:
     case XML_CDATA_SECTION_NODE:
     case XML_COMMENT_NODE:
-    case XML_PI_NODE:
-      return node->content;
-    default:
-      return nullptr;
+    case XML_PI_NODE: return node->content;
+    default: return nullptr;
   }
 }
 
@@ -111,8 +109,9 @@ xmlNode* MakeNode(int type, xmlDoc* doc, bool hasParent, const wxString& name, c
       if (!XmlTreeText::ToXmlName(name, &xmlName)) return nullptr;
       return xmlNewDocNode(doc, nullptr, AsXml(xmlName), nullptr);
     case kText: {
-      xmlNode* inner = IsKnownEntityReference(doc, text) ? xmlNewReference(doc, AsXml(text))
-                                                          : xmlNewDocTextLen(doc, AsXml(text), static_cast<int>(text.size()));
+      xmlNode* inner = IsKnownEntityReference(doc, text)
+                           ? xmlNewReference(doc, AsXml(text))
+                           : xmlNewDocTextLen(doc, AsXml(text), static_cast<int>(text.size()));
       if (name.empty()) return inner;
       xmlNode* element = nullptr;
       if (XmlTreeText::ToXmlName(name, &xmlName)) element = xmlNewDocNode(doc, nullptr, AsXml(xmlName), nullptr);
@@ -138,8 +137,7 @@ xmlNode* MakeNode(int type, xmlDoc* doc, bool hasParent, const wxString& name, c
     case kComment:
       if (!FitsComment(text)) return nullptr;
       return xmlNewDocComment(doc, AsXml(text));
-    default:
-      return nullptr;
+    default: return nullptr;
   }
 }
 
@@ -281,8 +279,8 @@ void XmlTreeNode::Build(int type, const XmlTreeNode& parent, const XmlTreeDocume
 void XmlTreeNode::CreateRootElement(const XmlTreeDocument& document, const wxString& name, const XmlTreeNamespace& ns,
                                     const XmlTreeProperty& property) {
   const XmlTreeDocument documentHeld(document);
-  Build(kElement, XmlTreeEmptyNode, documentHeld, ns, name, wxString(), property, XmlTreeEmptyNode,
-        XmlTreeEmptyNode, XmlTreeEmptyNode);
+  Build(kElement, XmlTreeEmptyNode, documentHeld, ns, name, wxString(), property, XmlTreeEmptyNode, XmlTreeEmptyNode,
+        XmlTreeEmptyNode);
   if (IsNonEmpty() && documentHeld.IsNonEmpty()) XmlTreeLinker::SetRoot(documentHeld.GetDocPtr(), GetNodePtr());
 }
 
@@ -318,8 +316,7 @@ XmlTreeNode XmlTreeNode::AddCommentChild(const wxString& content) const {
 
 XmlTreeNode XmlTreeNode::AddCDataChild(const wxString& content) const {
   XmlTreeNode child;
-  child.CreateChild(kCData, *this, wxString(), content, XmlTreeEmptyNamespace, XmlTreeEmptyProperty,
-                    XmlTreeEmptyNode);
+  child.CreateChild(kCData, *this, wxString(), content, XmlTreeEmptyNamespace, XmlTreeEmptyProperty, XmlTreeEmptyNode);
   return child;
 }
 
@@ -409,8 +406,8 @@ XmlTreeNode XmlTreeNode::DeepCopy(const XmlTreeDocument& into) const {
 
 // ---- searching, comparing, changing ----
 
-XmlTreeNode XmlTreeNode::FindChild(const wxString& name, const wxString& /*content*/, int skip,
-                                   bool compareNamespaces, bool recursive) const {
+XmlTreeNode XmlTreeNode::FindChild(const wxString& name, const wxString& /*content*/, int skip, bool compareNamespaces,
+                                   bool recursive) const {
   // Compares directly with what a template element would hold: an element of that
   // name (ignoring case), no content and, with compareNamespaces, no namespace.
   xmlNode* node = GetNodePtr();
@@ -429,7 +426,8 @@ XmlTreeNode XmlTreeNode::FindMatchingChild(const XmlTreeNode& pattern, int skip,
   const xmlNode* wanted = pattern.GetNodePtr();
   if (node == nullptr || wanted == nullptr) return XmlTreeEmptyNode;
   auto match = [&](const xmlNode* child) {
-    return RawEqual(child, wanted) && (!compareNamespaces || RawNamespaceEqual(NamespaceOf(child), NamespaceOf(wanted)));
+    return RawEqual(child, wanted) &&
+           (!compareNamespaces || RawNamespaceEqual(NamespaceOf(child), NamespaceOf(wanted)));
   };
   return XmlTreeNode(Search(node, match, skip, recursive));
 }

@@ -51,8 +51,8 @@ class XmlTreeNode : public XmlTreeBaseNode {
   // Building. Each lets go of the node held first and refers to the node made
   // (empty when nothing could be made).
   void Build(int type, const XmlTreeNode& parent, const XmlTreeDocument& document, const XmlTreeNamespace& ns,
-             const wxString& name, const wxString& content, const XmlTreeProperty& property,
-             const XmlTreeNode& next, const XmlTreeNode& previous, const XmlTreeNode& children);
+             const wxString& name, const wxString& content, const XmlTreeProperty& property, const XmlTreeNode& next,
+             const XmlTreeNode& previous, const XmlTreeNode& children);
   void CreateRootElement(const XmlTreeDocument& document, const wxString& name, const XmlTreeNamespace& ns,
                          const XmlTreeProperty& property);
   void CreateChild(int type, const XmlTreeNode& parent, const wxString& name, const wxString& content,

@@ -6,16 +6,16 @@
 #include <cerrno>
 #include <cstring>
 
-#include "engine/streams/CryptStreamFactory.h"
 #include "engine/container/HFrameWriterBase.h"
 #include "engine/container/SeekIndexContent.h"
+#include "engine/streams/CryptStreamFactory.h"
 #include "engine/streams/aeFileOutputStream.h"
 
 HFrameAVContent::HFrameAVContent(AVContentEncoder* encoder, const std::string& temporaryDirectory)
     : HFrameAVContentBase(encoder),
       m_temporaryFile(std::make_unique<aeFileOutputStream>(temporaryDirectory, true)),
-      m_cryptStream(CryptStreamFactory::createEncryptedStream(CryptStreamFactory::kCrx, contentKey(),
-                                                              m_temporaryFile.get())) {
+      m_cryptStream(
+          CryptStreamFactory::createEncryptedStream(CryptStreamFactory::kCrx, contentKey(), m_temporaryFile.get())) {
   assert(m_cryptStream && "a 16-character key always makes a crx stream");
   encoder->addOutputStream(m_cryptStream.get());
 }
@@ -57,7 +57,8 @@ Status HFrameAVContent::dataStatus() const {
 Status HFrameAVContent::copyData(IOutputStream& out) {
   // The file may have no name: its bytes are read through the descriptor that wrote them.
   int fd = m_temporaryFile->rewoundDescriptor();
-  if (fd < 0) return Status::Error("Unable to read the temporary file of \"" + encoder()->name() + "\": " + std::strerror(errno));
+  if (fd < 0)
+    return Status::Error("Unable to read the temporary file of \"" + encoder()->name() + "\": " + std::strerror(errno));
   // Exactly the bytes the table announces: a file that holds more or fewer
   // would misplace every content behind this one.
   Status status = out.writeFromFile(fd, dataSize());

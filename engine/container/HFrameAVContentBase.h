@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "engine/encoders/AVContentEncoder.h"
 #include "engine/container/HFrameContent.h"
+#include "engine/encoders/AVContentEncoder.h"
 
 // An AV content's metadata and bit rate, taken from its encoder (not owned),
 // and the content's own random key: 16 lower-case hex characters.

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "engine/streams/IOutputStream.h"
 #include "engine/container/aeMetadata.h"
+#include "engine/streams/IOutputStream.h"
 
 class HFrameWriterBase;
 

@@ -3,8 +3,8 @@
 #include <exception>
 
 #include "engine/container/HFrameAVContent.h"
-#include "engine/streams/aeFileOutputStream.h"
 #include "engine/container/aeHFrameWriter.h"
+#include "engine/streams/aeFileOutputStream.h"
 
 HFrameOutput::HFrameOutput(aeEngineContext* context, const std::string& path)
     : HFrameOutput(context, std::make_unique<aeFileOutputStream>(path, aeFileOutputStream::Publish::kOnCommit)) {}

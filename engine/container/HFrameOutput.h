@@ -17,11 +17,10 @@ class aeHFrameWriter;
 
 // The job that produces one HFrame file. The application creates it (the file
 // is opened at once beside its final name, which it takes only once complete:
-// a cancelled or failed job leaves any previous file of that name as it was), adds the file metadata, the security key, the expiry
-// date and one content per stream profile, then calls start() from its worker
-// thread and waits for "outputFinishedEvent". The output thread starts every
-// profile's stream manager, waits for their data, writes the header, copies the
-// contents and pads the file.
+// a cancelled or failed job leaves any previous file of that name as it was), adds the file metadata, the security key,
+// the expiry date and one content per stream profile, then calls start() from its worker thread and waits for
+// "outputFinishedEvent". The output thread starts every profile's stream manager, waits for their data, writes the
+// header, copies the contents and pads the file.
 //
 // The outcome is read through result() once the event is set: Ok, Cancelled or
 // the error that spoiled the file. Before that, result() is Ok unless the job

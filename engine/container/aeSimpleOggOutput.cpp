@@ -15,8 +15,7 @@ aeSimpleOggOutput::aeSimpleOggOutput(aeEngineContext* /*context*/, std::unique_p
 
 aeSimpleOggOutput::aeSimpleOggOutput(aeEngineContext* context, const std::string& fileName,
                                      std::unique_ptr<AVContentEncoder> encoder)
-    : aeSimpleOggOutput(context,
-                        std::make_unique<aeFileOutputStream>(fileName, aeFileOutputStream::Publish::kOnCommit),
+    : aeSimpleOggOutput(context, std::make_unique<aeFileOutputStream>(fileName, aeFileOutputStream::Publish::kOnCommit),
                         std::move(encoder)) {}
 
 aeSimpleOggOutput::~aeSimpleOggOutput() {
@@ -81,7 +80,6 @@ void aeSimpleOggOutput::run() {
   }
   m_finished.set();
 }
-
 
 Status aeSimpleOggOutput::result() const {
   std::lock_guard<std::mutex> lock(m_resultLock);

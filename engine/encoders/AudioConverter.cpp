@@ -10,9 +10,9 @@ extern "C" {
 #include <cstring>
 #include <stdexcept>
 
+#include <new>
 #include "platform/MediaSample.h"
 #include "platform/MediaType.h"
-#include <new>
 
 namespace {
 

@@ -6,12 +6,12 @@
 
 #include "engine/encoders/AudioGapFiller.h"
 #include "engine/encoders/AudioPassThrough.h"
-#include "engine/samples/AudioSampleDistributor.h"
 #include "engine/encoders/FrameDropPolicy.h"
 #include "engine/encoders/FrameTimestampPolicy.h"
 #include "engine/encoders/TheoraEncoder.h"
-#include "engine/samples/VideoSampleDistributor.h"
 #include "engine/encoders/VorbisEncoder.h"
+#include "engine/samples/AudioSampleDistributor.h"
+#include "engine/samples/VideoSampleDistributor.h"
 #include "engine/sources/aeAVSource.h"
 
 namespace {

@@ -15,8 +15,8 @@ extern "C" {
 #include <cstring>
 
 #include "engine/encoders/FrameDropPolicy.h"
-#include "engine/ogg/OggStreamStateWrapper.h"
 #include "engine/encoders/VideoFrameRatePolicy.h"
+#include "engine/ogg/OggStreamStateWrapper.h"
 #include "engine/samples/VideoSample.h"
 #include "platform/AvHandles.h"
 
@@ -381,8 +381,7 @@ Status TheoraEncoder::checkCodecSettings() const {
                          " cannot be encoded.");
   }
   if (info.frame_width == 0 || info.frame_height == 0 || info.frame_width > info.width ||
-      info.frame_height > info.height ||
-      info.offset_x > std::min(info.width - info.frame_width, kMaxPictureOffset) ||
+      info.frame_height > info.height || info.offset_x > std::min(info.width - info.frame_width, kMaxPictureOffset) ||
       info.offset_y > std::min(info.height - info.frame_height, kMaxPictureOffset)) {
     return Status::Error("The visible video picture does not fit the encoded frame.");
   }
@@ -492,8 +491,7 @@ Status TheoraEncoder::submitHeld(int32_t count, bool last) {
     // Only the final repetition carries the flag: the codec ends the stream
     // with it and refuses every later frame.
     const int finalFrame = last && i == count - 1 ? 1 : 0;
-    if (theora_encode_YUVin(&codec.state, &codec.yuv) != 0)
-      return Status::Error("The video encoder refused a frame.");
+    if (theora_encode_YUVin(&codec.state, &codec.yuv) != 0) return Status::Error("The video encoder refused a frame.");
     ogg_packet packet;
     while (theora_encode_packetout(&codec.state, finalFrame, &packet) > 0)
       FW_RETURN_IF_ERROR(m_ogg->packetIn(&packet, 1, theora_packet_iskeyframe(&packet) == 1));

@@ -7,12 +7,12 @@
 #include <string>
 
 #include "engine/encoders/IEncoder.h"
-#include "engine/samples/RefCountObjectBlockingQueue.h"
-#include "engine/ogg/StreamProvider.h"
 #include "engine/encoders/VideoEncoderSettings.h"
-#include "engine/samples/VideoSampleConsumer.h"
+#include "engine/ogg/StreamProvider.h"
 #include "engine/runtime/aeEvent.h"
 #include "engine/runtime/aeLogger.h"
+#include "engine/samples/RefCountObjectBlockingQueue.h"
+#include "engine/samples/VideoSampleConsumer.h"
 #include "frameWellCommon/StageThread.h"
 #include "frameWellCommon/Status.h"
 

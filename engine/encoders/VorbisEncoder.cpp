@@ -11,8 +11,8 @@
 #include "engine/encoders/AudioConverter.h"
 #include "engine/encoders/AudioGapPolicy.h"
 #include "engine/encoders/AudioPassThrough.h"
-#include "engine/samples/AudioSample.h"
 #include "engine/ogg/OggStreamStateWrapper.h"
+#include "engine/samples/AudioSample.h"
 #include "engine/samples/RefCountObjectBlockingQueue.h"
 
 namespace {

@@ -7,12 +7,12 @@
 #include <string>
 
 #include "engine/encoders/AudioEncoderSettings.h"
-#include "engine/samples/AudioSampleConsumer.h"
 #include "engine/encoders/IEncoder.h"
 #include "engine/ogg/StreamProvider.h"
 #include "engine/runtime/aeEvent.h"
 #include "engine/runtime/aeLogger.h"
 #include "engine/runtime/aeMutex.h"
+#include "engine/samples/AudioSampleConsumer.h"
 #include "frameWellCommon/StageThread.h"
 #include "frameWellCommon/Status.h"
 
@@ -51,10 +51,7 @@ class aeEngineContext;
 //
 // The engine context's run mode is always 0; any other value is treated as 0,
 // since handing samples on without waiting for their release is unsafe.
-class VorbisEncoder : public AudioSampleConsumer,
-                      public AudioEncoderSettings,
-                      public IEncoder,
-                      public StreamProvider {
+class VorbisEncoder : public AudioSampleConsumer, public AudioEncoderSettings, public IEncoder, public StreamProvider {
  public:
   explicit VorbisEncoder(aeEngineContext* context);
   VorbisEncoder(aeEngineContext* context, const std::string& name);

@@ -57,9 +57,7 @@ std::unique_ptr<OggPageRecord> OggPageQueue::pop() {
 }
 
 OggPageRecord* OggPageQueue::peek() {
-  return whenReady([this]() -> OggPageRecord* {
-    return m_records.empty() ? nullptr : m_records.front().get();
-  });
+  return whenReady([this]() -> OggPageRecord* { return m_records.empty() ? nullptr : m_records.front().get(); });
 }
 
 void OggPageQueue::waitNewPage() { m_newPageEvent.wait(); }

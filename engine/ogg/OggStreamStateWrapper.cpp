@@ -5,9 +5,7 @@
 #include <utility>
 
 OggStreamStateWrapper::OggStreamStateWrapper(int serial, std::string name)
-    : m_lock(false, "Stream State Wrapper Mutex"),
-      m_queue(name),
-      m_logger(name + "OggStreamStateWrapper") {
+    : m_lock(false, "Stream State Wrapper Mutex"), m_queue(name), m_logger(name + "OggStreamStateWrapper") {
   // A failed init leaves the state cleared; every later packet is then refused
   // by the library, and packetIn reports it.
   if (ogg_stream_init(&m_state, serial) != 0) m_logger.log("ogg_stream_init failed");
@@ -36,8 +34,7 @@ Status OggStreamStateWrapper::packetIn(ogg_packet* packet, std::int64_t samples,
 
   ogg_page page;
   while (ogg_stream_pageout(&m_state, &page) != 0) emitPage(page, Target::kQueue);
-  if (m_flushThreshold > 0 && m_samplesPending >= m_flushThreshold &&
-      ogg_stream_flush(&m_state, &page) != 0) {
+  if (m_flushThreshold > 0 && m_samplesPending >= m_flushThreshold && ogg_stream_flush(&m_state, &page) != 0) {
     emitPage(page, Target::kQueue);
   }
   return Status::Ok();

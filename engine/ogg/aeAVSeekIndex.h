@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/streams/IOutputStream.h"
 #include "engine/ogg/SeekIndexEntry.h"
 #include "engine/ogg/StreamListener.h"
 #include "engine/runtime/aeEvent.h"
 #include "engine/runtime/aeMutex.h"
+#include "engine/streams/IOutputStream.h"
 
 // The seek index of one stream profile, in the "AVSeekIndex" form: a 24-byte
 // header, then 28 bytes per entry. The stream manager's thread adds entries and

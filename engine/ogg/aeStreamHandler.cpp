@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "engine/streams/IOutputStream.h"
 #include "engine/ogg/OggPageRecord.h"
 #include "engine/ogg/OggPageSource.h"
 #include "engine/ogg/StreamProvider.h"
 #include "engine/runtime/aeEvent.h"
+#include "engine/streams/IOutputStream.h"
 
 bool aeStreamHandler::init(const std::atomic<bool>& aborted, std::int64_t sliceMs) {
   while (!m_provider->setupCompletedEvent().waitFor(sliceMs))

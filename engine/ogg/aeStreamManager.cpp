@@ -4,8 +4,8 @@
 
 #include "engine/ogg/OggPageRecord.h"
 #include "engine/ogg/OggPageSource.h"
-#include "engine/ogg/StreamProvider.h"
 #include "engine/ogg/StreamListener.h"
+#include "engine/ogg/StreamProvider.h"
 #include "engine/ogg/aeStreamHandler.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "engine/ogg/aeAVSeekIndex.h"
-#include "frameWellCommon/StageThread.h"
-#include "engine/streams/aeByteCountOutputStream.h"
 #include "engine/runtime/aeMutex.h"
+#include "engine/streams/aeByteCountOutputStream.h"
+#include "frameWellCommon/StageThread.h"
 
 class IOutputStream;
 class StreamListener;

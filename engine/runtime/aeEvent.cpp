@@ -4,8 +4,7 @@
 #include <map>
 #include <string>
 
-aeEvent::aeEvent(bool initiallySet, const char* /*label*/)
-    : m_state(std::make_shared<State>(true, initiallySet)) {}
+aeEvent::aeEvent(bool initiallySet, const char* /*label*/) : m_state(std::make_shared<State>(true, initiallySet)) {}
 
 aeEvent::aeEvent(bool manualReset, bool initiallySet, const char* name) {
   if (name == nullptr) {

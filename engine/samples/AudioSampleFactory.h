@@ -5,8 +5,8 @@
 #include <deque>
 #include <memory>
 
-#include "engine/samples/AudioSample.h"
 #include "engine/runtime/aeMutex.h"
+#include "engine/samples/AudioSample.h"
 
 // The audio renderer's sample pool. It makes exactly one AudioSample, owns it
 // and deletes it with itself; the free list only points at it. Because the

@@ -39,7 +39,8 @@ void VideoSample::setPlanes(const uint8_t* const* source, bool copy) {
   }
   if (!source) return;
   for (int i = 0; i < kPlaneCount; ++i) {
-    if (m_planeSizes[i] > 0 && source[i]) std::memcpy(m_buffers[i].get(), source[i], static_cast<size_t>(m_planeSizes[i]));
+    if (m_planeSizes[i] > 0 && source[i])
+      std::memcpy(m_buffers[i].get(), source[i], static_cast<size_t>(m_planeSizes[i]));
   }
 }
 

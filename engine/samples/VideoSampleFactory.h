@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/samples/VideoSample.h"
 #include "engine/runtime/aeMutex.h"
+#include "engine/samples/VideoSample.h"
 
 // The video renderer's sample pool. It makes `poolSize` VideoSamples of its
 // frame size and layout (one unless told otherwise), owns them and deletes them

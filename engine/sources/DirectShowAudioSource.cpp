@@ -85,7 +85,6 @@ dsl::HRESULT DirectShowAudioSource::EndOfStream() {
   return dsl::BaseRenderer::EndOfStream();
 }
 
-dsl::HRESULT DirectShowAudioSource::ShouldDrawSampleNow(dsl::MediaSample*, dsl::REFERENCE_TIME*,
-                                                        dsl::REFERENCE_TIME*) {
+dsl::HRESULT DirectShowAudioSource::ShouldDrawSampleNow(dsl::MediaSample*, dsl::REFERENCE_TIME*, dsl::REFERENCE_TIME*) {
   return dsl::S_OK;
 }

@@ -74,9 +74,9 @@ void DirectShowFileSource::probe(dsl::MediaDet* detector) {
       m_audioStreamNumber = number;
       m_audioLength = dsl::Succeeded(detector->get_StreamLength(&length)) ? length : -1.0;
       dsl::WaveFormatEx wave;
-      const std::string problem = type.waveFormat(&wave)
-                                      ? SourceLimits::soundProblem(wave.nChannels, static_cast<int32_t>(wave.nSamplesPerSec))
-                                      : std::string("cannot be decoded");
+      const std::string problem =
+          type.waveFormat(&wave) ? SourceLimits::soundProblem(wave.nChannels, static_cast<int32_t>(wave.nSamplesPerSec))
+                                 : std::string("cannot be decoded");
       if (!problem.empty()) m_audioProblem = SourceLimits::refusal(m_path, false, number, problem);
       continue;
     }
@@ -95,8 +95,9 @@ void DirectShowFileSource::probe(dsl::MediaDet* detector) {
     // per second are real rates); any other is measured from the stream's own
     // time stamps, and a stream that has no encodable rate is refused.
     double measured = 0.0;
-    const double rate =
-        problem.empty() ? SourceLimits::chooseFrameRate(stated, [this] { return measuredFrameRate(); }, &measured) : 0.0;
+    const double rate = problem.empty() ? SourceLimits::chooseFrameRate(
+                                              stated, [this] { return measuredFrameRate(); }, &measured)
+                                        : 0.0;
     if (problem.empty() && rate <= 0.0) problem = SourceLimits::frameRateProblem(stated, measured);
     if (!problem.empty()) m_videoProblem = SourceLimits::refusal(m_path, true, number, problem);
     // A refused video is never encoded; the renderer still wants a rate.
@@ -252,13 +253,15 @@ bool DirectShowFileSource::waitUntil(aeEvent& event, int64_t milliseconds,
 }
 
 bool DirectShowFileSource::waitForCompletionFor(int64_t milliseconds) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max<int64_t>(0, milliseconds));
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max<int64_t>(0, milliseconds));
   if (!waitUntil(m_settled, milliseconds, deadline)) return false;
   if (!m_stopRequested.load()) {
     int64_t left = -1;
     if (milliseconds >= 0) {
       left = std::max<int64_t>(
-          0, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
+          0,
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
     }
     if (!aeAbstractDirectShowAVSource::waitForCompletion(left)) return false;
     if (!m_stopRequested.load()) return true;

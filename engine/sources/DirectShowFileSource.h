@@ -7,9 +7,9 @@
 #include <mutex>
 #include <string>
 
+#include "engine/runtime/aeEvent.h"
 #include "engine/sources/aeAVFileSource.h"
 #include "engine/sources/aeAbstractDirectShowAVSource.h"
-#include "engine/runtime/aeEvent.h"
 
 namespace dsl {
 class MediaDet;

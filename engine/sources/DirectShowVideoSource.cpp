@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "engine/sources/PictureDeinterlacer.h"
-#include "engine/sources/VideoFrameConverter.h"
 #include "engine/samples/VideoSample.h"
 #include "engine/samples/VideoSampleFactory.h"
+#include "engine/sources/PictureDeinterlacer.h"
+#include "engine/sources/VideoFrameConverter.h"
 #include "platform/MediaSample.h"
 #include "platform/MediaType.h"
 
@@ -128,7 +128,6 @@ dsl::HRESULT DirectShowVideoSource::EndOfStream() {
   return dsl::BaseRenderer::EndOfStream();
 }
 
-dsl::HRESULT DirectShowVideoSource::ShouldDrawSampleNow(dsl::MediaSample*, dsl::REFERENCE_TIME*,
-                                                        dsl::REFERENCE_TIME*) {
+dsl::HRESULT DirectShowVideoSource::ShouldDrawSampleNow(dsl::MediaSample*, dsl::REFERENCE_TIME*, dsl::REFERENCE_TIME*) {
   return dsl::S_OK;
 }

@@ -10,10 +10,10 @@
 #include "platform/MediaDet.h"
 #include "platform/MediaType.h"
 
-MediaFileInfo::MediaFileInfo(aeEngineContext* context, const std::string& path) : MediaFileInfo(context, path, nullptr) {}
+MediaFileInfo::MediaFileInfo(aeEngineContext* context, const std::string& path)
+    : MediaFileInfo(context, path, nullptr) {}
 
-MediaFileInfo::MediaFileInfo(aeEngineContext* context, const std::string& path,
-                             std::unique_ptr<dsl::MediaDet> detector)
+MediaFileInfo::MediaFileInfo(aeEngineContext* context, const std::string& path, std::unique_ptr<dsl::MediaDet> detector)
     : m_detector(detector ? std::move(detector) : dsl::MediaDet::Create()) {
   probe(context, path);
 }

@@ -15,9 +15,15 @@ uint8_t ClampByte(int64_t value) { return static_cast<uint8_t>(std::clamp<int64_
 }  // namespace
 
 VideoFrameConverter::VideoFrameConverter(uint32_t width, uint32_t height, const dsl::Guid& subtype)
-    : m_width(width <= kMaxSide ? width : 0), m_height(height <= kMaxSide ? height : 0), m_subtype(subtype),
-      m_lumaStride(m_width), m_pictureHeight(m_height), m_pictureWidth(m_width), m_chromaStride(m_width / 2),
-      m_chromaHeight(m_height / 2), m_chromaWidth(m_width / 2) {
+    : m_width(width <= kMaxSide ? width : 0),
+      m_height(height <= kMaxSide ? height : 0),
+      m_subtype(subtype),
+      m_lumaStride(m_width),
+      m_pictureHeight(m_height),
+      m_pictureWidth(m_width),
+      m_chromaStride(m_width / 2),
+      m_chromaHeight(m_height / 2),
+      m_chromaWidth(m_width / 2) {
   const size_t luma = static_cast<size_t>(m_width) * m_height;
   m_bufferSize = luma * 3 / 2;
   m_buffer = std::make_unique<uint8_t[]>(std::max<size_t>(m_bufferSize, 1));

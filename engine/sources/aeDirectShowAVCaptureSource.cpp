@@ -259,7 +259,8 @@ void aeDirectShowAVCaptureSource::stop() {
 bool aeDirectShowAVCaptureSource::waitForCompletionFor(int64_t milliseconds) {
   // Nothing was captured: there is nothing to wait for.
   if (!m_captureStarted.load()) return true;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max<int64_t>(0, milliseconds));
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max<int64_t>(0, milliseconds));
   if (!aeAbstractDirectShowAVSource::waitForCompletion(milliseconds)) return false;
   // Every device stopped delivering: the capture is over, and ends as a stop
   // would, with its duration.

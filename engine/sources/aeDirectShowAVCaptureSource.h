@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <mutex>
 
-#include "engine/sources/aeAVCaptureSource.h"
-#include "engine/sources/aeAbstractDirectShowAVSource.h"
 #include "engine/runtime/aeEvent.h"
 #include "engine/runtime/aeLogger.h"
+#include "engine/sources/aeAVCaptureSource.h"
+#include "engine/sources/aeAbstractDirectShowAVSource.h"
 #include "frameWellCommon/Status.h"
 
 namespace dsl {

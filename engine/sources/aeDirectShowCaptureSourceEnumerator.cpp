@@ -17,8 +17,12 @@ void aeDirectShowCaptureSourceEnumerator::refresh() {
   enumerateDevices(dsl::CLSID_VideoInputDeviceCategory, &m_videoNames);
 }
 
-int32_t aeDirectShowCaptureSourceEnumerator::audioDeviceCount() { return static_cast<int32_t>(m_audioNames.size()) + 1; }
-int32_t aeDirectShowCaptureSourceEnumerator::videoDeviceCount() { return static_cast<int32_t>(m_videoNames.size()) + 1; }
+int32_t aeDirectShowCaptureSourceEnumerator::audioDeviceCount() {
+  return static_cast<int32_t>(m_audioNames.size()) + 1;
+}
+int32_t aeDirectShowCaptureSourceEnumerator::videoDeviceCount() {
+  return static_cast<int32_t>(m_videoNames.size()) + 1;
+}
 
 std::string aeDirectShowCaptureSourceEnumerator::nameAt(const std::vector<std::string>& names,
                                                         const std::string& autoName, int32_t index) {

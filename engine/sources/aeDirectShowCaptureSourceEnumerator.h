@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/sources/aeAVCaptureSourceEnumerator.h"
 #include "engine/runtime/aeLogger.h"
+#include "engine/sources/aeAVCaptureSourceEnumerator.h"
 
 class aeEngineContext;
 

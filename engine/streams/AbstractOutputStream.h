@@ -6,8 +6,8 @@
 #include <mutex>
 #include <string>
 
-#include "engine/streams/IOutputStream.h"
 #include "engine/runtime/aeEvent.h"
+#include "engine/streams/IOutputStream.h"
 
 // Common state of the engine's streams: the closed flag and event, the byte
 // count, and the first error met. The writing thread updates them; any thread

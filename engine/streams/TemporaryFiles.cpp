@@ -129,15 +129,10 @@ int CleanJournal(const std::string& journal) {
     start = end + 1;
     if (path.empty()) continue;
     switch (RemovePathUnlessHeld(path)) {
-      case Leftover::kRemoved:
-        ++removed;
-        break;
-      case Leftover::kGone:
-        break;
+      case Leftover::kRemoved: ++removed; break;
+      case Leftover::kGone: break;
       case Leftover::kHeld:
-      case Leftover::kKept:
-        kept += path + '\n';
-        break;
+      case Leftover::kKept: kept += path + '\n'; break;
     }
   }
   if (::ftruncate(file.get(), 0) == 0 && ::lseek(file.get(), 0, SEEK_SET) == 0) (void)WriteAll(file.get(), kept);

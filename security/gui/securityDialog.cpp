@@ -14,8 +14,8 @@
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/datectrl.h>
-#include <wx/dcclient.h>
 #include <wx/dateevt.h>
+#include <wx/dcclient.h>
 #include <wx/filename.h>
 #include <wx/grid.h>
 #include <wx/intl.h>
@@ -39,7 +39,8 @@ const char kYearFormat[] = "Year format is: yyyy";
 const char kInvalidCodebaseDate[] = "Invalid date  codebase. Date format is: dd/mm/yyyy";
 const char kInvalidDocumentbaseDate[] = "Invalid date documentbase. Date format is: dd/mm/yyyy";
 const char kInvalidTypedCodebaseDate[] = "Invalid date in admitted host list.\n Date format is: dd/mm/yyyy";
-const char kInvalidTypedDocumentbaseDate[] = "Invalid date in admitted external link list. \n Date format is: dd/mm/yyyy";
+const char kInvalidTypedDocumentbaseDate[] =
+    "Invalid date in admitted external link list. \n Date format is: dd/mm/yyyy";
 const char kCodebaseList[] = "admitted host list";
 const char kDocumentbaseList[] = "admitted external link list";
 
@@ -164,8 +165,7 @@ void securityDialog::buildControls() {
     const wxString dateLabel = _("Expire Date");
     wxClientDC dc(grid);
     dc.SetFont(grid->GetLabelFont());
-    const int dateWidth =
-        std::max({80, dc.GetTextExtent(dateLabel).x + 16, grid->GetTextExtent("00/00/0000").x + 12});
+    const int dateWidth = std::max({80, dc.GetTextExtent(dateLabel).x + 16, grid->GetTextExtent("00/00/0000").x + 12});
     grid->SetColSize(0, 490 - (dateWidth - 80));
     grid->SetColLabelValue(0, _("WebSite"));
     grid->SetColSize(1, dateWidth);
@@ -278,11 +278,11 @@ bool securityDialog::checkHostsForFiles(const SecurityForm& form) {
     const std::optional<HostRowProblem> problem = firstBadHost(*rows);
     if (!problem) continue;
     // A host is never cut: a cut host would be a different host.
-    const wxString what = problem->problem == HostProblem::kTooLong
-                              ? wxString::Format("Host too long (at most %d characters with its expire date) in %s:\n",
-                                                 static_cast<int>(kMaxHostLineBytes), listName)
-                              : wxString::Format("Host with a line break, a tab or another control character in %s:\n",
-                                                 listName);
+    const wxString what =
+        problem->problem == HostProblem::kTooLong
+            ? wxString::Format("Host too long (at most %d characters with its expire date) in %s:\n",
+                               static_cast<int>(kMaxHostLineBytes), listName)
+            : wxString::Format("Host with a line break, a tab or another control character in %s:\n", listName);
     m_prompts.ShowPlain(what + (*rows)[problem->row].host, nullptr);
     return false;
   }
@@ -327,14 +327,9 @@ void securityDialog::checkTypedDate(const wxGrid& grid, const wxGridEvent& event
   if (text.empty()) return;
   // The cell keeps what was typed either way; generating refuses it later.
   switch (parseGridDate(text, nullptr)) {
-    case DateCheck::kOk:
-      break;
-    case DateCheck::kInvalid:
-      m_prompts.ShowPlain(invalidMessage, nullptr);
-      break;
-    case DateCheck::kYearTooSmall:
-      m_prompts.ShowPlain(kYearFormat, nullptr);
-      break;
+    case DateCheck::kOk: break;
+    case DateCheck::kInvalid: m_prompts.ShowPlain(invalidMessage, nullptr); break;
+    case DateCheck::kYearTooSmall: m_prompts.ShowPlain(kYearFormat, nullptr); break;
   }
 }
 
@@ -361,8 +356,8 @@ void securityDialog::OnClose(wxCommandEvent& /*event*/) {
 
 // ---- files ---------------------------------------------------------------------------
 
-wxString securityDialog::chooseSavePath(const wxString& message, const wxString& defaultName,
-                                        const wxString& wildcard, const wxString& extension) {
+wxString securityDialog::chooseSavePath(const wxString& message, const wxString& defaultName, const wxString& wildcard,
+                                        const wxString& extension) {
   UserPrompts::FileChoice choice;
   choice.mode = UserPrompts::FileChoice::Mode::kSave;
   choice.message = message;
@@ -472,8 +467,7 @@ void securityDialog::OnLoadXml(wxCommandEvent& /*event*/) {
   // user's entries as they were.
   const SecurityProjectFile::Loaded loaded = SecurityProjectFile::load(path);
   switch (loaded.result) {
-    case SecurityProjectFile::Result::kLoaded:
-      break;
+    case SecurityProjectFile::Result::kLoaded: break;
     case SecurityProjectFile::Result::kUnreadable:
       // The parser's messages may hold "%": they are text, never a format.
       m_prompts.ShowError(wxString("Couldn't parse the file you chose:\n") + loaded.parserMessages, "Error", nullptr);

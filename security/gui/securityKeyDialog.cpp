@@ -74,8 +74,8 @@ void securityKeyDialog::buildControls() {
   auto* grid = new wxFlexGridSizer(3, 2, 0, 0);
   inner->Add(grid, 0, wxALL, kBorder);
 
-  m_warning = new wxStaticBitmap(this, wxID_STATIC, bitmapByName(kWarningImageName), wxDefaultPosition,
-                                 wxSize(30, 30), 0, "staticBitmap");
+  m_warning = new wxStaticBitmap(this, wxID_STATIC, bitmapByName(kWarningImageName), wxDefaultPosition, wxSize(30, 30),
+                                 0, "staticBitmap");
   grid->Add(m_warning, 0, wxALL, kBorder);
   auto* explanation = new wxStaticText(this, wxID_STATIC, _("."), wxDefaultPosition, wxDefaultSize, 0, "staticText");
   explanation->Wrap(kWrapWidth);
@@ -153,19 +153,15 @@ void securityKeyDialog::OnSave(wxCommandEvent& /*event*/) {
   // The configuration store always exists; a store that cannot write says so below.
   const SecretBytes phrase = SecretBytes::FromText(m_phrase->GetValue());
   switch (checkSecretPhrase(phrase)) {
-    case PhraseCheck::kOk:
-      break;
+    case PhraseCheck::kOk: break;
     case PhraseCheck::kIllegalChars:
-    case PhraseCheck::kNotText:
-      m_prompts.ShowPlain(kAllowedCharsMessage, nullptr);
-      return;
+    case PhraseCheck::kNotText: m_prompts.ShowPlain(kAllowedCharsMessage, nullptr); return;
     case PhraseCheck::kTooShort:
       m_prompts.ShowPlain("Secret key must be at least 8 character", nullptr);
       m_editButton->Enable();
       return;
     case PhraseCheck::kTooLong:
-      m_prompts.ShowPlain(wxString::Format("Secret key must be at most %d characters", int(kMaxPhraseBytes)),
-                          nullptr);
+      m_prompts.ShowPlain(wxString::Format("Secret key must be at most %d characters", int(kMaxPhraseBytes)), nullptr);
       m_editButton->Enable();
       return;
   }

@@ -45,8 +45,8 @@ class securityKeyDialog : public wxDialog {
 
   // Creates no window; Create() does.
   securityKeyDialog(UserPrompts& prompts, ConfigStore& config);
-  securityKeyDialog(UserPrompts& prompts, ConfigStore& config, wxWindow* parent, wxWindowID id,
-                    const wxString& caption, const wxPoint& pos, const wxSize& size, long style);
+  securityKeyDialog(UserPrompts& prompts, ConfigStore& config, wxWindow* parent, wxWindowID id, const wxString& caption,
+                    const wxPoint& pos, const wxSize& size, long style);
 
   bool Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos, const wxSize& size,
               long style);

@@ -33,7 +33,7 @@ INSTANTIATE_TEST_SUITE_P(CompilerDates, AboutTextsDateTest,
                                            DateCase{"Mar 45 2024", "Mar 45 2024"}, DateCase{"", ""}));
 
 TEST(AboutTextsTest, ComponentLinePutsFiveEntriesOnTheFirstLineAndTheRestOnTheSecond) {
-  const std::vector<AboutTexts::Component> components{{"WX", "3.2.2"}, {"OGG", "1.3.5"},  {"VORBIS", "1.3.7"},
+  const std::vector<AboutTexts::Component> components{{"WX", "3.2.2"},   {"OGG", "1.3.5"},  {"VORBIS", "1.3.7"},
                                                       {"THEORA", "1.1"}, {"XML", "2.9.14"}, {"AVC", "59.37.100"},
                                                       {"SWS", "6.7.100"}};
   EXPECT_EQ(AboutTexts::FormatComponentLine(components).utf8_string(),
@@ -48,8 +48,7 @@ TEST(AboutTextsTest, ComponentsStartWithTheToolkitVersionTheProgramIsBuiltWith) 
   const std::vector<AboutTexts::Component> components = AboutTexts::Components();
   ASSERT_FALSE(components.empty());
   EXPECT_EQ(components[0].first, "WX");
-  EXPECT_EQ(components[0].second,
-            wxString::Format("%d.%d.%d", wxMAJOR_VERSION, wxMINOR_VERSION, wxRELEASE_NUMBER));
+  EXPECT_EQ(components[0].second, wxString::Format("%d.%d.%d", wxMAJOR_VERSION, wxMINOR_VERSION, wxRELEASE_NUMBER));
   for (const auto& [tag, version] : components) {
     EXPECT_TRUE(wxRegEx("^[A-Z0-9]+$").Matches(tag)) << tag;
     EXPECT_TRUE(wxRegEx("^[0-9]+(\\.[0-9]+)*$").Matches(version)) << tag << " " << version;

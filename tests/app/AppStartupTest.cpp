@@ -32,8 +32,9 @@ class AppStartupTest : public ::testing::Test {
 
   // The daily update question, answered `yes`.
   void ExpectUpdateQuestion(bool yes) {
-    m_test.prompts.Expect(UserPrompts::Kind::kQuestion, "Framewell update manager",
-                          "Do you want to check if there is an update available ?")
+    m_test.prompts
+        .Expect(UserPrompts::Kind::kQuestion, "Framewell update manager",
+                "Do you want to check if there is an update available ?")
         .Answer(yes);
   }
 

@@ -92,8 +92,8 @@ TEST_F(AppUtilsTest, IntegerCheckAcceptsRunsOfDigitsSilentlyAndGivesTheirValue) 
     const char* text;
     int value;
   };
-  const Case cases[] = {{"0", 0},       {"007", 7},         {"1920", 1920},
-                        {"2147483647", INT_MAX}, {"0000000000000000000000042", 42}};
+  const Case cases[] = {
+      {"0", 0}, {"007", 7}, {"1920", 1920}, {"2147483647", INT_MAX}, {"0000000000000000000000042", 42}};
   for (const Case& c : cases) {
     EXPECT_TRUE(m_utils.checkIntegerOnly("Crop on top:", c.text)) << c.text;
     EXPECT_EQ(AppUtils::wholeNumber(c.text), c.value) << c.text;
@@ -109,9 +109,9 @@ TEST_F(AppUtilsTest, SecondsShowAsHoursMinutesSecondsWithHoursUnbounded) {
     int seconds;
     const char* text;
   };
-  const Case cases[] = {{0, "00:00:00"},     {59, "00:00:59"},       {60, "00:01:00"},
-                        {3599, "00:59:59"},  {3600, "01:00:00"},     {360000, "100:00:00"},
-                        {INT_MAX, "596523:14:07"}, {-1, "00:00:00"}, {INT_MIN, "00:00:00"}};
+  const Case cases[] = {{0, "00:00:00"},           {59, "00:00:59"},   {60, "00:01:00"},
+                        {3599, "00:59:59"},        {3600, "01:00:00"}, {360000, "100:00:00"},
+                        {INT_MAX, "596523:14:07"}, {-1, "00:00:00"},   {INT_MIN, "00:00:00"}};
   for (const Case& c : cases) EXPECT_EQ(AppUtils::formatSeconds(c.seconds), c.text) << c.seconds;
 }
 

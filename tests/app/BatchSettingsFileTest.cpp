@@ -88,8 +88,9 @@ TEST_F(BatchSettingsFileTest, RowsAreSavedInOrderAndLoadBackAsEqualDocumentsWith
   EXPECT_EQ(parsed.root, "batch_videos_settings");
   EXPECT_EQ(parsed.rows, std::vector<std::string>(3, "video_setting"));
   EXPECT_EQ(parsed.inputs, (std::vector<std::string>{"/in/a.avi", "/in/b & c.avi", "/in/d.mp4"}));
-  const std::string start = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<batch_videos_settings>\n    <video_setting>\n"
-                            "        <VIDEO>\n            <input>/in/a.avi</input>\n";
+  const std::string start =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<batch_videos_settings>\n    <video_setting>\n"
+      "        <VIDEO>\n            <input>/in/a.avi</input>\n";
   EXPECT_EQ(ReadFileText(path()).substr(0, start.size()), start);
 
   std::vector<BatchSettingsFile::Row> loaded;

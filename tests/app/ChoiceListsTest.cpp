@@ -28,8 +28,9 @@ TEST(ChoiceListsTest, FrameSizesAreEveryMultipleOfSixteenFrom992DownTo32) {
 }
 
 TEST(ChoiceListsTest, FrameRatesHoldTwelveAndAHalfAndEndWithThirty) {
-  const std::vector<std::string> expected{"3",  "4",  "5",  "6",  "7",  "8",  "9",  "10", "11", "12", "12.5", "13", "14",
-                                          "15", "16", "17", "18", "19", "20", "21", "22", "23", "24", "25", "30"};
+  const std::vector<std::string> expected{"3",  "4",    "5",  "6",  "7",  "8",  "9",  "10", "11",
+                                          "12", "12.5", "13", "14", "15", "16", "17", "18", "19",
+                                          "20", "21",   "22", "23", "24", "25", "30"};
   EXPECT_EQ(expected.size(), 25u);
   EXPECT_EQ(Texts(ChoiceLists::frameRateChoices()), expected);
 }

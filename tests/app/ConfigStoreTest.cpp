@@ -56,15 +56,15 @@ TEST_F(ConfigStoreTest, WritesEveryEntryUnderItsOwnNameInTheUserFile) {
 TEST_F(ConfigStoreTest, ReadsEntriesAnotherWriterPutInTheFile) {
   std::filesystem::create_directories(std::filesystem::path(userFile()).parent_path());
   WriteFileText(userFile(),
-            "[General]\n"
-            "tmpDir=/data/tmp\n"
-            "ID=00ff\n"
-            "CFU=2023-12-31\n"
-            "[Controls/XMLEncodeFiles]\n"
-            "1=/a.xml\n"
-            "2=/b.xml\n"
-            "[Controls/XMLEncodeBatchFiles]\n"
-            "3=/c.xml\n");
+                "[General]\n"
+                "tmpDir=/data/tmp\n"
+                "ID=00ff\n"
+                "CFU=2023-12-31\n"
+                "[Controls/XMLEncodeFiles]\n"
+                "1=/a.xml\n"
+                "2=/b.xml\n"
+                "[Controls/XMLEncodeBatchFiles]\n"
+                "3=/c.xml\n");
   const ConfigStore store = MakeStore();
   EXPECT_EQ(store.TmpDir(), "/data/tmp");
   EXPECT_EQ(store.SecretPhraseHex(), "00ff");
@@ -92,8 +92,14 @@ TEST_F(ConfigStoreTest, MissingFileReadsAsEmptyAndNothingTaken) {
 }
 
 TEST_F(ConfigStoreTest, ValuesReadBackExactlyAsWritten) {
-  const std::vector<wxString> values{"$HOME/videos",  "${XDG_DATA_HOME}", "C:\\dir\\sub\\", "  blanks around  ",
-                                     "a=b;c#d [e]",   "\"quoted\"",       "",                wxString::FromUTF8("é ü 動画"),
+  const std::vector<wxString> values{"$HOME/videos",
+                                     "${XDG_DATA_HOME}",
+                                     "C:\\dir\\sub\\",
+                                     "  blanks around  ",
+                                     "a=b;c#d [e]",
+                                     "\"quoted\"",
+                                     "",
+                                     wxString::FromUTF8("é ü 動画"),
                                      "/Brightmoor Works/Framewell Professional3"};
   for (const wxString& value : values) {
     ASSERT_TRUE(MakeStore().SetTmpDir(value)) << value;

@@ -22,7 +22,9 @@ inline std::string ExpectedVideoPage(const std::string& media, const std::string
   page += " width=\"" + std::to_string(width) + "\" height=\"" + std::to_string(height) + "\"";
   page +=
       " type=\"application/x-java-applet\" >\r\n"
-      "<param name=\"VideoPath\" value=\"" + media + "\">\r\n"
+      "<param name=\"VideoPath\" value=\"" +
+      media +
+      "\">\r\n"
       "<param name=\"AutoPlay\" value=\"true\">\r\n"
       "<param name=\"separate_jvm\" value=\"true\">\r\n"
       "<param name=\"Panoscope\" value=\"true\">\r\n"
@@ -41,7 +43,9 @@ inline std::string ExpectedVideoPage(const std::string& media, const std::string
       "The video available on this page requires Java;<br>follow this link to install it<br></a></p>"
       "</object>\r\n"
       "<!-- Framewell copy code to here -->\r\n"
-      "<p>Video: " + media + "&nbsp;&nbsp;Stream: " + streams + "</p>\r\n"
+      "<p>Video: " +
+      media + "&nbsp;&nbsp;Stream: " + streams +
+      "</p>\r\n"
       "<p>Framewell, a Brightmoor Works solution<br>"
       "<a href=\"https://www.brightmoorworks.example/\" target=\"_blank\">www.brightmoorworks.example</a></p>"
       "</div>\r\n"

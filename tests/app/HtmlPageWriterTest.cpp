@@ -84,7 +84,8 @@ TEST_F(HtmlPageWriterTest, PageFollowsTheJob) {
          p.streams[4].cells[streamProfile::kName] = wxString::FromUTF8("\"Caf\xC3\xA9\" \xE6\x9D\xB1");
        },
        {{"Stream: ADSL1, MEGA", "Stream: R&amp;D &lt;1&gt;, &quot;Caf\xE9&quot; &#26481;"}}},
-      {"no ticked row", [](HtmlPageWriter::Page& p) { p.streams = StreamsTable::Rows(); },
+      {"no ticked row",
+       [](HtmlPageWriter::Page& p) { p.streams = StreamsTable::Rows(); },
        {{"Stream: ADSL1, MEGA</p>", "Stream: </p>"}}},
   };
   for (const Case& c : cases) {

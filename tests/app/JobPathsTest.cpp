@@ -71,12 +71,9 @@ TEST_F(JobPathsTest, ReplacingTheExtensionTouchesOnlyTheFileName) {
     const char* replaced;
   };
   const Case cases[] = {
-      {"/o/clip.fwf", "/o/clip.jpg"},
-      {"", ""},
-      {"/o/clip", "/o/clip.jpg"},
-      {"/o.d/clip", "/o.d/clip.jpg"},
-      {"clip.fwf", "clip.jpg"},
-      {"/o/clip.tar.fwf", "/o/clip.tar.jpg"},
+      {"/o/clip.fwf", "/o/clip.jpg"}, {"", ""},
+      {"/o/clip", "/o/clip.jpg"},     {"/o.d/clip", "/o.d/clip.jpg"},
+      {"clip.fwf", "clip.jpg"},       {"/o/clip.tar.fwf", "/o/clip.tar.jpg"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);

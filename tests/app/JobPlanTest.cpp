@@ -110,8 +110,8 @@ TEST_F(JobPlanTest, TheGainSliderMapsOntoAGainFactor) {
     int slider;
     float gain;  // < 0: no gain set
   };
-  const Case cases[] = {{-36, 0.0f}, {-18, 0.5f}, {-1, 35.0f / 36.0f}, {0, -1.0f},
-                        {1, 1.0f + 19.0f / 36.0f}, {18, 10.5f}, {36, 20.0f}};
+  const Case cases[] = {{-36, 0.0f}, {-18, 0.5f}, {-1, 35.0f / 36.0f}, {0, -1.0f}, {1, 1.0f + 19.0f / 36.0f},
+                        {18, 10.5f}, {36, 20.0f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.slider);
     const auto gain = JobPlan::gainFor(c.slider);
@@ -132,9 +132,9 @@ TEST_F(JobPlanTest, TheAudioBitRateChoosesTheSampleRateAndChannels) {
     const char* kbps;
     int bitrate, rate, channels;
   };
-  const Case cases[] = {{"8", 8000, 8000, 1},     {"11", 11000, 8000, 1},   {"12", 12000, 11025, 1},
-                        {"22", 22000, 11025, 1},  {"23", 23000, 22050, 2},  {"32", 32000, 22050, 2},
-                        {"40", 40000, 22050, 2},  {"41", 41000, 44100, 2},  {"48", 48000, 44100, 2},
+  const Case cases[] = {{"8", 8000, 8000, 1},     {"11", 11000, 8000, 1},  {"12", 12000, 11025, 1},
+                        {"22", 22000, 11025, 1},  {"23", 23000, 22050, 2}, {"32", 32000, 22050, 2},
+                        {"40", 40000, 22050, 2},  {"41", 41000, 44100, 2}, {"48", 48000, 44100, 2},
                         {"196", 196000, 44100, 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kbps);

@@ -81,8 +81,7 @@ TEST_F(JobValidatorTest, TheFirstFailingCheckShowsItsMessageAndRefusesTheJob) {
       {"empty input", [](J& j, C&, D&) { j.input = ""; }, Kind::kError, kTitle, "Input file not found"},
       {"a folder as input", [](J& j, C&, D& d) { j.input = d.file("out"); }, Kind::kError, kTitle,
        "Input file not found"},
-      {"an input whose probe failed", [](J& j, C& c, D&) { c.unusableInput = j.input; }, Kind::kInfo, kTitle,
-       nullptr},
+      {"an input whose probe failed", [](J& j, C& c, D&) { c.unusableInput = j.input; }, Kind::kInfo, kTitle, nullptr},
       {"another input than the one whose probe failed", [](J&, C& c, D& d) { c.unusableInput = d.file("x.avi"); }},
       {"a bare output name", [](J& j, C&, D&) { j.output = "clip.fwf"; }, Kind::kError, kTitle,
        "Output dir does not exist"},
@@ -104,7 +103,8 @@ TEST_F(JobValidatorTest, TheFirstFailingCheckShowsItsMessageAndRefusesTheJob) {
        Kind::kPlain, "Message", "Output file name contains illegal characters"},
       {"a tilde in the name", [](J& j, C&, D& d) { j.output = d.file("out/CLIP~1.fwf"); }, Kind::kPlain, "Message",
        "Output file name contains illegal characters"},
-      {"an output that cannot be opened", [](J& j, C&, D& d) {
+      {"an output that cannot be opened",
+       [](J& j, C&, D& d) {
          fs::create_directory(d.file("out/clip.fwf"));
          j.output = d.file("out/clip.fwf");
        },
@@ -117,18 +117,38 @@ TEST_F(JobValidatorTest, TheFirstFailingCheckShowsItsMessageAndRefusesTheJob) {
        "Crop on bottom: only integer value"},
       {"crop left beyond 32 bits", [](J& j, C&, D&) { j.cropLeft = "99999999999"; }, Kind::kPlain, "Message",
        "Crop on left: only integer value"},
-      {"crop top checked before start", [](J& j, C&, D&) { j.start = ""; j.cropTop = "x"; }, Kind::kPlain,
-       "Message", "Crop on top: only integer value"},
+      {"crop top checked before start",
+       [](J& j, C&, D&) {
+         j.start = "";
+         j.cropTop = "x";
+       },
+       Kind::kPlain, "Message", "Crop on top: only integer value"},
       {"empty start", [](J& j, C&, D&) { j.start = ""; }, Kind::kPlain, "Message", "Start Time: only integer value"},
       {"blank in end", [](J& j, C&, D&) { j.end = " 5"; }, Kind::kPlain, "Message", "End Time: only integer value"},
       {"start 10, end 0", [](J& j, C&, D&) { j.start = "10"; }},
-      {"start 10, end 10", [](J& j, C&, D&) { j.start = "10"; j.end = "10"; }, Kind::kError, kTitle,
-       "Start time or End time incorrect"},
-      {"start 20, end 10", [](J& j, C&, D&) { j.start = "20"; j.end = "10"; }, Kind::kError, kTitle,
-       "Start time or End time incorrect"},
-      {"crops take the default width", [](J& j, C&, D&) { j.cropLeft = "400"; j.cropRight = "320"; },
+      {"start 10, end 10",
+       [](J& j, C&, D&) {
+         j.start = "10";
+         j.end = "10";
+       },
+       Kind::kError, kTitle, "Start time or End time incorrect"},
+      {"start 20, end 10",
+       [](J& j, C&, D&) {
+         j.start = "20";
+         j.end = "10";
+       },
+       Kind::kError, kTitle, "Start time or End time incorrect"},
+      {"crops take the default width",
+       [](J& j, C&, D&) {
+         j.cropLeft = "400";
+         j.cropRight = "320";
+       },
        Kind::kPlain, "Message", kWidth},
-      {"crops just inside the default width", [](J& j, C&, D&) { j.cropLeft = "400"; j.cropRight = "319"; }},
+      {"crops just inside the default width",
+       [](J& j, C&, D&) {
+         j.cropLeft = "400";
+         j.cropRight = "319";
+       }},
       {"a probed sound file has no width", [](J&, C& c, D&) { c.sourceWidth = c.sourceHeight = 0; }, Kind::kPlain,
        "Message", kWidth},
       {"audio only skips the crops",
@@ -137,21 +157,45 @@ TEST_F(JobValidatorTest, TheFirstFailingCheckShowsItsMessageAndRefusesTheJob) {
          j.audioOnlyDataPath = "/prog/sync.bvs";
          c.sourceWidth = c.sourceHeight = 0;
        }},
-      {"the whole height cropped with Maintain Aspect Ratio", [](J& j, C&, D&) { j.cropTop = "576"; },
+      {"the whole height cropped with Maintain Aspect Ratio", [](J& j, C&, D&) { j.cropTop = "576"; }, Kind::kPlain,
+       "Message", kHeight},
+      {"the whole height cropped",
+       [](J& j, C&, D&) {
+         j.keepAspect = false;
+         j.cropTop = "300";
+         j.cropBottom = "276";
+       },
        Kind::kPlain, "Message", kHeight},
-      {"the whole height cropped", [](J& j, C&, D&) { j.keepAspect = false; j.cropTop = "300"; j.cropBottom = "276"; },
-       Kind::kPlain, "Message", kHeight},
-      {"a row without anything: its name first", [](J& j, C&, D&) { Ticked(j, {"1", "", "", "", "", "", ""}); },
+      {"a row without anything: its name first",
+       [](J& j, C&, D&) {
+         Ticked(j, {"1", "", "", "", "", "", ""});
+       },
        Kind::kPlain, "Message", "Stream: invalid stream name"},
-      {"then its audio bit rate", [](J& j, C&, D&) { Ticked(j, {"1", "A", "", "", "", "", ""}); }, Kind::kPlain,
-       "Message", "Audio BitRate: invalid value"},
-      {"then its width", [](J& j, C&, D&) { Ticked(j, {"1", "A", "", "", "", "", "40"}); }, Kind::kPlain, "Message",
-       "Width: invalid value"},
-      {"then its height", [](J& j, C&, D&) { j.keepAspect = false; Ticked(j, {"1", "A", "320", "", "", "", "40"}); },
+      {"then its audio bit rate",
+       [](J& j, C&, D&) {
+         Ticked(j, {"1", "A", "", "", "", "", ""});
+       },
+       Kind::kPlain, "Message", "Audio BitRate: invalid value"},
+      {"then its width",
+       [](J& j, C&, D&) {
+         Ticked(j, {"1", "A", "", "", "", "", "40"});
+       },
+       Kind::kPlain, "Message", "Width: invalid value"},
+      {"then its height",
+       [](J& j, C&, D&) {
+         j.keepAspect = false;
+         Ticked(j, {"1", "A", "320", "", "", "", "40"});
+       },
        Kind::kPlain, "Message", "Height: invalid value"},
-      {"then its frame rate", [](J& j, C&, D&) { Ticked(j, {"1", "A", "320", "", "", "", "40"}); }, Kind::kPlain,
-       "Message", "Frame rate: invalid value"},
-      {"then its video bit rate", [](J& j, C&, D&) { Ticked(j, {"1", "A", "320", "", "25", "", "40"}); },
+      {"then its frame rate",
+       [](J& j, C&, D&) {
+         Ticked(j, {"1", "A", "320", "", "", "", "40"});
+       },
+       Kind::kPlain, "Message", "Frame rate: invalid value"},
+      {"then its video bit rate",
+       [](J& j, C&, D&) {
+         Ticked(j, {"1", "A", "320", "", "25", "", "40"});
+       },
        Kind::kPlain, "Message", "Video BitRate: invalid value"},
       {"Maintain Source Dimension needs no size",
        [](J& j, C&, D&) {
@@ -172,11 +216,14 @@ TEST_F(JobValidatorTest, TheFirstFailingCheckShowsItsMessageAndRefusesTheJob) {
          Ticked(j, {"1", "A", "", "", "", "", "40"});
        },
        Kind::kPlain, "Message", "Width: invalid value"},
-      {"an unticked row is not checked", [](J& j, C&, D&) { Ticked(j, {"", "", "", "", "", "", ""}); }},
+      {"an unticked row is not checked",
+       [](J& j, C&, D&) {
+         Ticked(j, {"", "", "", "", "", "", ""});
+       }},
       {"no temporary-files directory", [](J&, C& c, D&) { c.tempDir = ""; }, Kind::kError, kTitle,
        "Temporary files directory not found or not writable"},
-      {"a missing temporary-files directory", [](J&, C& c, D& d) { c.tempDir = d.file("gone"); }, Kind::kError,
-       kTitle, "Temporary files directory not found or not writable"},
+      {"a missing temporary-files directory", [](J&, C& c, D& d) { c.tempDir = d.file("gone"); }, Kind::kError, kTitle,
+       "Temporary files directory not found or not writable"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -13,8 +13,8 @@ class MediaPreviewTest : public ::testing::Test {};
 }  // namespace
 
 TEST_F(MediaPreviewTest, APositionGivesItsWholeSecondsWithTheRestDropped) {
-  const std::pair<long long, const char*> cases[] = {
-      {0, "0"}, {999, "0"}, {1000, "1"}, {12999, "12"}, {59500, "59"}, {7200000, "7200"}};
+  const std::pair<long long, const char*> cases[] = {{0, "0"},      {999, "0"},    {1000, "1"},
+                                                     {12999, "12"}, {59500, "59"}, {7200000, "7200"}};
   for (const auto& [milliseconds, text] : cases) {
     EXPECT_EQ(MediaPreview::wholeSecondsText(milliseconds), text) << milliseconds;
   }

@@ -3,8 +3,8 @@
 // screenshot), taken down by its close box, and its thread gone once the preview stops.
 #include "engine/sources/PreviewWindow.h"
 
-#include "engine/sources/aeDirectShowAVCaptureSource.h"
 #include "engine/aeEngineFactory.h"
+#include "engine/sources/aeDirectShowAVCaptureSource.h"
 #include "tests/app/GuiTestSupport.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/ScopedCaptureDevices.h"

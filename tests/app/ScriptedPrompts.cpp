@@ -80,8 +80,8 @@ const ScriptedPrompts::Expectation* ScriptedPrompts::Take(Kind kind, const wxStr
   if (m_current.kind != kind || m_current.caption != caption || !textMatches) {
     ADD_FAILURE() << "expected " << KindName(m_current.kind) << " box (caption \"" << m_current.caption.utf8_string()
                   << "\", text \"" << m_current.text.utf8_string() << "\"" << (m_current.prefixOnly ? "..." : "")
-                  << m_current.suffix.utf8_string() << ") but got " << KindName(kind)
-                  << " box (caption \"" << caption.utf8_string() << "\", text \"" << text.utf8_string() << "\")";
+                  << m_current.suffix.utf8_string() << ") but got " << KindName(kind) << " box (caption \""
+                  << caption.utf8_string() << "\", text \"" << text.utf8_string() << "\")";
     return nullptr;
   }
   return &m_current;

@@ -86,7 +86,6 @@ class StreamProfilesFileTest : public ::testing::Test {
   TestTempDir m_dir;
 };
 
-
 TEST_F(StreamProfilesFileTest, SavedFactoryProfilesAreByteForByteTheHandWrittenShippedFile) {
   // The shipped file is the factory profiles written out by hand: LF line ends, four
   // blanks of indent, an empty Encode as <encode/>.
@@ -101,7 +100,7 @@ TEST_F(StreamProfilesFileTest, SavedFactoryProfilesAreByteForByteTheHandWrittenS
 TEST_F(StreamProfilesFileTest, NamedRowsAreWrittenInRowOrderAndReadBackClosedUp) {
   Rows rows;
   rows[0] = Row({"1", "R&D <1> \"hq\"", "992", "976", "12.5", "2000", "196"});
-  rows[3] = Row({"", " ", "", "", "", "", ""});  // a single blank is a name
+  rows[3] = Row({"", " ", "", "", "", "", ""});               // a single blank is a name
   rows[5] = Row({"1", "", "320", "240", "25", "256", "40"});  // unnamed: not stored
   rows[7] = Row({"", "Zürich ☃", "32", "32", "3", "24", "8"});
   ASSERT_TRUE(StreamProfilesFile::Save(path(), rows));
@@ -110,10 +109,20 @@ TEST_F(StreamProfilesFileTest, NamedRowsAreWrittenInRowOrderAndReadBackClosedUp)
   EXPECT_EQ(parsed.root, "video_setting");
   using Cells = std::vector<std::pair<std::string, std::string>>;
   const std::vector<Cells> expected{
-      {{"encode", "1"}, {"name", "R&D <1> \"hq\""}, {"width", "992"}, {"height", "976"}, {"fps", "12.5"},
-       {"video_br", "2000"}, {"audio_br", "196"}},
+      {{"encode", "1"},
+       {"name", "R&D <1> \"hq\""},
+       {"width", "992"},
+       {"height", "976"},
+       {"fps", "12.5"},
+       {"video_br", "2000"},
+       {"audio_br", "196"}},
       {{"encode", ""}, {"name", " "}, {"width", ""}, {"height", ""}, {"fps", ""}, {"video_br", ""}, {"audio_br", ""}},
-      {{"encode", ""}, {"name", "Zürich ☃"}, {"width", "32"}, {"height", "32"}, {"fps", "3"}, {"video_br", "24"},
+      {{"encode", ""},
+       {"name", "Zürich ☃"},
+       {"width", "32"},
+       {"height", "32"},
+       {"fps", "3"},
+       {"video_br", "24"},
        {"audio_br", "8"}}};
   EXPECT_EQ(parsed.streams, expected);
 
@@ -167,13 +176,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "<video_setting><STREAMS><STREAM><name>A</name></STREAM></STREAMS>"
                     "<STREAMS><STREAM><name>B</name></STREAM></STREAMS></video_setting>",
                     {{"", "A", "", "", "", "", ""}}},
-        LenientCase{"at most nine rows",
-                    "<video_setting><STREAMS><STREAM><name>1</name></STREAM><STREAM><name>2</name></STREAM>"
-                    "<STREAM><name>3</name></STREAM><STREAM><name>4</name></STREAM><STREAM><name>5</name></STREAM>"
-                    "<STREAM><name>6</name></STREAM><STREAM><name>7</name></STREAM><STREAM><name>8</name></STREAM>"
-                    "<STREAM><name>9</name></STREAM><STREAM><name>10</name></STREAM><STREAM><name>11</name></STREAM>"
-                    "<STREAM><name>12</name></STREAM></STREAMS></video_setting>",
-                    {{"", "1"}, {"", "2"}, {"", "3"}, {"", "4"}, {"", "5"}, {"", "6"}, {"", "7"}, {"", "8"}, {"", "9"}}},
+        LenientCase{
+            "at most nine rows",
+            "<video_setting><STREAMS><STREAM><name>1</name></STREAM><STREAM><name>2</name></STREAM>"
+            "<STREAM><name>3</name></STREAM><STREAM><name>4</name></STREAM><STREAM><name>5</name></STREAM>"
+            "<STREAM><name>6</name></STREAM><STREAM><name>7</name></STREAM><STREAM><name>8</name></STREAM>"
+            "<STREAM><name>9</name></STREAM><STREAM><name>10</name></STREAM><STREAM><name>11</name></STREAM>"
+            "<STREAM><name>12</name></STREAM></STREAMS></video_setting>",
+            {{"", "1"}, {"", "2"}, {"", "3"}, {"", "4"}, {"", "5"}, {"", "6"}, {"", "7"}, {"", "8"}, {"", "9"}}},
         LenientCase{"no STREAM: a file saved from an empty table", "<video_setting><STREAMS/></video_setting>", {}}));
 
 struct FailedReadCase {
@@ -197,15 +207,15 @@ TEST_P(StreamProfilesFileFailedReadTest, LeavesTheRowsAsTheyWere) {
   EXPECT_EQ(errors.empty(), c.outcome != Outcome::kCorrupt) << errors;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    StreamProfilesFileTest, StreamProfilesFileFailedReadTest,
-    ::testing::Values(FailedReadCase{"no file", nullptr, Outcome::kMissing},
-                      FailedReadCase{"empty file", "", Outcome::kCorrupt},
-                      FailedReadCase{"not XML", "default streams: Modem, ISDN", Outcome::kCorrupt},
-                      FailedReadCase{"a batch file",
-                                     "<batch_videos_settings><video_setting><STREAMS><STREAM><name>A</name>"
-                                     "</STREAM></STREAMS></video_setting></batch_videos_settings>",
-                                     Outcome::kWrongRoot}));
+INSTANTIATE_TEST_SUITE_P(StreamProfilesFileTest, StreamProfilesFileFailedReadTest,
+                         ::testing::Values(FailedReadCase{"no file", nullptr, Outcome::kMissing},
+                                           FailedReadCase{"empty file", "", Outcome::kCorrupt},
+                                           FailedReadCase{"not XML", "default streams: Modem, ISDN", Outcome::kCorrupt},
+                                           FailedReadCase{
+                                               "a batch file",
+                                               "<batch_videos_settings><video_setting><STREAMS><STREAM><name>A</name>"
+                                               "</STREAM></STREAMS></video_setting></batch_videos_settings>",
+                                               Outcome::kWrongRoot}));
 
 TEST_F(StreamProfilesFileTest, AFileTheParserHadToRepairIsRefusedWithItsMessagesAndTheRowsStay) {
   Rows six;
@@ -256,8 +266,8 @@ TEST_F(StreamProfilesFileTest, SaveMakesMissingFoldersAndFailsWhereAFileStandsIn
   EXPECT_EQ(ReadFileBytes(deep), ReadFileBytes(kShippedProfiles));
 
   WriteFileText(m_dir.file("plain"), "not a folder");
-  EXPECT_FALSE(StreamProfilesFile::Save(m_dir.file("plain") + "/default_streams.xml",
-                                        StreamsTable::factoryStreamProfiles()));
+  EXPECT_FALSE(
+      StreamProfilesFile::Save(m_dir.file("plain") + "/default_streams.xml", StreamsTable::factoryStreamProfiles()));
   EXPECT_FALSE(StreamProfilesFile::Save(m_dir.file("plain") + "/sub/default_streams.xml",
                                         StreamsTable::factoryStreamProfiles()));
 }

@@ -52,8 +52,8 @@ class StreamsInterlocksTest : public ::testing::TestWithParam<InterlockCase> {};
 
 TEST_P(StreamsInterlocksTest, AudioOnlyDecidesEverythingTheOtherTwoLeaveUntouched) {
   const InterlockCase& c = GetParam();
-  for (const State& start : {With(c.aspect, true, c.source, true, true, {}),
-                             With(c.aspect, false, c.source, false, false, {2, 3, 4, 5})}) {
+  for (const State& start :
+       {With(c.aspect, true, c.source, true, true, {}), With(c.aspect, false, c.source, false, false, {2, 3, 4, 5})}) {
     State state = start;
     StreamsInterlocks::applyAudioOnlyState(state, c.audioOnly);
     if (c.audioOnly) {

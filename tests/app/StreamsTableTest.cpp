@@ -21,16 +21,17 @@ std::vector<std::vector<std::string>> Texts(const StreamsTable::Rows& rows) {
   return texts;
 }
 
-
 TEST(StreamsTableTest, FactoryProfilesFillFiveRowsWithOnlyAdsl1TickedAndLeaveFourEmpty) {
   const std::vector<std::string> empty(7, "");
-  const std::vector<std::vector<std::string>> expected{
-      {"", "Modem", "240", "192", "10", "40", "12"},
-      {"", "ISDN", "272", "218", "18", "110", "32"},
-      {"1", "ADSL1", "320", "256", "25", "256", "40"},
-      {"", "ADSL2", "400", "320", "25", "450", "48"},
-      {"", "MEGA", "512", "410", "25", "750", "96"},
-      empty, empty, empty, empty};
+  const std::vector<std::vector<std::string>> expected{{"", "Modem", "240", "192", "10", "40", "12"},
+                                                       {"", "ISDN", "272", "218", "18", "110", "32"},
+                                                       {"1", "ADSL1", "320", "256", "25", "256", "40"},
+                                                       {"", "ADSL2", "400", "320", "25", "450", "48"},
+                                                       {"", "MEGA", "512", "410", "25", "750", "96"},
+                                                       empty,
+                                                       empty,
+                                                       empty,
+                                                       empty};
   EXPECT_EQ(Texts(StreamsTable::factoryStreamProfiles()), expected);
 }
 
@@ -61,9 +62,9 @@ TEST_P(StreamsTableRoundTest, EditedWidthOrHeightGoesUpToTheNextMultipleOfSixtee
 
 INSTANTIATE_TEST_SUITE_P(
     StreamsTableTest, StreamsTableRoundTest,
-    ::testing::Values(RoundCase{"100", "112"}, RoundCase{"1", "16"}, RoundCase{"17", "32"},
-                      RoundCase{"218", "224"}, RoundCase{"96", std::nullopt}, RoundCase{"992", std::nullopt},
-                      RoundCase{"0", std::nullopt}, RoundCase{"", std::nullopt},
+    ::testing::Values(RoundCase{"100", "112"}, RoundCase{"1", "16"}, RoundCase{"17", "32"}, RoundCase{"218", "224"},
+                      RoundCase{"96", std::nullopt}, RoundCase{"992", std::nullopt}, RoundCase{"0", std::nullopt},
+                      RoundCase{"", std::nullopt},
                       // Only the leading digits count.
                       RoundCase{"17abc", "32"}, RoundCase{"0017", "32"}, RoundCase{"12.5", "16"},
                       RoundCase{"abc", std::nullopt}, RoundCase{"-5", std::nullopt}, RoundCase{" 7", std::nullopt},

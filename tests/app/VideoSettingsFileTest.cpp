@@ -153,7 +153,8 @@ TEST_F(VideoSettingsFileTest, SavedSettingsAreByteForByteTheHandWrittenFile) {
   EXPECT_EQ(ReadFileText(path()), kFullFile);
   const auto leaves = LeavesWithLibxml(path());
   ASSERT_EQ(leaves.size(), 8u + 11u + 14u);
-  EXPECT_EQ(leaves[0], std::make_pair(std::string("/video_setting/VIDEO/input"), std::string("/in/R&D <one> clip.avi")));
+  EXPECT_EQ(leaves[0],
+            std::make_pair(std::string("/video_setting/VIDEO/input"), std::string("/in/R&D <one> clip.avi")));
   EXPECT_EQ(leaves[18], std::make_pair(std::string("/video_setting/FEATURES/video_expire"), std::string("05-03-2009")));
   EXPECT_EQ(leaves[20], std::make_pair(std::string("/video_setting/STREAMS/STREAM/name"), std::string("Web")));
 }
@@ -237,9 +238,18 @@ TEST_F(VideoSettingsFileTest, OnlyARealDateSwitchesTheExpiryOn) {
 }
 
 TEST_F(VideoSettingsFileTest, TheGainIsReadAsANumberAndKeptInItsRange) {
-  const std::pair<const char*, int> cases[] = {
-      {"-12", -12}, {"  +7", 7}, {"12abc", 12}, {"abc", 0}, {"", 0}, {"-", 0}, {"999", 36}, {"-37", -36},
-      {"99999999999999999999999", 36}, {"-99999999999999999999999", -36}, {"36", 36}, {"-36", -36}};
+  const std::pair<const char*, int> cases[] = {{"-12", -12},
+                                               {"  +7", 7},
+                                               {"12abc", 12},
+                                               {"abc", 0},
+                                               {"", 0},
+                                               {"-", 0},
+                                               {"999", 36},
+                                               {"-37", -36},
+                                               {"99999999999999999999999", 36},
+                                               {"-99999999999999999999999", -36},
+                                               {"36", 36},
+                                               {"-36", -36}};
   for (const auto& [text, gain] : cases) EXPECT_EQ(VideoSettingsFile::parseAudioGain(text), gain) << text;
 }
 
@@ -292,7 +302,13 @@ TEST_F(VideoSettingsFileTest, ALoadedFileMeansItsExtensionItsSecuredExpiryAndIts
       {false, false, false, false, true, false, true, {}},
       {false, false, true, false, false, true, true, {streamProfile::kWidth, streamProfile::kHeight}},
       {false, true, true, false, false, true, true, {streamProfile::kWidth, streamProfile::kHeight}},
-      {true, true, true, false, false, false, false,
+      {true,
+       true,
+       true,
+       false,
+       false,
+       false,
+       false,
        {streamProfile::kHeight, streamProfile::kFrameRate, streamProfile::kVideoBitrate}},
   };
   for (const Options& o : options) {

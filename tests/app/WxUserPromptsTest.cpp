@@ -84,13 +84,13 @@ TEST(WxUserPromptsTest, QuestionsHaveTheAskedDefaultAndAnswerYesOnlyForYes) {
                 ExpectMessageBox("Start encoding ?", "Framewell Professional Edition v.3",
                                  wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, wxID_NO));
   EXPECT_FALSE(answer);
-  wxTEST_DIALOG(answer = prompts.AskYesNo("Start Batch encoding ?", "Framewell", true, nullptr),
-                ExpectMessageBox("Start Batch encoding ?", "Framewell", wxYES_NO | wxYES_DEFAULT | wxICON_QUESTION,
-                                 wxID_YES));
+  wxTEST_DIALOG(
+      answer = prompts.AskYesNo("Start Batch encoding ?", "Framewell", true, nullptr),
+      ExpectMessageBox("Start Batch encoding ?", "Framewell", wxYES_NO | wxYES_DEFAULT | wxICON_QUESTION, wxID_YES));
   EXPECT_TRUE(answer);
-  wxTEST_DIALOG(answer = prompts.AskYesNo("Cancel check ?", "Framewell", false, nullptr),
-                ExpectMessageBox("Cancel check ?", "Framewell", wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION,
-                                 wxID_CANCEL));
+  wxTEST_DIALOG(
+      answer = prompts.AskYesNo("Cancel check ?", "Framewell", false, nullptr),
+      ExpectMessageBox("Cancel check ?", "Framewell", wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, wxID_CANCEL));
   EXPECT_FALSE(answer) << "closing the box is not Yes";
 }
 

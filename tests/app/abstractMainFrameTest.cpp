@@ -146,8 +146,8 @@ class abstractMainFrameTest : public ::testing::Test {
       }
       EXPECT_EQ(streams[0].codec, "vorbis");
       EXPECT_EQ(streams[1].codec, "theora");
-      decoded.push_back({streams[1].width, streams[1].height, streams[0].sampleRate, streams[0].channels,
-                         streams[0].frames});
+      decoded.push_back(
+          {streams[1].width, streams[1].height, streams[0].sampleRate, streams[0].channels, streams[0].frames});
       fs::remove(ogg);
     }
     return decoded;
@@ -304,8 +304,8 @@ TEST_F(abstractMainFrameTest, ASourceWhoseClaimsTheEncodersCannotTakeIsRefusedWi
 // ---- Whole jobs -------------------------------------------------------------------------------
 
 TEST_F(abstractMainFrameTest, AFinishedJobWritesEveryTickedProfileAndReportsItsTime) {
-  JobSettings job = Job(TestMedia::path("t.avi"), {Row("ADSL1", "320", "25", "256", "40"),
-                                                   Row("Modem", "240", "10", "40", "12")});
+  JobSettings job =
+      Job(TestMedia::path("t.avi"), {Row("ADSL1", "320", "25", "256", "40"), Row("Modem", "240", "10", "40", "12")});
   job.expireEnabled = true;
   job.expireDate = "31-12-2030";
   Build(job, "a secret phrase");
@@ -395,7 +395,11 @@ TEST_F(abstractMainFrameTest, ARerunThatIsCancelledOrFailsLeavesThePreviousFileA
   // The file of an earlier encode, which the user agreed to overwrite.
   const std::string previous = "an earlier encode of this video";
   enum class End { kCancelDuringTheRun, kTemporaryFilesGone, kNoWorker };
-  struct Case { const char* what; End end; Outcome outcome; };
+  struct Case {
+    const char* what;
+    End end;
+    Outcome outcome;
+  };
   const Case cases[] = {
       {"cancelled during the run", End::kCancelDuringTheRun, Outcome::kCancelled},
       {"temporary-files folder gone", End::kTemporaryFilesGone, Outcome::kFailed},
@@ -417,9 +421,7 @@ TEST_F(abstractMainFrameTest, ARerunThatIsCancelledOrFailsLeavesThePreviousFileA
         };
         m_prompts.Expect(Kind::kInfo, kTitle, "Encoding Canceled");
         break;
-      case End::kTemporaryFilesGone:
-        m_prompts.ExpectStartingWith(Kind::kError, kTitle, "Encoding failed\n\n");
-        break;
+      case End::kTemporaryFilesGone: m_prompts.ExpectStartingWith(Kind::kError, kTitle, "Encoding failed\n\n"); break;
       case End::kNoWorker:
         m_controller.setThreadCreation([](wxThread&) { return false; });
         m_prompts.Expect(Kind::kError, kTitle, "Can't create thread!");
@@ -529,8 +531,7 @@ TEST_F(abstractMainFrameTest, FinalizingShowsRedDotsAndTheGrowingTotal) {
     m_view.statuses.clear();
     m_controller.showFinalizing("Finalize");
     EXPECT_TRUE(m_view.red);
-    EXPECT_EQ(m_view.statuses,
-              (std::vector<wxString>{"Finalize.", "Finalize...", "Finalize......", "Finalize......"}));
+    EXPECT_EQ(m_view.statuses, (std::vector<wxString>{"Finalize.", "Finalize...", "Finalize......", "Finalize......"}));
   }
   EXPECT_EQ(yields, 6) << "window events are handled between the dots";
   m_clock.now = 20.0;
@@ -582,8 +583,7 @@ TEST_F(abstractMainFrameTest, NoPageIsWrittenWithoutTheBoxOrAfterACancel) {
 
 TEST_F(abstractMainFrameTest, WhatThePageCouldNotDoJoinsTheRunsOneReportOrWaitsForTheBatchsEnd) {
   // The player's archive is not in the data folder: the page is written all the same.
-  const std::string missing = "The player's files were not copied beside the HTML page " +
-                              m_dir.file("site/clip.htm") +
+  const std::string missing = "The player's files were not copied beside the HTML page " + m_dir.file("site/clip.htm") +
                               ":\nframewell.jar: it is not in the program's data folder " + m_dir.path();
   Build(SiteJob());
   m_prompts.ExpectStartingWith(Kind::kInfo, kTitle, "Finished Encoding    \n\nTotal Time:     ")
@@ -653,9 +653,10 @@ TEST_F(abstractMainFrameTest, WithoutADirectoryTheUserIsAskedUntilOneIsStored) {
 TEST_F(abstractMainFrameTest, AHomeFolderThatCannotBeStoredIsReported) {
   // The configuration's folder cannot be made below a regular file.
   WriteFileText(m_dir.file("config"), "not a folder");
-  m_prompts.Expect(Kind::kQuestion, "Framewell temporary files direcotry manager",
-                   "Your temporary files directory is not defined. Do you want to set it? (if no you mantain default "
-                   "direcotry) ")
+  m_prompts
+      .Expect(Kind::kQuestion, "Framewell temporary files direcotry manager",
+              "Your temporary files directory is not defined. Do you want to set it? (if no you mantain default "
+              "direcotry) ")
       .Answer(false);
   m_prompts.Expect(Kind::kPlain, "Message", "Unable to save default directory!!");
   EXPECT_EQ(m_controller.getTempDir(nullptr), "");

@@ -94,9 +94,9 @@ TEST_F(iisManagerTest, OkConfirmsTheNewStateCancelAndTheCloseBoxTurnItBack) {
     const char* extension;
   };
   const Case cases[] = {
-      {true, Action::kOk, 1, true, "jpg"},          {true, Action::kCancel, 0, false, "fwf"},
-      {true, Action::kCloseBox, 0, false, "fwf"},   {false, Action::kOk, 1, false, "fwf"},
-      {false, Action::kCancel, 0, true, "jpg"},     {false, Action::kCloseBox, 0, true, "jpg"},
+      {true, Action::kOk, 1, true, "jpg"},        {true, Action::kCancel, 0, false, "fwf"},
+      {true, Action::kCloseBox, 0, false, "fwf"}, {false, Action::kOk, 1, false, "fwf"},
+      {false, Action::kCancel, 0, true, "jpg"},   {false, Action::kCloseBox, 0, true, "jpg"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "opened " << c.opened << ", action " << static_cast<int>(c.action));

@@ -90,9 +90,9 @@ TEST_F(tmpFileRootDialogTest, YesOpensTheDialogOnTheHomeFolderAndOkStoresIt) {
                ASSERT_NE(Text(d), nullptr);
                EXPECT_EQ(Text(d)->GetValue(), m_test.folders.home()) << "nothing stored: the home folder";
                EXPECT_EQ(Text(d)->GetToolTipText(), "insert the directory where storage temporary files");
-               const std::pair<int, const char*> buttons[] = {
-                   {tmpFileRootDialog::kIdBrowse, "Browse"}, {tmpFileRootDialog::kIdOk, "Ok"},
-                   {tmpFileRootDialog::kIdCancel, "Cancel"}};
+               const std::pair<int, const char*> buttons[] = {{tmpFileRootDialog::kIdBrowse, "Browse"},
+                                                              {tmpFileRootDialog::kIdOk, "Ok"},
+                                                              {tmpFileRootDialog::kIdCancel, "Cancel"}};
                for (const auto& [id, label] : buttons) EXPECT_EQ(d.FindWindow(id)->GetLabel(), label);
                Press(d, tmpFileRootDialog::kIdOk);
                EXPECT_FALSE(d.IsModal());
@@ -166,11 +166,12 @@ TEST_F(tmpFileRootDialogTest, AConfigurationThatCannotBeWrittenIsReportedAndChan
   std::filesystem::remove(file);
   std::filesystem::create_directories(file);
   m_test.prompts.Expect(Kind::kPlain, "Message", "Unable to save directory!!");
-  WithDialog([&] { OpenFromMenu(); }, [&](tmpFileRootDialog& d) {
-    Text(d)->SetValue(chosen);
-    Press(d, tmpFileRootDialog::kIdOk);
-    EXPECT_FALSE(d.IsModal());
-  });
+  WithDialog([&] { OpenFromMenu(); },
+             [&](tmpFileRootDialog& d) {
+               Text(d)->SetValue(chosen);
+               Press(d, tmpFileRootDialog::kIdOk);
+               EXPECT_FALSE(d.IsModal());
+             });
   m_test.prompts.VerifyAllShown();
   EXPECT_EQ(frame->tempDir(), m_test.folders.home()) << "the directory in use stays";
 }

@@ -67,9 +67,8 @@ TEST_P(AudioConverterTest, ConvertsAWholeToneToTheOutputFormat) {
   AudioConverter converter(c.inChannels, c.inRate, c.outChannels, c.outRate);
   ASSERT_TRUE(converter.status().ok());
   EXPECT_EQ(converter.hasResampler(), c.resampler);
-  const int64_t expectedBuffer = c.resampler ? int64_t{std::max(c.inRate, c.outRate)} *
-                                                   std::max(c.inChannels, c.outChannels) * 40
-                                             : 0;
+  const int64_t expectedBuffer =
+      c.resampler ? int64_t{std::max(c.inRate, c.outRate)} * std::max(c.inChannels, c.outChannels) * 40 : 0;
   EXPECT_EQ(converter.bufferSize(), expectedBuffer);
 
   const std::vector<uint8_t> tone = Tone(c.inChannels, c.inRate, c.inRate, 441.0, 16000);
@@ -120,9 +119,13 @@ TEST_F(AudioConverterTest, ScalesByTheGainAndLimitsToPlusMinusOne) {
     int16_t sample;
     float expected;
   };
-  const Case cases[] = {{2.0f, 20000, 1.0f},    {2.0f, -20000, -1.0f}, {0.5f, 16384, 0.25f},
-                        {1.0f, -32768, -1.0f},  {1.0f, 32767, 32767.0f / 32768.0f},
-                        {1.0f, 16384, 0.5f},    {0.0f, 12345, 0.0f}};
+  const Case cases[] = {{2.0f, 20000, 1.0f},
+                        {2.0f, -20000, -1.0f},
+                        {0.5f, 16384, 0.25f},
+                        {1.0f, -32768, -1.0f},
+                        {1.0f, 32767, 32767.0f / 32768.0f},
+                        {1.0f, 16384, 0.5f},
+                        {0.0f, 12345, 0.0f}};
   for (const Case& c : cases) {
     AudioConverter converter(2, 44100, 2, 44100);
     converter.setGain(c.gain);

@@ -76,13 +76,15 @@ INSTANTIATE_TEST_SUITE_P(
         // 300 ms late: 52920 bytes of silence, then the audio is in step again.
         GapCase{"LateBy300", 2, 44100, {{4410, 400, 52920}, {4410, 500, 0}}},
         // Three seconds late: one second of silence per block until in step.
-        GapCase{"LateBy3000", 2, 44100, {{4410, 3100, 176400}, {4410, 3200, 176400}, {4410, 3300, 176400},
-                                         {4410, 3400, 0}}},
+        GapCase{"LateBy3000",
+                2,
+                44100,
+                {{4410, 3100, 176400}, {4410, 3200, 176400}, {4410, 3300, 176400}, {4410, 3400, 0}}},
         // Once open, the gap is filled down to 20 ms, below the 200 ms that opens it.
         GapCase{"RemainderBelowTheOpeningLimit", 2, 44100, {{4410, 1150, 176400}, {4410, 1250, 8820}, {4410, 1350, 0}}},
         // 22050 Hz mono: 44100 bytes a second; the cap is two seconds here.
-        GapCase{"Mono22050", 1, 22050,
-                {{2205, 400, 13230}, {2205, 5500, 176400}, {2205, 5600, 44100}, {2205, 5700, 0}}},
+        GapCase{
+            "Mono22050", 1, 22050, {{2205, 400, 13230}, {2205, 5500, 176400}, {2205, 5600, 44100}, {2205, 5700, 0}}},
         // A block stamped before the expected end opens nothing.
         GapCase{"TimesSteppingBack", 2, 44100, {{4410, 100, 0}, {4410, 50, 0}, {4410, 250, 0}}},
         // A block that ends before the expected end while a gap is being filled
@@ -93,4 +95,3 @@ INSTANTIATE_TEST_SUITE_P(
         // No format: nothing to measure, every block passes.
         GapCase{"NoFormat", 0, 0, {{4410, 5000, 0}}}),
     [](const ::testing::TestParamInfo<GapCase>& info) { return info.param.name; });
-

@@ -73,8 +73,8 @@ TEST_F(AudioSampleDistributorTest, BroadcastsReachEveryConsumerInListOrder) {
   distributor.broadcastFormat(2, 48000);
   distributor.broadcastStart();
   distributor.broadcastEnd();
-  EXPECT_EQ(log, (std::vector<std::string>{"a format 2 48000", "b format 2 48000", "a begin", "b begin", "a end",
-                                           "b end"}));
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"a format 2 48000", "b format 2 48000", "a begin", "b begin", "a end", "b end"}));
 }
 
 // Every consumer releases inside consume: if the references were taken one by

@@ -31,7 +31,8 @@ TEST_F(AudioSampleTest, CopyAllocatesThreeBlocksAndGrowsOnlyForALongerBlock) {
     int64_t capacity;
     bool samePointer;
   };
-  const Step steps[] = {{2000, 6000, false}, {4000, 6000, true}, {6000, 6000, true}, {7000, 21000, false}, {100, 21000, true}};
+  const Step steps[] = {
+      {2000, 6000, false}, {4000, 6000, true}, {6000, 6000, true}, {7000, 21000, false}, {100, 21000, true}};
   const uint8_t* previous = nullptr;
   uint8_t seed = 1;
   for (const Step& step : steps) {

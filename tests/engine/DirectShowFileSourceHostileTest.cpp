@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/sources/DirectShowFileSource.h"
 #include "engine/EncodeJob.h"
-#include "engine/sources/MediaFileInfo.h"
 #include "engine/aeEngineFactory.h"
+#include "engine/sources/DirectShowFileSource.h"
+#include "engine/sources/MediaFileInfo.h"
 #include "tests/engine/FakeMediaDet.h"
 #include "tests/support/FfmpegTools.h"
 #include "tests/support/HFrameTestReader.h"
@@ -40,8 +40,7 @@ const TestTempDir& Fixtures() {
 std::string Make(const std::string& name, const std::string& arguments) {
   const std::string path = Fixtures().file(name);
   if (!FileExists(path)) {
-    const std::string command =
-        "ffmpeg -nostdin -hide_banner -loglevel error -y " + arguments + " '" + path + "' 2>&1";
+    const std::string command = "ffmpeg -nostdin -hide_banner -loglevel error -y " + arguments + " '" + path + "' 2>&1";
     std::string output;
     EXPECT_EQ(RunCommand(command, &output), 0) << command << "\n" << output;
   }
@@ -101,9 +100,7 @@ void AviVideoRate(std::vector<uint8_t>& b) {
   PutLe32(b, strh + 32, 1000000000);    // dwRate
 }
 void Mp4VideoTimescale(std::vector<uint8_t>& b, uint32_t scale) { PutBe32(b, Find(b, "mdhd") + 16, scale); }
-void Mp4AudioTimescale(std::vector<uint8_t>& b) {
-  PutBe32(b, Find(b, "mdhd", Find(b, "mdhd") + 4) + 16, 44100 * 1000);
-}
+void Mp4AudioTimescale(std::vector<uint8_t>& b) { PutBe32(b, Find(b, "mdhd", Find(b, "mdhd") + 4) + 16, 44100 * 1000); }
 void FlvDuration(std::vector<uint8_t>& b) { PutBeDouble(b, Find(b, "duration") + 9, 1e12); }
 
 struct HostileCase {
@@ -121,39 +118,47 @@ std::string Avi() { return Make("clip.avi", kClip + "-c:v mpeg4 -c:a pcm_s16le -
 std::string Wav() { return Make("tone.wav", "-f lavfi -i sine=duration=2 -ac 2 -c:a pcm_s16le"); }
 
 const HostileCase kCases[] = {
-    {"HighSpeed240", [] {
-       return Make("fast240.mp4", "-f lavfi -i testsrc=size=160x120:rate=240:duration=2 -f lavfi -i sine=duration=2 "
-                                  "-c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac");
-     }, false, "", 2.0},
-    {"HighSpeed1000", [] {
-       return Make("fast1000.mkv", "-f lavfi -i testsrc=size=64x48:rate=1000:duration=2 -f lavfi -i sine=duration=2 "
-                                   "-c:v mpeg4 -c:a pcm_s16le");
-     }, false, "", 2.0},
-    {"TwoVideoStreams", [] {
-       return Make("twovideo.mkv", "-f lavfi -i testsrc=size=160x120:rate=10:duration=2 "
-                                   "-f lavfi -i testsrc=size=160x120:rate=30:duration=2 -f lavfi -i sine=duration=2 "
-                                   "-map 0 -map 1 -map 2 -c:v mpeg4 -c:a pcm_s16le");
-     }, false, "", 2.0},
+    {"HighSpeed240",
+     [] {
+       return Make("fast240.mp4",
+                   "-f lavfi -i testsrc=size=160x120:rate=240:duration=2 -f lavfi -i sine=duration=2 "
+                   "-c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac");
+     },
+     false, "", 2.0},
+    {"HighSpeed1000",
+     [] {
+       return Make("fast1000.mkv",
+                   "-f lavfi -i testsrc=size=64x48:rate=1000:duration=2 -f lavfi -i sine=duration=2 "
+                   "-c:v mpeg4 -c:a pcm_s16le");
+     },
+     false, "", 2.0},
+    {"TwoVideoStreams",
+     [] {
+       return Make("twovideo.mkv",
+                   "-f lavfi -i testsrc=size=160x120:rate=10:duration=2 "
+                   "-f lavfi -i testsrc=size=160x120:rate=30:duration=2 -f lavfi -i sine=duration=2 "
+                   "-map 0 -map 1 -map 2 -c:v mpeg4 -c:a pcm_s16le");
+     },
+     false, "", 2.0},
     {"ThirtyTwoChannels", [] { return Make("c32.wav", ManyChannels(32)); }, true, "", 2.0},
     {"SixtyFourChannels", [] { return Make("c64.wav", ManyChannels(64)); }, true, "", 2.0},
     {"ClaimOfOneHertz", [] { return Edited(Wav(), "rate1.wav", [](auto& b) { WavRate(b, 1); }); }, true,
      "sample rate of 1 Hz", 0},
     {"ClaimOfAGigahertz", [] { return Edited(Wav(), "rate1g.wav", [](auto& b) { WavRate(b, 1000000000); }); }, true,
      "sample rate of 1000000000 Hz", 0},
-    {"AviVideoRateOfAGigahertz", [] { return Edited(Avi(), "rate1g.avi", AviVideoRate); }, false,
-     "frames per second", 0},
+    {"AviVideoRateOfAGigahertz", [] { return Edited(Avi(), "rate1g.avi", AviVideoRate); }, false, "frames per second",
+     0},
     // Its only length was the video's, and black video needs one to end.
-    {"AviVideoRateOfAGigahertzAudioOnly", [] { return Edited(Avi(), "rate1g.avi", AviVideoRate); }, true,
-     "no length", 0},
-    {"VideoTimescaleOfOne", [] { return Edited(Aac(), "ts1.mp4", [](auto& b) { Mp4VideoTimescale(b, 1); }); },
-     false, "frames per second", 0},
-    {"VideoTimescaleOfZero", [] { return Edited(Aac(), "ts0.mp4", [](auto& b) { Mp4VideoTimescale(b, 0); }); },
-     false, "frames per second", 0},
-    {"AudioTimescaleAThousandTimesTooFine", [] { return Edited(Aac(), "ats.mp4", Mp4AudioTimescale); }, false, "",
-     2.5},
-    {"FlvClaimingAnEternity", [] {
-       return Edited(Make("clip.flv", kClip + "-c:v flv -c:a libmp3lame -ar 44100"), "eternal.flv", FlvDuration);
-     }, false, "", 2.5},
+    {"AviVideoRateOfAGigahertzAudioOnly", [] { return Edited(Avi(), "rate1g.avi", AviVideoRate); }, true, "no length",
+     0},
+    {"VideoTimescaleOfOne", [] { return Edited(Aac(), "ts1.mp4", [](auto& b) { Mp4VideoTimescale(b, 1); }); }, false,
+     "frames per second", 0},
+    {"VideoTimescaleOfZero", [] { return Edited(Aac(), "ts0.mp4", [](auto& b) { Mp4VideoTimescale(b, 0); }); }, false,
+     "frames per second", 0},
+    {"AudioTimescaleAThousandTimesTooFine", [] { return Edited(Aac(), "ats.mp4", Mp4AudioTimescale); }, false, "", 2.5},
+    {"FlvClaimingAnEternity",
+     [] { return Edited(Make("clip.flv", kClip + "-c:v flv -c:a libmp3lame -ar 44100"), "eternal.flv", FlvDuration); },
+     false, "", 2.5},
 };
 
 }  // namespace

@@ -3,22 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 #include <future>
 #include <memory>
 #include <string>
 #include <thread>
 
-#include "engine/samples/AudioSampleDistributor.h"
-#include "engine/sources/DirectShowAudioSource.h"
-#include "engine/sources/DirectShowVideoSource.h"
-#include "engine/samples/VideoSampleDistributor.h"
 #include "engine/encoders/TheoraEncoder.h"
 #include "engine/encoders/VorbisEncoder.h"
-#include "engine/runtime/aeEngineContext.h"
-#include "engine/streams/aeFileOutputStream.h"
 #include "engine/ogg/aeStreamManager.h"
+#include "engine/runtime/aeEngineContext.h"
+#include "engine/samples/AudioSampleDistributor.h"
+#include "engine/samples/VideoSampleDistributor.h"
+#include "engine/sources/DirectShowAudioSource.h"
+#include "engine/sources/DirectShowVideoSource.h"
+#include "engine/streams/aeFileOutputStream.h"
 #include "tests/engine/FakeMediaDet.h"
 #include "tests/engine/RecordingConsumers.h"
 #include "tests/support/TestFiles.h"
@@ -46,7 +46,8 @@ class DirectShowFileSourceTest : public ::testing::Test {
   }
   std::unique_ptr<DirectShowFileSource> probe(std::vector<FakeMediaDet::Stream> streams, bool opens = true,
                                               const std::string& path = kNoFile) {
-    return std::make_unique<DirectShowFileSource>(&context, path, std::make_unique<FakeMediaDet>(std::move(streams), opens));
+    return std::make_unique<DirectShowFileSource>(&context, path,
+                                                  std::make_unique<FakeMediaDet>(std::move(streams), opens));
   }
   static void runToEnd(DirectShowFileSource& source) {
     source.run();
@@ -64,7 +65,8 @@ struct ProbeCase {
 };
 void PrintTo(const ProbeCase& c, std::ostream* os) { *os << c.name; }
 
-class DirectShowFileSourceProbeTest : public DirectShowFileSourceTest, public ::testing::WithParamInterface<ProbeCase> {};
+class DirectShowFileSourceProbeTest : public DirectShowFileSourceTest,
+                                      public ::testing::WithParamInterface<ProbeCase> {};
 
 TEST_P(DirectShowFileSourceProbeTest, ProbeSetsKindClipEndAndFrameRate) {
   const ProbeCase& c = GetParam();
@@ -174,7 +176,8 @@ INSTANTIATE_TEST_SUITE_P(Inputs, DirectShowFileSourceFileTest,
                                            FileCase{"t50.mp4", 50, 44100, 2}, FileCase{"six.m4a", 0, 44100, 3}),
                          [](const auto& info) {
                            std::string name = info.param.file;
-                           for (char& ch : name) if (ch == '.') ch = '_';
+                           for (char& ch : name)
+                             if (ch == '.') ch = '_';
                            return name;
                          });
 
@@ -329,7 +332,8 @@ TEST_F(DirectShowFileSourceTest, SoundEncodedFromTheSourceDecodesToTheWindowsLen
 
   // Decoded by the ffmpeg tool, not by anything of ours.
   const std::string pcm = dir.file("sound.raw");
-  const std::string command = "ffmpeg -nostdin -v error -i '" + dir.file("sound.ogg") + "' -f s16le -ac 2 -ar 44100 '" + pcm + "'";
+  const std::string command =
+      "ffmpeg -nostdin -v error -i '" + dir.file("sound.ogg") + "' -f s16le -ac 2 -ar 44100 '" + pcm + "'";
   ASSERT_EQ(std::system(command.c_str()), 0);
   const double frames = static_cast<double>(ReadFileBytes(pcm).size()) / 4;
   // The end sample carries no sound of its own: the last block is not heard twice.
@@ -369,8 +373,9 @@ TEST_F(DirectShowFileSourceTest, EveryInputTypeEncodesThroughBothEncodersToAPlay
     EXPECT_TRUE(picture.status().ok()) << name << ": " << picture.status().message();
 
     const std::string report = dir.file("report.txt");
-    const std::string command = "ffprobe -v error -count_frames -show_entries stream=codec_name,nb_read_frames -of csv=p=0 '" +
-                                dir.file("job.ogg") + "' > '" + report + "'";
+    const std::string command =
+        "ffprobe -v error -count_frames -show_entries stream=codec_name,nb_read_frames -of csv=p=0 '" +
+        dir.file("job.ogg") + "' > '" + report + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << name;
     const std::vector<uint8_t> bytes = ReadFileBytes(report);
     const std::string text(bytes.begin(), bytes.end());

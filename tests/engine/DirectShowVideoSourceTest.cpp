@@ -38,9 +38,9 @@ TEST_F(DirectShowVideoSourceTest, NewRendererHasNoRateAndNoCrops) {
 }
 
 TEST_F(DirectShowVideoSourceTest, AcceptsTheEightPictureSubtypesAndReadsTheSizeFromTheFormat) {
-  for (const dsl::Guid& subtype : {dsl::MEDIASUBTYPE_YV12, dsl::MEDIASUBTYPE_IYUV, dsl::MEDIASUBTYPE_YUY2,
-                                   dsl::MEDIASUBTYPE_UYVY, dsl::MEDIASUBTYPE_YVYU, dsl::MEDIASUBTYPE_AYUV,
-                                   dsl::MEDIASUBTYPE_RGB32, dsl::MEDIASUBTYPE_RGB24}) {
+  for (const dsl::Guid& subtype :
+       {dsl::MEDIASUBTYPE_YV12, dsl::MEDIASUBTYPE_IYUV, dsl::MEDIASUBTYPE_YUY2, dsl::MEDIASUBTYPE_UYVY,
+        dsl::MEDIASUBTYPE_YVYU, dsl::MEDIASUBTYPE_AYUV, dsl::MEDIASUBTYPE_RGB32, dsl::MEDIASUBTYPE_RGB24}) {
     EXPECT_EQ(renderer.CheckMediaType(dsl::MediaType::Video(subtype, 320, 240, 0)), dsl::S_OK);
     EXPECT_EQ(renderer.frameWidth(), 320);
     EXPECT_EQ(renderer.frameHeight(), 240);

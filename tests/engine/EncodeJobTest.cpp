@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/sources/aeAVFileSource.h"
 #include "engine/aeEngineFactory.h"
+#include "engine/sources/aeAVFileSource.h"
 #include "platform/CaptureDeviceBackend.h"
 #include "platform/VirtualCaptureDeviceBackend.h"
 #include "tests/support/FfmpegTools.h"
@@ -76,8 +76,6 @@ class EncodeJobTest : public ::testing::Test {
   TestTempDir m_temporaryFiles;
   aeEngineFactory m_factory;
 
-
-
   EncodeJobDescription Job(const std::string& input) {
     EncodeJobDescription job;
     job.input = input;
@@ -114,8 +112,7 @@ TEST_F(EncodeJobTest, AJobThatCannotBeginIsRefusedByOpenWithItsCause) {
        "must start before it ends"},
       {"endless clip window", [](EncodeJobDescription& j) { j.clipEnd = 1.0 / 0.0; }, "finite times"},
       {"no profile", [](EncodeJobDescription& j) { j.profiles.clear(); }, "no stream profile"},
-      {"input that is no media", [&](EncodeJobDescription& j) { j.input = TestMedia::path("text.avi"); },
-       "cannot be"},
+      {"input that is no media", [&](EncodeJobDescription& j) { j.input = TestMedia::path("text.avi"); }, "cannot be"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

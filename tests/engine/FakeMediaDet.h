@@ -20,12 +20,14 @@ class FakeMediaDet : public dsl::MediaDet {
   static Stream Audio(double length, int channels = 2, int rate = 44100) {
     return Stream{dsl::MEDIATYPE_Audio, dsl::MediaType::AudioPcm(channels, rate), length, 0.0, dsl::S_FALSE};
   }
-  static Stream Video(double length, double rate, dsl::HRESULT rateAnswer = dsl::S_OK, int width = 320, int height = 240) {
+  static Stream Video(double length, double rate, dsl::HRESULT rateAnswer = dsl::S_OK, int width = 320,
+                      int height = 240) {
     return Stream{dsl::MEDIATYPE_Video, dsl::MediaType::Video(dsl::MEDIASUBTYPE_IYUV, width, height, 400000), length,
                   rate, rateAnswer};
   }
 
-  explicit FakeMediaDet(std::vector<Stream> streams, bool opens = true) : m_streams(std::move(streams)), m_opens(opens) {}
+  explicit FakeMediaDet(std::vector<Stream> streams, bool opens = true)
+      : m_streams(std::move(streams)), m_opens(opens) {}
 
   dsl::HRESULT put_Filename(const std::string&) override { return m_opens ? dsl::S_OK : dsl::VFW_E_UNKNOWN_FILE_TYPE; }
   dsl::HRESULT get_OutputStreams(long* count) override {

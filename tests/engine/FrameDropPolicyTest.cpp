@@ -52,14 +52,13 @@ TEST_P(FrameDropPolicyCaseTest, KeepsTheFramesTheRateRatioAllowsAndAlwaysTheLast
   EXPECT_EQ(Run(c.inputRate, c.outputRate, c.frames), c.kept);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rates, FrameDropPolicyCaseTest,
-    ::testing::Values(DropCase{"HalfRateLastFrameForced", 25.0, 12.5, 9, {1, 2, 4, 6, 8, 9}},
-                      DropCase{"HalfRateLastFrameOnItsTurn", 25.0, 12.5, 10, {1, 2, 4, 6, 8, 10}},
-                      DropCase{"EqualRatesKeepAll", 25.0, 25.0, 5, {1, 2, 3, 4, 5}},
-                      DropCase{"TwoFifthsOfTheRate", 25.0, 10.0, 4, {1, 3, 4}},
-                      DropCase{"LoneLastFrame", 25.0, 5.0, 1, {1}}),
-    [](const ::testing::TestParamInfo<DropCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Rates, FrameDropPolicyCaseTest,
+                         ::testing::Values(DropCase{"HalfRateLastFrameForced", 25.0, 12.5, 9, {1, 2, 4, 6, 8, 9}},
+                                           DropCase{"HalfRateLastFrameOnItsTurn", 25.0, 12.5, 10, {1, 2, 4, 6, 8, 10}},
+                                           DropCase{"EqualRatesKeepAll", 25.0, 25.0, 5, {1, 2, 3, 4, 5}},
+                                           DropCase{"TwoFifthsOfTheRate", 25.0, 10.0, 4, {1, 3, 4}},
+                                           DropCase{"LoneLastFrame", 25.0, 5.0, 1, {1}}),
+                         [](const ::testing::TestParamInfo<DropCase>& info) { return info.param.name; });
 
 TEST_F(FrameDropPolicyTest, LongRunAtNtscToPalKeepsTheExpectedShareWithoutDrift) {
   // Kept frames follow floor(n x 25 / 29.97) + 1 = 2503 after 3000 frames.

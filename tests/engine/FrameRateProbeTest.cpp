@@ -17,9 +17,9 @@ TEST_F(FrameRateProbeTest, DisplayRateIsBroughtToAWholeOrHalfFrame) {
   struct Case {
     double rate, shown;
   };
-  for (const Case& c : {Case{29.97, 29.5}, Case{25.2, 25.0}, Case{12.3, 12.5}, Case{25.0, 25.0}, Case{14.75, 14.5},
-                        Case{0.0, 0.0}, Case{std::numeric_limits<double>::quiet_NaN(), 0.0},
-                        Case{std::numeric_limits<double>::infinity(), 0.0}}) {
+  for (const Case& c :
+       {Case{29.97, 29.5}, Case{25.2, 25.0}, Case{12.3, 12.5}, Case{25.0, 25.0}, Case{14.75, 14.5}, Case{0.0, 0.0},
+        Case{std::numeric_limits<double>::quiet_NaN(), 0.0}, Case{std::numeric_limits<double>::infinity(), 0.0}}) {
     EXPECT_EQ(FrameRateProbe::roundToHalf(c.rate), c.shown) << c.rate;
   }
 }
@@ -40,7 +40,8 @@ TEST_F(FrameRateProbeTest, MeasuresTheRateOfTheFilesVideo) {
 }
 
 TEST_F(FrameRateProbeTest, NoPictureGivesNoRateRatherThanADivisionByZero) {
-  for (const std::string& path : {TestMedia::path("t.mp3"), TestMedia::path("text.avi"), std::string("/nonexistent.avi")}) {
+  for (const std::string& path :
+       {TestMedia::path("t.mp3"), TestMedia::path("text.avi"), std::string("/nonexistent.avi")}) {
     FrameRateProbe probe(&context, path, 10000, 0);
     EXPECT_EQ(probe.measuredRate(), 0.0) << path;
     EXPECT_EQ(probe.frameRate(), 0.0) << path;

@@ -14,7 +14,7 @@ namespace {
 struct SlotCase {
   std::string name;
   double outputRate;
-  int64_t spacingMs;  // between sample start times, from 0
+  int64_t spacingMs;             // between sample start times, from 0
   std::vector<int32_t> repeats;  // per sample; the last sample is flagged
 };
 
@@ -46,16 +46,15 @@ TEST_P(FrameTimestampPolicyTest, FillsTheOutputSlotsThatStartBeforeEachSample) {
   EXPECT_EQ(repeats, c.repeats);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rates, FrameTimestampPolicyTest,
-    ::testing::Values(SlotCase{"FortyMsAt25", 25.0, 40, {0, 1, 1, 1, 1}},
-                      SlotCase{"TwentyMsAt25", 25.0, 20, {0, 1, 0, 1}},
-                      SlotCase{"TwentyMsAt25LastOnASlot", 25.0, 20, {0, 1, 0, 1, 1}},
-                      SlotCase{"FortyMsAt50", 50.0, 40, {0, 2, 2}},
-                      SlotCase{"LoneLastSampleAtZero", 25.0, 0, {1}},
-                      SlotCase{"HundredMsAt25FillsGaps", 25.0, 100, {0, 3, 2, 3}},
-                      SlotCase{"NoOutputRateNeverDividesByZero", 0.0, 40, {0, 1, 1}}),
-    [](const ::testing::TestParamInfo<SlotCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Rates, FrameTimestampPolicyTest,
+                         ::testing::Values(SlotCase{"FortyMsAt25", 25.0, 40, {0, 1, 1, 1, 1}},
+                                           SlotCase{"TwentyMsAt25", 25.0, 20, {0, 1, 0, 1}},
+                                           SlotCase{"TwentyMsAt25LastOnASlot", 25.0, 20, {0, 1, 0, 1, 1}},
+                                           SlotCase{"FortyMsAt50", 50.0, 40, {0, 2, 2}},
+                                           SlotCase{"LoneLastSampleAtZero", 25.0, 0, {1}},
+                                           SlotCase{"HundredMsAt25FillsGaps", 25.0, 100, {0, 3, 2, 3}},
+                                           SlotCase{"NoOutputRateNeverDividesByZero", 0.0, 40, {0, 1, 1}}),
+                         [](const ::testing::TestParamInfo<SlotCase>& info) { return info.param.name; });
 
 TEST(FrameTimestampPolicyRateTest, MayRaiseTheRate) {
   FrameTimestampPolicy policy;

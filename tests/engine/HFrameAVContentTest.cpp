@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "engine/container/SeekIndexContent.h"
-#include "engine/streams/aeFileOutputStream.h"
 #include "engine/container/aeHFrameWriter.h"
+#include "engine/streams/aeFileOutputStream.h"
 #include "tests/engine/ScriptedAVEncoder.h"
 #include "tests/engine/TemporaryFileMode.h"
 #include "tests/support/HFrameTestReader.h"
@@ -64,8 +64,8 @@ TEST_F(aeHFrameAVContentTest, MetadataFollowsTheEncodersStreams) {
   const std::vector<std::string> common = {"content-id", "content-type", "content-name"};
   const std::vector<std::string> tail = {"required-bitrate", "content-duration", "encryption-mode", "encryption-key"};
   const std::vector<std::string> audioKeys = {"audio-bitrate", "audio-channels", "audio-sample-rate"};
-  const std::vector<std::string> videoKeys = {"video-bitrate", "video-width", "video-height", "video-fps-num",
-                                              "video-fps-den", "video-description"};
+  const std::vector<std::string> videoKeys = {"video-bitrate", "video-width",   "video-height",
+                                              "video-fps-num", "video-fps-den", "video-description"};
   auto join = [](std::vector<std::vector<std::string>> parts) {
     std::vector<std::string> all;
     for (auto& p : parts) all.insert(all.end(), p.begin(), p.end());

@@ -81,9 +81,9 @@ TEST_F(HFrameOutputTest, WritesEveryProfileWithItsSeekIndexPreferredProfileFirst
 
   HFrameTestFile file;
   ASSERT_EQ(ReadHFrameFile(outPath(), &file), "");
-  EXPECT_EQ(MetaKeys(file.meta), (std::vector<std::string>{"vendor", "encoder-version", "security-model", "use-security",
-                                                           "security-key", "content-expire-date", "encoder-type",
-                                                           "feature-mask"}));
+  EXPECT_EQ(MetaKeys(file.meta),
+            (std::vector<std::string>{"vendor", "encoder-version", "security-model", "use-security", "security-key",
+                                      "content-expire-date", "encoder-type", "feature-mask"}));
   EXPECT_EQ(MetaValue(file.meta, "security-key"), "phrase");
   ASSERT_EQ(file.contents.size(), 4u);
   std::vector<std::string> order;
@@ -128,7 +128,11 @@ TEST_F(HFrameOutputTest, CancelBeforeStartStillSignalsTheEnd) {
 }
 
 TEST_F(HFrameOutputTest, FailuresAreReportedAfterTheEventNotAnnouncedAsFinished) {
-  struct Case { const char* what; std::string output; bool badTemporaryDirectory; };
+  struct Case {
+    const char* what;
+    std::string output;
+    bool badTemporaryDirectory;
+  };
   const Case cases[] = {
       {"output in a missing folder", "/nonexistent-dir/movie.fwf", false},
       {"disk full", "/dev/full", false},

@@ -26,8 +26,10 @@ std::string MakeColourClip(const TestTempDir& dir) {
       "ffmpeg -v error -y -f lavfi -i sine=frequency=440:sample_rate=44100:duration=3 "
       "-f lavfi -i color=c=red:s=160x120:r=25:d=1 -f lavfi -i color=c=lime:s=160x120:r=25:d=1 "
       "-f lavfi -i color=c=blue:s=160x120:r=25:d=1 "
-      "-filter_complex '[1:v][2:v][3:v]concat=n=3:v=1:a=0,drawbox=x=0:y=0:w=iw:h=ih/4:color=white:t=fill[v]' -map 0:a -map '[v]' "
-      "-c:a pcm_s16le -c:v mpeg4 -q:v 2 -g 10 '" + path + "' 2>&1";
+      "-filter_complex '[1:v][2:v][3:v]concat=n=3:v=1:a=0,drawbox=x=0:y=0:w=iw:h=ih/4:color=white:t=fill[v]' -map 0:a "
+      "-map '[v]' "
+      "-c:a pcm_s16le -c:v mpeg4 -q:v 2 -g 10 '" +
+      path + "' 2>&1";
   std::string output;
   EXPECT_EQ(RunCommand(command, &output), 0) << output;
   return path;
@@ -37,8 +39,8 @@ std::string MakeColourClip(const TestTempDir& dir) {
 // centre and near its top.
 std::string DecodeJpeg(const std::string& path, int* width, int* height, Rgb* centre, Rgb* top) {
   std::string size;
-  if (RunCommand("ffprobe -v error -show_entries stream=codec_name,width,height -of csv=p=0 '" + path + "'",
-                 &size) != 0)
+  if (RunCommand("ffprobe -v error -show_entries stream=codec_name,width,height -of csv=p=0 '" + path + "'", &size) !=
+      0)
     return "ffprobe failed: " + size;
   std::istringstream fields(size);
   std::string codec, w, h;
@@ -82,11 +84,10 @@ TEST_F(MediaFileInfoSnapshotTest, WritesTheFrameShownAtThePositionAtTheAskedSize
   };
   const Rgb red{255, 0, 0}, green{0, 255, 0}, blue{0, 0, 255};
   const Case cases[] = {
-      {0.5, -1, -1, red, 160, 120},   // the probed size
-      {1.5, 64, 48, green, 64, 48},
-      {2.5, 33, 17, blue, 33, 17},    // odd sides
-      {-4.0, 80, 60, red, 80, 60},    // before the start: the first frame
-      {100.0, 80, -1, blue, 80, 120},  // past the end: the last frame
+      {0.5, -1, -1, red, 160, 120},                                 // the probed size
+      {1.5, 64, 48, green, 64, 48},   {2.5, 33, 17, blue, 33, 17},  // odd sides
+      {-4.0, 80, 60, red, 80, 60},                                  // before the start: the first frame
+      {100.0, 80, -1, blue, 80, 120},                               // past the end: the last frame
   };
   int n = 0;
   for (const Case& c : cases) {

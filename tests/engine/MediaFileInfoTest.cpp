@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/sources/DirectShowFileSource.h"
 #include "engine/runtime/aeEngineContext.h"
+#include "engine/sources/DirectShowFileSource.h"
 #include "tests/engine/FakeMediaDet.h"
 #include "tests/support/TestMedia.h"
 
@@ -43,29 +43,30 @@ TEST_P(MediaFileInfoFileTest, AnswersForEachKindOfFile) {
   info.release();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, MediaFileInfoFileTest,
-    ::testing::Values(InfoCase{"t.avi", true, true, true, true, 320, 240, 25, 2, 44100, 3},
-                      InfoCase{"t.mp4", true, true, true, true, 320, 240, 25, 2, 44100, 3},
-                      InfoCase{"t.mpg", true, true, true, true, 320, 240, 25, 1, 44100, 3},
-                      InfoCase{"t.3gp", true, true, true, true, 176, 144, 15, 1, 22050, 3},
-                      InfoCase{"portrait.mov", true, true, true, true, 240, 320, 29.97, 1, 48000, 3},
-                      InfoCase{"t50.mp4", true, true, true, true, 320, 240, 50, 1, 44100, 2},
-                      InfoCase{"t.mp3", true, true, true, false, 0, 0, 0, 1, 44100, 3},
-                      InfoCase{"cover.mp3", true, true, true, false, 0, 0, 0, 1, 44100, 3},
-                      InfoCase{"subs.mkv", true, true, true, true, 320, 240, 25, 2, 44100, 3},
-                      InfoCase{"odd.avi", true, true, true, true, 320, 240, 25, 1, 44100, 2},
-                      InfoCase{"vonly.avi", true, true, false, true, 320, 240, 25, 0, 0, 3},
-                      InfoCase{"four.mkv", false, false, false, false, 0, 0, 0, 0, 0, 0},
-                      InfoCase{"text.avi", false, false, false, false, 0, 0, 0, 0, 0, 0},
-                      InfoCase{"empty.avi", false, false, false, false, 0, 0, 0, 0, 0, 0},
-                      InfoCase{"broken.mp4", false, false, false, false, 0, 0, 0, 0, 0, 0},
-                      InfoCase{"badaudio.wav", true, false, false, false, 0, 0, 0, 0, 0, 0}),
-    [](const auto& info) {
-      std::string name = info.param.file;
-      for (char& ch : name) if (ch == '.') ch = '_';
-      return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Files, MediaFileInfoFileTest,
+                         ::testing::Values(InfoCase{"t.avi", true, true, true, true, 320, 240, 25, 2, 44100, 3},
+                                           InfoCase{"t.mp4", true, true, true, true, 320, 240, 25, 2, 44100, 3},
+                                           InfoCase{"t.mpg", true, true, true, true, 320, 240, 25, 1, 44100, 3},
+                                           InfoCase{"t.3gp", true, true, true, true, 176, 144, 15, 1, 22050, 3},
+                                           InfoCase{"portrait.mov", true, true, true, true, 240, 320, 29.97, 1, 48000,
+                                                    3},
+                                           InfoCase{"t50.mp4", true, true, true, true, 320, 240, 50, 1, 44100, 2},
+                                           InfoCase{"t.mp3", true, true, true, false, 0, 0, 0, 1, 44100, 3},
+                                           InfoCase{"cover.mp3", true, true, true, false, 0, 0, 0, 1, 44100, 3},
+                                           InfoCase{"subs.mkv", true, true, true, true, 320, 240, 25, 2, 44100, 3},
+                                           InfoCase{"odd.avi", true, true, true, true, 320, 240, 25, 1, 44100, 2},
+                                           InfoCase{"vonly.avi", true, true, false, true, 320, 240, 25, 0, 0, 3},
+                                           InfoCase{"four.mkv", false, false, false, false, 0, 0, 0, 0, 0, 0},
+                                           InfoCase{"text.avi", false, false, false, false, 0, 0, 0, 0, 0, 0},
+                                           InfoCase{"empty.avi", false, false, false, false, 0, 0, 0, 0, 0, 0},
+                                           InfoCase{"broken.mp4", false, false, false, false, 0, 0, 0, 0, 0, 0},
+                                           InfoCase{"badaudio.wav", true, false, false, false, 0, 0, 0, 0, 0, 0}),
+                         [](const auto& info) {
+                           std::string name = info.param.file;
+                           for (char& ch : name)
+                             if (ch == '.') ch = '_';
+                           return name;
+                         });
 
 TEST_F(MediaFileInfoTest, UndecodableVideoIsNoVideoAndNotRendered) {
   MediaFileInfo info(&context, TestMedia::path("nocodec.avi"));
@@ -85,8 +86,9 @@ TEST_F(MediaFileInfoTest, MissingFileIsNotValid) {
 
 TEST_F(MediaFileInfoTest, MoreThanThreeStreamsIsNotValidAndNothingElseIsReported) {
   using S = FakeMediaDet;
-  MediaFileInfo info(&context, "/nonexistent.avi",
-                     std::make_unique<S>(std::vector<S::Stream>{S::Video(3, 25), S::Video(3, 25), S::Audio(3), S::Audio(3)}));
+  MediaFileInfo info(
+      &context, "/nonexistent.avi",
+      std::make_unique<S>(std::vector<S::Stream>{S::Video(3, 25), S::Video(3, 25), S::Audio(3), S::Audio(3)}));
   EXPECT_FALSE(info.isValid());
   EXPECT_FALSE(info.hasAudio());
   EXPECT_FALSE(info.hasVideo());

@@ -8,11 +8,11 @@
 #include <set>
 #include <thread>
 
-#include "engine/encoders/AudioEncoderSettings.h"
-#include "engine/container/HFrameOutput.h"
-#include "engine/encoders/VideoEncoderSettings.h"
 #include "engine/aeEngineFactory.h"
+#include "engine/container/HFrameOutput.h"
 #include "engine/container/aeSimpleOggOutput.h"
+#include "engine/encoders/AudioEncoderSettings.h"
+#include "engine/encoders/VideoEncoderSettings.h"
 #include "tests/engine/SyntheticAVSource.h"
 #include "tests/support/FfmpegTools.h"
 #include "tests/support/HFrameTestReader.h"
@@ -23,8 +23,8 @@ namespace {
 constexpr std::int64_t kJobLimitMs = 60000;
 
 // Sets up one profile the way the job builder does: audio wrapper first.
-std::unique_ptr<NorvaleAvEncoder> MakeProfile(aeEngineFactory& factory, const std::string& name, int width,
-                                              int height, double fps, int videoBitrate, int audioBitrate) {
+std::unique_ptr<NorvaleAvEncoder> MakeProfile(aeEngineFactory& factory, const std::string& name, int width, int height,
+                                              double fps, int videoBitrate, int audioBitrate) {
   std::unique_ptr<NorvaleAvEncoder> encoder = factory.createAvEncoder();
   encoder->setName(name);
   encoder->createAudioEncoder(name);
@@ -78,9 +78,9 @@ std::string CheckPlainOggPageOrder(const std::vector<std::uint8_t>& bytes, int a
     lastStart = start;
     lastSerial = page.serial;
     if (page.granule < 0) continue;  // no packet ends on it
-    const std::int64_t samples = page.serial == 0 ? page.granule * 1000 / audioRate
-                                                  : ((page.granule >> shift) + (page.granule & ((1 << shift) - 1))) *
-                                                        1000 / fps;
+    const std::int64_t samples = page.serial == 0
+                                     ? page.granule * 1000 / audioRate
+                                     : ((page.granule >> shift) + (page.granule & ((1 << shift) - 1))) * 1000 / fps;
     endMs[page.serial] = samples;
   }
   if (ended != std::set<int>{0, 1}) return "a stream without its last page";
@@ -105,7 +105,12 @@ class NorvaleAvEncoderTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(NorvaleAvEncoderTest, ProgressIsTheWrittenShareOfTheClipPlusOne) {
-  struct Case { bool finished; std::int64_t timeMs; double start, end; std::int32_t source, expected; };
+  struct Case {
+    bool finished;
+    std::int64_t timeMs;
+    double start, end;
+    std::int32_t source, expected;
+  };
   const Case cases[] = {
       {false, 30000, 10, 70, 7, 51},
       {false, 0, 10, 70, 7, 1},
@@ -175,7 +180,12 @@ TEST_F(NorvaleAvEncoderTest, EncodesAProfileEndToEndWithReadableProgress) {
 
   HFrameTestFile file;
   ASSERT_EQ(ReadHFrameFile(m_dir.file("job.fwf"), &file), "");
-  struct Expect { int id; int width, height; std::int64_t frames; const char* fpsNum; };
+  struct Expect {
+    int id;
+    int width, height;
+    std::int64_t frames;
+    const char* fpsNum;
+  };
   // The 12.5 fps profile keeps frames 1, 2, 4, ... 74 and always the last: 39 of 75.
   for (const Expect& e : {Expect{0, 320, 240, 75, "25000"}, Expect{1, 160, 128, 39, "12500"}}) {
     const HFrameTestContent* av = file.byId(e.id);
@@ -276,9 +286,8 @@ TEST_F(NorvaleAvEncoderTest, WritesAProfileAsAPlainOggFileThatDecodes) {
   EXPECT_EQ(streams[1].height, 240);
   EXPECT_EQ(streams[1].frames, 75);
   std::string duration;
-  ASSERT_EQ(RunCommand("ffprobe -v error -show_entries format=duration -of default=nw=1:nk=1 '" + path + "'",
-                       &duration),
-            0);
+  ASSERT_EQ(
+      RunCommand("ffprobe -v error -show_entries format=duration -of default=nw=1:nk=1 '" + path + "'", &duration), 0);
   EXPECT_NEAR(std::atof(duration.c_str()), 3.0, 0.1) << duration;
   EXPECT_EQ(CheckPlainOggPageOrder(ReadFileBytes(path), 44100, 25), "");
   EXPECT_EQ(m_dir.entries(), std::vector<std::string>{"web.ogg"});

@@ -75,7 +75,7 @@ TEST(OggPageQueueTest, ClosedQueueHandsOutWhatIsLeftThenNothing) {
   queue.push(Record(1));
   queue.push(Record(2));
   queue.close();
-  queue.close();  // harmless
+  queue.close();          // harmless
   queue.push(Record(3));  // discarded
 
   EXPECT_EQ(queue.pop()->samples(), 1);

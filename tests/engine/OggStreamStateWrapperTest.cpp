@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
-#include "engine/streams/IOutputStream.h"
 #include "engine/ogg/OggPageRecord.h"
 #include "engine/runtime/aeEvent.h"
+#include "engine/streams/IOutputStream.h"
 #include "tests/support/HFrameTestReader.h"
 
 // The pages are checked by the tests' Ogg reader, which is the Ogg library's own:
@@ -193,8 +193,7 @@ class OggStreamStateWrapperTest : public ::testing::Test {
     ogg_packet packet = MakePacket(m_packets.back(), m_number++, false);
     ASSERT_TRUE(wrapper.headerPacketIn(&packet).ok());
   }
-  void Data(OggStreamStateWrapper& wrapper, std::int64_t samples, bool sync, bool eos,
-            std::size_t size = 100) {
+  void Data(OggStreamStateWrapper& wrapper, std::int64_t samples, bool sync, bool eos, std::size_t size = 100) {
     m_packets.push_back(PacketBytes(m_number, size));
     ogg_packet packet = MakePacket(m_packets.back(), m_number++, eos);
     ASSERT_TRUE(wrapper.packetIn(&packet, samples, sync).ok());
@@ -202,8 +201,7 @@ class OggStreamStateWrapperTest : public ::testing::Test {
   // Header pages then data pages read back: the same packets in order, intact,
   // one logical stream, first page bos, only the last page eos when `eos`.
   void ExpectReparsesToSubmittedPackets(const OggStreamStateWrapper& wrapper,
-                                        const std::vector<std::unique_ptr<OggPageRecord>>& data,
-                                        int serial, bool eos) {
+                                        const std::vector<std::unique_ptr<OggPageRecord>>& data, int serial, bool eos) {
     std::vector<const OggPageRecord*> all = HeaderPages(wrapper);
     for (const auto& page : data) all.push_back(page.get());
     Reparsed back = Reparse(Written(all));
@@ -263,9 +261,8 @@ struct AttributionCase {
 };
 void PrintTo(const AttributionCase& c, std::ostream* out) { *out << c.name; }
 
-class OggStreamStateWrapperAttributionTest
-    : public OggStreamStateWrapperTest,
-      public ::testing::WithParamInterface<AttributionCase> {};
+class OggStreamStateWrapperAttributionTest : public OggStreamStateWrapperTest,
+                                             public ::testing::WithParamInterface<AttributionCase> {};
 
 // Small packets: the library itself ends a data page only at end of stream,
 // so every other page end here comes from the flush threshold.
@@ -305,27 +302,23 @@ INSTANTIATE_TEST_SUITE_P(
                         {{3072, 0, true}}},
         AttributionCase{"SecondSyncBeforeAPageIsDropped",
                         0,
-                        {{1024, false, false}, {1024, true, false}, {1024, true, false},
-                         {1024, false, true}},
+                        {{1024, false, false}, {1024, true, false}, {1024, true, false}, {1024, false, true}},
                         {{4096, 1024, true}}},
-        AttributionCase{"NoSyncPacketNoSyncPoint",
-                        0,
-                        {{1024, false, false}, {1024, false, true}},
-                        {{2048, -1, true}}},
+        AttributionCase{"NoSyncPacketNoSyncPoint", 0, {{1024, false, false}, {1024, false, true}}, {{2048, -1, true}}},
         AttributionCase{"SyncMarksFirstSyncPacketSinceThePreviousPage",
                         2048,
-                        {{1024, true, false}, {1024, false, false},
-                         {1024, true, false}, {1024, true, false},
-                         {1024, false, false}, {1024, false, false},
+                        {{1024, true, false},
+                         {1024, false, false},
+                         {1024, true, false},
+                         {1024, true, false},
+                         {1024, false, false},
+                         {1024, false, false},
                          {1024, false, true}},
-                        {{2048, 0, false}, {2048, 2048, false}, {2048, -1, false},
-                         {1024, -1, true}}},
+                        {{2048, 0, false}, {2048, 2048, false}, {2048, -1, false}, {1024, -1, true}}},
         AttributionCase{"SyncPositionsPassTwoToThe31",
                         1,
                         {{3'000'000'000, false, false}, {1024, true, false}, {1024, true, true}},
-                        {{3'000'000'000, -1, false},
-                         {1024, 3'000'000'000, false},
-                         {1024, 3'000'001'024, true}}}),
+                        {{3'000'000'000, -1, false}, {1024, 3'000'000'000, false}, {1024, 3'000'001'024, true}}}),
     [](const ::testing::TestParamInfo<AttributionCase>& info) { return info.param.name; });
 
 // Page ends chosen by the library: a second stream state fed the same packets

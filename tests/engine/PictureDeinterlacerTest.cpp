@@ -7,17 +7,20 @@
 
 namespace {
 
-int Filter(int m2, int m1, int c, int p1, int p2) { return std::clamp((-m2 + 4 * m1 + 2 * c + 4 * p1 - p2 + 4) >> 3, 0, 255); }
+int Filter(int m2, int m1, int c, int p1, int p2) {
+  return std::clamp((-m2 + 4 * m1 + 2 * c + 4 * p1 - p2 + 4) >> 3, 0, 255);
+}
 
 }  // namespace
 
 TEST(PictureDeinterlacerTest, RebuildsOddRowsFromTheOriginalNeighboursWithEdgeRowsRepeated) {
   const int rows[8] = {10, 200, 30, 0, 50, 255, 70, 90};
   std::vector<uint8_t> plane(8 * 3);
-  for (int r = 0; r < 8; ++r) std::fill(plane.begin() + r * 3, plane.begin() + r * 3 + 3, static_cast<uint8_t>(rows[r]));
+  for (int r = 0; r < 8; ++r)
+    std::fill(plane.begin() + r * 3, plane.begin() + r * 3 + 3, static_cast<uint8_t>(rows[r]));
   PictureDeinterlacer::deinterlacePlane(plane.data(), 3, 3, 8);
-  const int expected[8] = {10, Filter(10, 10, 200, 30, 0), 30, Filter(200, 30, 0, 50, 255), 50,
-                           Filter(0, 50, 255, 70, 90), 70, Filter(255, 70, 90, 90, 90)};
+  const int expected[8] = {10, Filter(10, 10, 200, 30, 0), 30, Filter(200, 30, 0, 50, 255),
+                           50, Filter(0, 50, 255, 70, 90), 70, Filter(255, 70, 90, 90, 90)};
   for (int r = 0; r < 8; ++r) EXPECT_EQ(plane[r * 3 + 2], expected[r]) << "row " << r;
 }
 

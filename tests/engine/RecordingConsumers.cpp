@@ -87,8 +87,8 @@ void RecordingAudioConsumer::note(RefCountedSample* sample, ConsumerRecord& reco
     record.bytes += audio->length();
 }
 
-void RecordingVideoConsumer::setInputFormat(int32_t width, int32_t height, double frameRate, int32_t, int32_t,
-                                            int32_t, int32_t) {
+void RecordingVideoConsumer::setInputFormat(int32_t width, int32_t height, double frameRate, int32_t, int32_t, int32_t,
+                                            int32_t) {
   std::lock_guard<std::mutex> guard(m_lock);
   ++m_record.formats;
   m_record.width = width;

@@ -45,12 +45,13 @@ TEST(StageThreadTest, TheThreadCarriesItsNameCutToWhatTheSystemHolds) {
   std::string name;
   StageThread thread;
   ASSERT_TRUE(thread
-                  .start("A Very Long Stage Name", [&] {
-                    char buffer[32] = {};
-                    pthread_getname_np(pthread_self(), buffer, sizeof buffer);
-                    name = buffer;
-                    return Status::Ok();
-                  })
+                  .start("A Very Long Stage Name",
+                         [&] {
+                           char buffer[32] = {};
+                           pthread_getname_np(pthread_self(), buffer, sizeof buffer);
+                           name = buffer;
+                           return Status::Ok();
+                         })
                   .ok());
   thread.join();
   EXPECT_EQ(name, "A Very Long Sta");
@@ -61,11 +62,12 @@ TEST(StageThreadTest, EveryJoinerReturnsOnlyOnceTheThreadHasEnded) {
   std::atomic<bool> ended{false};
   StageThread thread;
   ASSERT_TRUE(thread
-                  .start("Waiting Stage", [&] {
-                    while (!release.load()) std::this_thread::yield();
-                    ended.store(true);
-                    return Status::Ok();
-                  })
+                  .start("Waiting Stage",
+                         [&] {
+                           while (!release.load()) std::this_thread::yield();
+                           ended.store(true);
+                           return Status::Ok();
+                         })
                   .ok());
   EXPECT_TRUE(thread.started());
   std::atomic<int> returnedEarly{0};
@@ -89,10 +91,11 @@ TEST(StageThreadTest, AThreadAskedToYieldRunsAtItsNiceValue) {
   StageThread thread;
   thread.setNiceness(5);
   ASSERT_TRUE(thread
-                  .start("Yielding Stage", [&] {
-                    seen = getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
-                    return Status::Ok();
-                  })
+                  .start("Yielding Stage",
+                         [&] {
+                           seen = getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
+                           return Status::Ok();
+                         })
                   .ok());
   thread.join();
   // A value below the program's own would need privileges: it then stays.

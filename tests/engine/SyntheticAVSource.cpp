@@ -49,7 +49,8 @@ void SyntheticAVSource::deliverVideo() {
   const std::int64_t frameTime = static_cast<std::int64_t>(10000000.0 / m_shape.frameRate);
   for (int i = 0; i < m_shape.frames && !m_stopped; ++i) {
     for (int row = 0; row < h; ++row)
-      for (int col = 0; col < w; ++col) y[static_cast<std::size_t>(row * w + col)] = static_cast<std::uint8_t>(col + row + 4 * i);
+      for (int col = 0; col < w; ++col)
+        y[static_cast<std::size_t>(row * w + col)] = static_cast<std::uint8_t>(col + row + 4 * i);
     VideoSample* sample = factory.getSample(planes, true);
     sample->setTimes(i * frameTime, (i + 1) * frameTime);
     sample->setLast(i == m_shape.frames - 1);
@@ -70,8 +71,8 @@ void SyntheticAVSource::deliverAudio() {
     block.resize(static_cast<std::size_t>(frames * m_shape.channels));
     for (std::int64_t f = 0; f < frames; ++f)
       for (int c = 0; c < m_shape.channels; ++c)
-        block[static_cast<std::size_t>(f * m_shape.channels + c)] =
-            static_cast<std::int16_t>(8000 * std::sin(2 * M_PI * 440.0 * static_cast<double>(at + f) / m_shape.sampleRate));
+        block[static_cast<std::size_t>(f * m_shape.channels + c)] = static_cast<std::int16_t>(
+            8000 * std::sin(2 * M_PI * 440.0 * static_cast<double>(at + f) / m_shape.sampleRate));
     AudioSample* sample = factory.getSample(reinterpret_cast<const std::uint8_t*>(block.data()),
                                             static_cast<std::int32_t>(block.size() * 2), true);
     sample->setTimes(at * 10000000 / m_shape.sampleRate, (at + frames) * 10000000 / m_shape.sampleRate);

@@ -10,10 +10,10 @@
 #include <cstdint>
 #include <thread>
 
+#include "engine/runtime/aeEvent.h"
 #include "engine/samples/AudioSampleDistributor.h"
 #include "engine/samples/VideoSampleDistributor.h"
 #include "engine/sources/aeAVSource.h"
-#include "engine/runtime/aeEvent.h"
 
 class SyntheticAVSource : public aeAVSource {
  public:

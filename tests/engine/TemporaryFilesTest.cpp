@@ -34,7 +34,10 @@ TEST(TemporaryFilesTest, CleanUpRemovesOnlyOurUnheldFilesFromTheFolderAndTheJour
   TemporaryFileMode mode(false, journal);
   EXPECT_TRUE(fs::is_directory(data.file("state"))) << "the journal's folder is made when it is set";
 
-  struct Entry { std::string path; bool removed; };
+  struct Entry {
+    std::string path;
+    bool removed;
+  };
   const Entry inFolder[] = {
       {tmp.file("fwtmp-AbC123"), true},             // a content file of a dead run
       {tmp.file(".movie.fwf.fwtmp-x1Y2z3"), true},  // a media file written beside its final name
@@ -76,8 +79,7 @@ TEST(TemporaryFilesTest, CleanUpRemovesOnlyOurUnheldFilesFromTheFolderAndTheJour
   EXPECT_EQ(ReadFileText(out.file("important.fwf")), "the user's");
   EXPECT_TRUE(FileExists(runningContent.path()));
   EXPECT_TRUE(runningContent.write("abc", 3).ok()) << "the running copy goes on";
-  EXPECT_EQ(Lines(ReadFileText(journal)),
-            (std::vector<std::string>{journalBefore[3], journalBefore[4]}))
+  EXPECT_EQ(Lines(ReadFileText(journal)), (std::vector<std::string>{journalBefore[3], journalBefore[4]}))
       << "only the files still held stay in the journal";
 
   // Once the running copy has gone, its names go at the next start.

@@ -20,12 +20,12 @@
 #include "engine/encoders/FrameTimestampPolicy.h"
 #include "engine/ogg/OggPageRecord.h"
 #include "engine/ogg/OggPageSource.h"
+#include "engine/ogg/aeStreamManager.h"
+#include "engine/runtime/aeEngineContext.h"
 #include "engine/samples/VideoSample.h"
 #include "engine/samples/VideoSampleDistributor.h"
 #include "engine/samples/VideoSampleFactory.h"
-#include "engine/runtime/aeEngineContext.h"
 #include "engine/streams/aeFileOutputStream.h"
-#include "engine/ogg/aeStreamManager.h"
 #include "tests/support/HFrameTestReader.h"
 #include "tests/support/TestFiles.h"
 
@@ -43,7 +43,10 @@ constexpr uint8_t kWhite = 235;
 // A planar 4:2:0 frame as the renderer produces it.
 struct Picture {
   Picture(int w, int h, uint8_t luma = kGrey)
-      : width(w), height(h), y(static_cast<size_t>(w) * h, luma), u((static_cast<size_t>(w) * h) >> 2, 128),
+      : width(w),
+        height(h),
+        y(static_cast<size_t>(w) * h, luma),
+        u((static_cast<size_t>(w) * h) >> 2, 128),
         v((static_cast<size_t>(w) * h) >> 2, 128) {}
 
   void FillLuma(int x0, int y0, int x1, int y1, uint8_t luma) {
@@ -157,7 +160,8 @@ Decoded DecodeBytes(const std::vector<uint8_t>& bytes) {
       th_decode_ycbcr_out(decoder, ycbcr);
       std::vector<uint8_t> rows;
       for (uint32_t row = 0; row < info.pic_height; ++row) {
-        const unsigned char* line = ycbcr[0].data + static_cast<ptrdiff_t>(row + info.pic_y) * ycbcr[0].stride + info.pic_x;
+        const unsigned char* line =
+            ycbcr[0].data + static_cast<ptrdiff_t>(row + info.pic_y) * ycbcr[0].stride + info.pic_x;
         rows.insert(rows.end(), line, line + info.pic_width);
       }
       d.luma.push_back(std::move(rows));
@@ -250,8 +254,8 @@ class TheoraEncoderTest : public ::testing::Test {
  protected:
   // Encodes `pictures`, 40 ms apart, through a fake renderer; the last one is
   // flagged when `flagLast`.
-  void Encode(TheoraEncoder& encoder, const std::vector<Picture>& pictures, double frameRate = 25.0,
-              Crops crops = {}, bool flagLast = true) {
+  void Encode(TheoraEncoder& encoder, const std::vector<Picture>& pictures, double frameRate = 25.0, Crops crops = {},
+              bool flagLast = true) {
     FakeRenderer renderer(pictures.front().width, pictures.front().height, frameRate, crops);
     renderer.distributor().addConsumer(&encoder);
     renderer.Start();
@@ -353,27 +357,109 @@ INSTANTIATE_TEST_SUITE_P(
     Formats, TheoraEncoderFormatTest,
     ::testing::Values(
         FormatCase{"NothingSet", 320, 240, 25.0, {}, 0, 0, 0.0, Policy::kNone, 750000, 320, 240, 25000, false},
-        FormatCase{"CropLeftRightWidth300", 320, 240, 25.0, {0, 0, 8, 8}, 300, 0, 0.0, Policy::kNone, 750000, 304,
-                   240, 25000, true},
-        FormatCase{"DropPolicyKeepsInputRateBelowSetRate", 320, 240, 25.0, {}, 0, 0, 30.0, Policy::kDrop, 750000,
-                   320, 240, 25000, false},
-        FormatCase{"TimestampPolicyRaisesRate", 320, 240, 25.0, {}, 0, 0, 30.0, Policy::kTimestamp, 750000, 320,
-                   240, 30000, false},
-        FormatCase{"DropPolicyLowersRate", 320, 240, 25.0, {}, 0, 0, 12.5, Policy::kDrop, 750000, 320, 240, 12500,
-                   false},
-        FormatCase{"AudioOnlyBlackSize", 320, 240, 25.0, {}, 48, 32, 25.0, Policy::kNone, 8000, 48, 32, 25000,
+        FormatCase{"CropLeftRightWidth300",
+                   320,
+                   240,
+                   25.0,
+                   {0, 0, 8, 8},
+                   300,
+                   0,
+                   0.0,
+                   Policy::kNone,
+                   750000,
+                   304,
+                   240,
+                   25000,
                    true},
+        FormatCase{"DropPolicyKeepsInputRateBelowSetRate",
+                   320,
+                   240,
+                   25.0,
+                   {},
+                   0,
+                   0,
+                   30.0,
+                   Policy::kDrop,
+                   750000,
+                   320,
+                   240,
+                   25000,
+                   false},
+        FormatCase{"TimestampPolicyRaisesRate",
+                   320,
+                   240,
+                   25.0,
+                   {},
+                   0,
+                   0,
+                   30.0,
+                   Policy::kTimestamp,
+                   750000,
+                   320,
+                   240,
+                   30000,
+                   false},
+        FormatCase{
+            "DropPolicyLowersRate", 320, 240, 25.0, {}, 0, 0, 12.5, Policy::kDrop, 750000, 320, 240, 12500, false},
+        FormatCase{"AudioOnlyBlackSize", 320, 240, 25.0, {}, 48, 32, 25.0, Policy::kNone, 8000, 48, 32, 25000, true},
         FormatCase{"BitRate500000", 320, 240, 29.97, {}, 0, 0, 0.0, Policy::kNone, 500000, 320, 240, 29970, false},
-        FormatCase{"SourceWithoutRateEncodesAt25", 320, 240, -1.0, {}, 0, 0, 0.0, Policy::kNone, 750000, 320, 240,
-                   25000, false},
-        FormatCase{"UnusableSetRateIgnored", 320, 240, 25.0, {}, 0, 0, 0.0001, Policy::kTimestamp, 750000, 320, 240,
-                   25000, false},
-        FormatCase{"CropAtTheSameSizeIsStillApplied", 320, 240, 25.0, {0, 0, 16, 0}, 0, 0, 0.0, Policy::kNone,
-                   750000, 320, 240, 25000, true},
-        FormatCase{"ImpossibleCropIsIgnored", 320, 240, 25.0, {0, 0, 200, 200}, 0, 0, 0.0, Policy::kNone, 750000,
-                   320, 240, 25000, false},
-        FormatCase{"OddSizeRaisedTo16", 321, 241, 25.0, {}, 0, 0, 0.0, Policy::kNone, 750000, 336, 256, 25000,
-                   true}),
+        FormatCase{"SourceWithoutRateEncodesAt25",
+                   320,
+                   240,
+                   -1.0,
+                   {},
+                   0,
+                   0,
+                   0.0,
+                   Policy::kNone,
+                   750000,
+                   320,
+                   240,
+                   25000,
+                   false},
+        FormatCase{"UnusableSetRateIgnored",
+                   320,
+                   240,
+                   25.0,
+                   {},
+                   0,
+                   0,
+                   0.0001,
+                   Policy::kTimestamp,
+                   750000,
+                   320,
+                   240,
+                   25000,
+                   false},
+        FormatCase{"CropAtTheSameSizeIsStillApplied",
+                   320,
+                   240,
+                   25.0,
+                   {0, 0, 16, 0},
+                   0,
+                   0,
+                   0.0,
+                   Policy::kNone,
+                   750000,
+                   320,
+                   240,
+                   25000,
+                   true},
+        FormatCase{"ImpossibleCropIsIgnored",
+                   320,
+                   240,
+                   25.0,
+                   {0, 0, 200, 200},
+                   0,
+                   0,
+                   0.0,
+                   Policy::kNone,
+                   750000,
+                   320,
+                   240,
+                   25000,
+                   false},
+        FormatCase{"OddSizeRaisedTo16", 321, 241, 25.0, {}, 0, 0, 0.0, Policy::kNone, 750000, 336, 256, 25000, true}),
     [](const ::testing::TestParamInfo<FormatCase>& info) { return info.param.name; });
 
 // --- streams -----------------------------------------------------------------
@@ -501,8 +587,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PolicyCase{"HalfRateTenFrames", Policy::kDrop, 12.5, kFrameTime, 10, 6},
                       // Repeated frames carry the end flag on the final repetition only.
                       PolicyCase{"TimestampsAtDoubleRateRepeatEachFrame", Policy::kTimestamp, 50.0, kFrameTime, 5, 8},
-                      PolicyCase{"TimestampsAtHalfSpacingDropEverySecond", Policy::kTimestamp, 25.0, kFrameTime / 2,
-                                 5, 3},
+                      PolicyCase{"TimestampsAtHalfSpacingDropEverySecond", Policy::kTimestamp, 25.0, kFrameTime / 2, 5,
+                                 3},
                       PolicyCase{"LoneTimestampedSampleIsEncodedOnce", Policy::kTimestamp, 25.0, kFrameTime, 1, 1}),
     [](const ::testing::TestParamInfo<PolicyCase>& info) { return info.param.name; });
 
@@ -560,21 +646,53 @@ INSTANTIATE_TEST_SUITE_P(
     Pictures, TheoraEncoderScaleTest,
     ::testing::Values(
         // The cut band must not survive because the output keeps the input size.
-        ScaleCase{"CropLeftBandAtTheSameSize", WithLuma(Picture(64, 48), 0, 0, 16, 48, kWhite), {0, 0, 16, 0}, 0, 0,
-                  64, 48, {{0, 24, kGrey}, {32, 24, kGrey}, {63, 24, kGrey}}, 150},
-        ScaleCase{"CropTopBandToASmallerHeight", WithLuma(Picture(64, 64), 0, 0, 64, 16, kWhite), {16, 0, 0, 0}, 0,
-                  48, 64, 48, {{32, 0, kGrey}, {32, 47, kGrey}}, 150},
+        ScaleCase{"CropLeftBandAtTheSameSize",
+                  WithLuma(Picture(64, 48), 0, 0, 16, 48, kWhite),
+                  {0, 0, 16, 0},
+                  0,
+                  0,
+                  64,
+                  48,
+                  {{0, 24, kGrey}, {32, 24, kGrey}, {63, 24, kGrey}},
+                  150},
+        ScaleCase{"CropTopBandToASmallerHeight",
+                  WithLuma(Picture(64, 64), 0, 0, 64, 16, kWhite),
+                  {16, 0, 0, 0},
+                  0,
+                  48,
+                  64,
+                  48,
+                  {{32, 0, kGrey}, {32, 47, kGrey}},
+                  150},
         // 320 less 8 + 8 is 304: the columns map one to one, shifted by 8.
         ScaleCase{"CropBothSidesToWidth300",
                   WithLuma(WithLuma(WithLuma(Picture(320, 240), 0, 0, 8, 240, kWhite), 312, 0, 320, 240, kWhite), 160,
                            0, 176, 240, kWhite),
-                  {0, 0, 8, 8}, 300, 0, 304, 240,
+                  {0, 0, 8, 8},
+                  300,
+                  0,
+                  304,
+                  240,
                   {{0, 120, kGrey}, {303, 120, kGrey}, {140, 120, kGrey}, {159, 120, kWhite}, {180, 120, kGrey}},
                   255},
-        ScaleCase{"UpscaleKeepsLeftAndRightHalves", WithLuma(Picture(32, 32, 40), 16, 0, 32, 32, 200), {}, 64, 64, 64,
-                  64, {{8, 32, 40}, {24, 8, 40}, {40, 56, 200}, {60, 32, 200}}, 255},
-        ScaleCase{"TopHalfStaysOnTop", WithLuma(Picture(32, 32, 40), 0, 0, 32, 16, 200), {}, 48, 48, 48, 48,
-                  {{24, 4, 200}, {24, 44, 40}}, 255}),
+        ScaleCase{"UpscaleKeepsLeftAndRightHalves",
+                  WithLuma(Picture(32, 32, 40), 16, 0, 32, 32, 200),
+                  {},
+                  64,
+                  64,
+                  64,
+                  64,
+                  {{8, 32, 40}, {24, 8, 40}, {40, 56, 200}, {60, 32, 200}},
+                  255},
+        ScaleCase{"TopHalfStaysOnTop",
+                  WithLuma(Picture(32, 32, 40), 0, 0, 32, 16, 200),
+                  {},
+                  48,
+                  48,
+                  48,
+                  48,
+                  {{24, 4, 200}, {24, 44, 40}},
+                  255}),
     [](const ::testing::TestParamInfo<ScaleCase>& info) { return info.param.name; });
 
 // --- ending ------------------------------------------------------------------

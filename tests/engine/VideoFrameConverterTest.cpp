@@ -119,13 +119,11 @@ TEST_F(VideoFrameConverterTest, RefusesFramesItCannotConvertWithoutReadingPastTh
     size_t length;
   };
   const Case cases[] = {
-      {dsl::MEDIASUBTYPE_RGB24, 3, 2, 18},  // odd width
-      {dsl::MEDIASUBTYPE_RGB32, 2, 3, 24},  // odd height
-      {dsl::MEDIASUBTYPE_AYUV, 3, 3, 36},
-      {dsl::MEDIASUBTYPE_IYUV, 4, 4, 10},   // too short
-      {dsl::MEDIASUBTYPE_YUY2, 4, 4, 16},
-      {dsl::MEDIASUBTYPE_RGB24, 4, 4, 20},
-      {dsl::MEDIATYPE_Video, 4, 4, 24},     // not a subtype
+      {dsl::MEDIASUBTYPE_RGB24, 3, 2, 18},                                      // odd width
+      {dsl::MEDIASUBTYPE_RGB32, 2, 3, 24},                                      // odd height
+      {dsl::MEDIASUBTYPE_AYUV, 3, 3, 36},  {dsl::MEDIASUBTYPE_IYUV, 4, 4, 10},  // too short
+      {dsl::MEDIASUBTYPE_YUY2, 4, 4, 16},  {dsl::MEDIASUBTYPE_RGB24, 4, 4, 20},
+      {dsl::MEDIATYPE_Video, 4, 4, 24},  // not a subtype
   };
   for (const Case& c : cases) {
     VideoFrameConverter converter(c.width, c.height, c.subtype);

@@ -16,14 +16,14 @@
 #include "engine/encoders/AudioConverter.h"
 #include "engine/encoders/AudioGapFiller.h"
 #include "engine/encoders/AudioPassThrough.h"
+#include "engine/ogg/OggPageSource.h"
+#include "engine/ogg/OggStreamStateWrapper.h"
+#include "engine/ogg/aeStreamManager.h"
+#include "engine/runtime/aeEngineContext.h"
 #include "engine/samples/AudioSample.h"
 #include "engine/samples/AudioSampleDistributor.h"
 #include "engine/samples/AudioSampleFactory.h"
-#include "engine/ogg/OggPageSource.h"
-#include "engine/ogg/OggStreamStateWrapper.h"
-#include "engine/runtime/aeEngineContext.h"
 #include "engine/streams/aeFileOutputStream.h"
-#include "engine/ogg/aeStreamManager.h"
 #include "tests/support/HFrameTestReader.h"
 #include "tests/support/TestFiles.h"
 
@@ -178,9 +178,8 @@ class TestRenderer : public AudioSampleDistributor {
     const int64_t frames = static_cast<int64_t>(pcm.size()) / frameBytes;
     for (int64_t first = 0; first < frames; first += blockFrames) {
       const int64_t count = std::min(blockFrames, frames - first);
-      renderBytes(pcm.data() + first * frameBytes, static_cast<int32_t>(count * frameBytes),
-                  m_renderedMs + shiftMs, m_renderedMs + shiftMs + count * 1000 / m_rate,
-                  flagLast && first + count == frames);
+      renderBytes(pcm.data() + first * frameBytes, static_cast<int32_t>(count * frameBytes), m_renderedMs + shiftMs,
+                  m_renderedMs + shiftMs + count * 1000 / m_rate, flagLast && first + count == frames);
       m_renderedMs += count * 1000 / m_rate;
     }
   }
@@ -363,8 +362,11 @@ TEST_F(VorbisEncoderTest, ConvertsToTheOutputRateAndChannels) {
   struct Case {
     int32_t inChannels, inRate, outChannels, outRate, bitrate;
   };
-  const Case cases[] = {{2, 44100, 0, 0, 128000},    {2, 44100, 1, 22050, 32000}, {1, 22050, 2, 44100, 96000},
-                        {2, 48000, 2, 22050, 32000}, {2, 44100, 1, 8000, 8000}};
+  const Case cases[] = {{2, 44100, 0, 0, 128000},
+                        {2, 44100, 1, 22050, 32000},
+                        {1, 22050, 2, 44100, 96000},
+                        {2, 48000, 2, 22050, 32000},
+                        {2, 44100, 1, 8000, 8000}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.inChannels) + "/" + std::to_string(c.inRate) + " -> " +
                  std::to_string(c.outChannels) + "/" + std::to_string(c.outRate));

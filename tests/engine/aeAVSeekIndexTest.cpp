@@ -22,7 +22,11 @@ std::vector<std::int32_t> Ids(const std::vector<SeekIndexEntry>& entries) {
 }  // namespace
 
 TEST(aeAVSeekIndexTest, ClosingKeepsRunEndsAndOnlyTheFirstOfTheFinalRun) {
-  struct Case { std::vector<std::int32_t> in; std::vector<std::int32_t> out; std::vector<std::int64_t> keptOffsets; };
+  struct Case {
+    std::vector<std::int32_t> in;
+    std::vector<std::int32_t> out;
+    std::vector<std::int64_t> keptOffsets;
+  };
   const Case cases[] = {
       {{1, 0, 0, 0, 0, 1, 0, 0}, {1, 0, 0, 1, 0}, {0, 1, 4, 5, 6}},
       {{0, 1}, {0, 1}, {0, 1}},
@@ -63,8 +67,8 @@ TEST(aeAVSeekIndexTest, WritesTheExactByteFormWithBaseOffset) {
   const std::vector<std::uint8_t> header = {'A', 'V', 'S', 'e', 'e', 'k', 'I', 'n', 'd', 'e', 'x', 0,
                                             0,   0,   0,   1,   0,   0,   0,   0,   0,   0,   0,   3};
   EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 24), header);
-  const std::vector<std::uint8_t> first = {0, 0, 0, 0, 0, 0, 0x10, 0, 0, 0, 0, 0, 0, 0,
-                                           0, 0, 0, 0, 0xAC, 0x44, 0, 0, 0, 0, 0, 0, 0x03, 0xE8};
+  const std::vector<std::uint8_t> first = {0, 0, 0, 0, 0,    0,    0x10, 0, 0, 0, 0, 0, 0,    0,
+                                           0, 0, 0, 0, 0xAC, 0x44, 0,    0, 0, 0, 0, 0, 0x03, 0xE8};
   EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin() + 24, bytes.begin() + 52), first);
 
   std::vector<TestSeekEntry> parsed;

@@ -18,8 +18,8 @@ std::vector<std::uint8_t> Pattern(std::size_t n) {
   return bytes;
 }
 
-std::vector<std::uint8_t> EncryptInPieces(const std::vector<std::uint8_t>& plain, const std::vector<std::size_t>& pieces,
-                                          const std::string& path) {
+std::vector<std::uint8_t> EncryptInPieces(const std::vector<std::uint8_t>& plain,
+                                          const std::vector<std::size_t>& pieces, const std::string& path) {
   aeFileOutputStream file(path);
   auto crx = CryptStreamFactory::createEncryptedStream(CryptStreamFactory::kCrx, "0123456789abcdef", &file);
   EXPECT_TRUE(crx);

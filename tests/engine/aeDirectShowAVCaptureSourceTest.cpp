@@ -15,20 +15,20 @@
 #include <stdexcept>
 #include <thread>
 
-#include "engine/encoders/AudioEncoderSettings.h"
-#include "engine/samples/AudioSampleDistributor.h"
-#include "engine/container/HFrameOutput.h"
-#include "engine/encoders/NorvaleAvEncoder.h"
-#include "engine/sources/PreviewWindow.h"
-#include "engine/encoders/VideoEncoderSettings.h"
-#include "engine/samples/VideoSampleDistributor.h"
 #include "engine/aeEngineFactory.h"
+#include "engine/container/HFrameOutput.h"
+#include "engine/encoders/AudioEncoderSettings.h"
+#include "engine/encoders/NorvaleAvEncoder.h"
+#include "engine/encoders/VideoEncoderSettings.h"
+#include "engine/samples/AudioSampleDistributor.h"
+#include "engine/samples/VideoSampleDistributor.h"
+#include "engine/sources/PreviewWindow.h"
 #include "platform/CaptureFilter.h"
 #include "platform/MediaType.h"
 #include "tests/engine/RecordingConsumers.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/FfmpegTools.h"
 #include "tests/support/HFrameTestReader.h"
-#include "tests/support/Eventually.h"
 #include "tests/support/ScopedCaptureDevices.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TestFiles.h"
@@ -100,10 +100,10 @@ TEST_F(aeDirectShowAVCaptureSourceTest, TheFrameRateIsWholeFramesOfTheCaptureFor
     size_t bytes;
     int64_t rate;
   };
-  const Case cases[] = {{333667, dsl::FORMAT_VideoInfo, 88, 29},  {400000, dsl::FORMAT_VideoInfo, 88, 25},
+  const Case cases[] = {{333667, dsl::FORMAT_VideoInfo, 88, 29},   {400000, dsl::FORMAT_VideoInfo, 88, 25},
                         {333333, dsl::FORMAT_VideoInfo2, 112, 30}, {166833, dsl::FORMAT_VideoInfo, 88, 59},
-                        {400000, dsl::FORMAT_VideoInfo, 87, 0},   {400000, dsl::FORMAT_WaveFormatEx, 88, 0},
-                        {0, dsl::FORMAT_VideoInfo, 88, 0},        {-5, dsl::FORMAT_VideoInfo, 88, 0}};
+                        {400000, dsl::FORMAT_VideoInfo, 87, 0},    {400000, dsl::FORMAT_WaveFormatEx, 88, 0},
+                        {0, dsl::FORMAT_VideoInfo, 88, 0},         {-5, dsl::FORMAT_VideoInfo, 88, 0}};
   for (const Case& c : cases) {
     dsl::MediaType format = dsl::MediaType::Video(dsl::MEDIASUBTYPE_IYUV, 320, 240, c.frameTime);
     format.formattype = c.formatType;

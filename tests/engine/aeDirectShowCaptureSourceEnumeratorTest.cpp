@@ -28,8 +28,8 @@ TEST(aeDirectShowCaptureSourceEnumeratorTest, NamesFollowAutoInThePlatformsOrder
   aeDirectShowCaptureSourceEnumerator list(nullptr);
   EXPECT_EQ(list.videoDeviceCount(), 3);
   EXPECT_EQ(list.audioDeviceCount(), 2);
-  const std::pair<int32_t, const char*> video[] = {{0, "Auto"}, {1, "Front Camera"}, {2, "Back Camera"}, {3, ""},
-                                                   {-1, ""}};
+  const std::pair<int32_t, const char*> video[] = {
+      {0, "Auto"}, {1, "Front Camera"}, {2, "Back Camera"}, {3, ""}, {-1, ""}};
   for (const auto& [index, name] : video) EXPECT_EQ(list.videoDeviceName(index), name) << index;
   EXPECT_EQ(list.audioDeviceName(1), "Headset");
   EXPECT_EQ(list.audioDeviceName(2), "");

@@ -11,8 +11,14 @@ using Clock = std::chrono::steady_clock;
 TEST(aeEventTest, ManualResetLetsEveryWaiterPassUntilReset) {
   aeEvent event(false, "test");
   std::atomic<int> passed{0};
-  std::thread a([&] { event.wait(); ++passed; });
-  std::thread b([&] { event.wait(); ++passed; });
+  std::thread a([&] {
+    event.wait();
+    ++passed;
+  });
+  std::thread b([&] {
+    event.wait();
+    ++passed;
+  });
   event.set();
   a.join();
   b.join();
@@ -46,8 +52,14 @@ TEST(aeEventTest, CreatedSetPassesAtOnce) {
 TEST(aeEventTest, AutoResetLetsOneWaiterPassPerSet) {
   aeEvent event(false, false, nullptr);
   std::atomic<int> passed{0};
-  std::thread a([&] { event.wait(); ++passed; });
-  std::thread b([&] { event.wait(); ++passed; });
+  std::thread a([&] {
+    event.wait();
+    ++passed;
+  });
+  std::thread b([&] {
+    event.wait();
+    ++passed;
+  });
   event.set();
   // One of the two passes and takes the set state with it.
   while (passed.load() == 0) std::this_thread::yield();

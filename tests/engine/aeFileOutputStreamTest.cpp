@@ -13,11 +13,15 @@
 #include "tests/support/TestFiles.h"
 
 TEST(aeFileOutputStreamTest, PadsToSizePlusHalfAMebibyteInWholeZeroBlocks) {
-  struct Case { std::size_t written; std::int64_t size; std::size_t blocks; };
+  struct Case {
+    std::size_t written;
+    std::int64_t size;
+    std::size_t blocks;
+  };
   const Case cases[] = {
-      {0, 1000, 513},          // r = 1000 + 524288
-      {524288, 0, 0},          // r = 0
-      {524287, 0, 1},          // r = 1
+      {0, 1000, 513},            // r = 1000 + 524288
+      {524288, 0, 0},            // r = 0
+      {524287, 0, 1},            // r = 1
       {100000 + 300, 300, 415},  // contents of 100000 behind a 300-byte header
       {600300, 300, 0},
   };

@@ -109,13 +109,24 @@ TEST_F(aeHFrameWriterTest, ShortRegionsGetOnlyTheReversedKeyXor) {
 }
 
 TEST_F(aeHFrameWriterTest, WritesHeaderMetadataTableAndDataThatAnIndependentReaderAccepts) {
-  struct Case { int contents; const char* key; const char* date; std::vector<std::string> keys; };
+  struct Case {
+    int contents;
+    const char* key;
+    const char* date;
+    std::vector<std::string> keys;
+  };
   const Case cases[] = {
-      {0, nullptr, nullptr,
+      {0,
+       nullptr,
+       nullptr,
        {"vendor", "encoder-version", "security-model", "use-security", "encoder-type", "feature-mask"}},
-      {1, nullptr, nullptr,
+      {1,
+       nullptr,
+       nullptr,
        {"vendor", "encoder-version", "security-model", "use-security", "encoder-type", "feature-mask"}},
-      {3, "my secret=phrase", "31-12-2025",
+      {3,
+       "my secret=phrase",
+       "31-12-2025",
        {"vendor", "encoder-version", "security-model", "use-security", "security-key", "content-expire-date",
         "encoder-type", "feature-mask"}},
   };
@@ -132,14 +143,10 @@ TEST_F(aeHFrameWriterTest, WritesHeaderMetadataTableAndDataThatAnIndependentRead
     EXPECT_EQ(MetaValue(file.meta, "security-model"), "2");
     EXPECT_EQ(MetaValue(file.meta, "use-security"), c.key ? "true" : "false");
     if (c.key) {
-
       EXPECT_EQ(MetaValue(file.meta, "security-key"), c.key);
-
     }
     if (c.date) {
-
       EXPECT_EQ(MetaValue(file.meta, "content-expire-date"), c.date);
-
     }
     EXPECT_EQ(MetaValue(file.meta, "encoder-type"), "0");
     EXPECT_EQ(MetaValue(file.meta, "feature-mask"), "0000000000000000-0000000000000000-0000000000000000");
@@ -153,7 +160,10 @@ TEST_F(aeHFrameWriterTest, WritesHeaderMetadataTableAndDataThatAnIndependentRead
 }
 
 TEST_F(aeHFrameWriterTest, ContentNearestThePreferredRateLeadsTheTable) {
-  struct Case { std::vector<std::int64_t> rates; std::vector<std::string> ids; };
+  struct Case {
+    std::vector<std::int64_t> rates;
+    std::vector<std::string> ids;
+  };
   const Case cases[] = {
       {{300000, 400000, 700000}, {"1", "0", "2"}},
       {{380000, 400000}, {"0", "1"}},  // equal distance: the earlier stays first
@@ -175,7 +185,10 @@ TEST_F(aeHFrameWriterTest, ContentNearestThePreferredRateLeadsTheTable) {
 }
 
 TEST_F(aeHFrameWriterTest, PadsSmallFilesToHalfAMebibyteBehindTheHeader) {
-  struct Case { std::size_t total; std::uint64_t blocks; };
+  struct Case {
+    std::size_t total;
+    std::uint64_t blocks;
+  };
   for (const Case& c : {Case{0, 512}, Case{100000, 415}, Case{524287, 1}, Case{524288, 0}, Case{600000, 0}}) {
     std::vector<std::unique_ptr<FixedContent>> contents;
     if (c.total) contents.push_back(std::make_unique<FixedContent>(Bytes(c.total, 3), 0));
@@ -210,7 +223,12 @@ TEST_F(aeHFrameWriterTest, CancelSkipsTheHeaderBeforeOrWhileWaiting) {
 }
 
 TEST_F(aeHFrameWriterTest, RefusesToWriteAHeaderItCannotRepresentOrTrust) {
-  struct Case { const char* what; bool longFileEntry; bool longContentEntry; bool brokenData; };
+  struct Case {
+    const char* what;
+    bool longFileEntry;
+    bool longContentEntry;
+    bool brokenData;
+  };
   const Case cases[] = {{"file entry", true, false, false},
                         {"content entry", false, true, false},
                         {"broken content data", false, false, true}};
@@ -218,9 +236,7 @@ TEST_F(aeHFrameWriterTest, RefusesToWriteAHeaderItCannotRepresentOrTrust) {
     aeFileOutputStream out(m_dir.file("refused.fwf"));
     aeHFrameWriter writer(&out);
     if (c.longFileEntry) {
-
       EXPECT_EQ(writer.add("vendor", std::string(65536, 'v')), -1);
-
     }
     auto content = std::make_unique<FixedContent>(Bytes(10, 1), 0);
     content->m_longName = c.longContentEntry;

@@ -21,7 +21,10 @@ TEST(aeHexTest, EncodesEveryByteValueAndDecodesBothCases) {
 }
 
 TEST(aeHexTest, DecodesOddEmptyAndForeignCharactersAsStored) {
-  struct Case { const char* text; std::string bytes; };
+  struct Case {
+    const char* text;
+    std::string bytes;
+  };
   const Case cases[] = {
       {"00abff", std::string("\x00\xab\xff", 3)},
       {"00ABFF", std::string("\x00\xab\xff", 3)},

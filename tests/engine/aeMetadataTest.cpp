@@ -14,8 +14,8 @@ TEST(aeMetadataTest, WritesTheBlockFormAndReadsItBack) {
   std::size_t cursor = 0;
   meta.write(buffer.data(), cursor);
   EXPECT_EQ(cursor, buffer.size());
-  const std::vector<std::uint8_t> expected = {0, 0, 0, 2, 0, 3, 'a', '=', '1', 0, 8,
-                                              'n', 'a', 'm', 'e', '=', 'x', '=', 'y'};
+  const std::vector<std::uint8_t> expected = {0, 0,   0,   2,   0,   3,   'a', '=', '1', 0,
+                                              8, 'n', 'a', 'm', 'e', '=', 'x', '=', 'y'};
   EXPECT_EQ(buffer, expected);
 
   aeMetadata back;

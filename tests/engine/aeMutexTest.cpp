@@ -8,11 +8,13 @@ namespace {
 
 // True when another thread can take the lock right now.
 bool LockableElsewhere(aeMutex& mutex) {
-  return std::async(std::launch::async, [&] {
-           if (!mutex.try_lock()) return false;
-           mutex.unlock();
-           return true;
-         }).get();
+  return std::async(std::launch::async,
+                    [&] {
+                      if (!mutex.try_lock()) return false;
+                      mutex.unlock();
+                      return true;
+                    })
+      .get();
 }
 
 }  // namespace

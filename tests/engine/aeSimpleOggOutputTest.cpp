@@ -130,8 +130,7 @@ TEST_F(aeSimpleOggOutputTest, FailuresAreReportedAndLeaveNoFileOfItsOwn) {
   }
   {
     // A job dropped before it ran leaves nothing either: its file never had a name.
-    aeSimpleOggOutput output(nullptr, path(),
-                             std::make_unique<ScriptedAVEncoder>(MakeTwoStreamOggScript(5, 500, 2)));
+    aeSimpleOggOutput output(nullptr, path(), std::make_unique<ScriptedAVEncoder>(MakeTwoStreamOggScript(5, 500, 2)));
     EXPECT_TRUE(output.isOpen());
     EXPECT_FALSE(FileExists(path()));
   }

@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/encoders/AVContentEncoder.h"
 #include "engine/container/HFrameOutput.h"
+#include "engine/encoders/AVContentEncoder.h"
 #include "engine/ogg/OggStreamStateWrapper.h"
 #include "engine/ogg/StreamProvider.h"
 #include "engine/runtime/aeEvent.h"

@@ -114,8 +114,8 @@ TEST_F(CaptureGraphTest, TheStreamConfigurationStatesTheDevicesFrameTime) {
     SCOPED_TRACE(rate);
     dsl::CaptureFilter* filter = add(Bind(camera(rate)), "Video Capture");
     void* found = nullptr;
-    ASSERT_EQ(builder.FindInterface(&dsl::PIN_CATEGORY_CAPTURE, &dsl::MEDIATYPE_Video, filter,
-                                    dsl::IID_IAMStreamConfig, &found),
+    ASSERT_EQ(builder.FindInterface(&dsl::PIN_CATEGORY_CAPTURE, &dsl::MEDIATYPE_Video, filter, dsl::IID_IAMStreamConfig,
+                                    &found),
               dsl::S_OK);
     dsl::MediaType format;
     ASSERT_EQ(static_cast<dsl::StreamConfig*>(found)->GetFormat(&format), dsl::S_OK);
@@ -129,8 +129,8 @@ TEST_F(CaptureGraphTest, TheStreamConfigurationStatesTheDevicesFrameTime) {
 
 TEST_F(CaptureGraphTest, DriverFeaturesWithoutACounterpartAreNotFound) {
   dsl::CaptureFilter* filter = add(Bind(camera()), "Video Capture");
-  for (const dsl::Guid* iid : {&dsl::IID_IAMVideoCompression, &dsl::IID_IAMCrossbar, &dsl::IID_IAMTVTuner,
-                               &dsl::IID_ISpecifyPropertyPages}) {
+  for (const dsl::Guid* iid :
+       {&dsl::IID_IAMVideoCompression, &dsl::IID_IAMCrossbar, &dsl::IID_IAMTVTuner, &dsl::IID_ISpecifyPropertyPages}) {
     void* found = reinterpret_cast<void*>(1);
     EXPECT_EQ(builder.FindInterface(&dsl::PIN_CATEGORY_CAPTURE, nullptr, filter, *iid, &found), dsl::E_NOINTERFACE);
     EXPECT_EQ(found, nullptr);
@@ -142,8 +142,8 @@ TEST_F(CaptureGraphTest, DriverFeaturesWithoutACounterpartAreNotFound) {
   for (const dsl::Guid* category : {&dsl::PIN_CATEGORY_VBI, &dsl::PIN_CATEGORY_CC})
     EXPECT_EQ(builder.FindPin(filter, dsl::PinDirection::Output, category, nullptr, false, 0, &pin),
               dsl::VFW_E_NOT_FOUND);
-  EXPECT_EQ(builder.FindPin(filter, dsl::PinDirection::Output, &dsl::PIN_CATEGORY_PREVIEW, &dsl::MEDIATYPE_Video,
-                            false, 0, &pin),
+  EXPECT_EQ(builder.FindPin(filter, dsl::PinDirection::Output, &dsl::PIN_CATEGORY_PREVIEW, &dsl::MEDIATYPE_Video, false,
+                            0, &pin),
             dsl::S_OK);
   ASSERT_NE(pin, nullptr);
   EXPECT_EQ(pin->name(), "Preview");
@@ -170,8 +170,8 @@ TEST_F(CaptureGraphTest, CategoriesPickTheOutputAndEachConnectsOnce) {
   dsl::BaseFilter* renderer = nullptr;
   ASSERT_EQ(graph.FindFilterByName("Video Renderer", &renderer), dsl::S_OK);
   EXPECT_NE(dynamic_cast<dsl::VideoRenderer*>(renderer), nullptr);
-  EXPECT_TRUE(dsl::Failed(builder.RenderStream(&dsl::PIN_CATEGORY_PREVIEW, &dsl::MEDIATYPE_Audio, filter, nullptr,
-                                               nullptr)));
+  EXPECT_TRUE(
+      dsl::Failed(builder.RenderStream(&dsl::PIN_CATEGORY_PREVIEW, &dsl::MEDIATYPE_Audio, filter, nullptr, nullptr)));
 
   // A file has no categories.
   dsl::BaseFilter* file = nullptr;

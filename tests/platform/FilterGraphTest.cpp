@@ -35,7 +35,9 @@ class FilterGraphTest : public ::testing::Test {
 
   void SetUp() override { ASSERT_EQ(builder.SetFiltergraph(&graph), dsl::S_OK); }
 
-  void open(const std::string& name) { ASSERT_EQ(graph.AddSourceFilter(TestMedia::path(name), "Source", &source), dsl::S_OK); }
+  void open(const std::string& name) {
+    ASSERT_EQ(graph.AddSourceFilter(TestMedia::path(name), "Source", &source), dsl::S_OK);
+  }
   dsl::HRESULT render(dsl::BaseFilter* sink, const char* name) {
     EXPECT_EQ(graph.AddFilter(sink, name), dsl::S_OK);
     return builder.RenderStream(nullptr, nullptr, source, nullptr, sink);
@@ -86,18 +88,20 @@ TEST_P(FilterGraphInputTest, DecodesEveryFrameOfEachInputTypeFromTimeZero) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Inputs, FilterGraphInputTest,
-                         ::testing::Values(InputCase{"t.avi", true, 25, 44100, 3}, InputCase{"t.mp4", true, 25, 44100, 3},
-                                           InputCase{"t.mov", true, 25, 44100, 3}, InputCase{"t.mpg", true, 25, 44100, 3},
-                                           InputCase{"t.flv", true, 25, 44100, 3}, InputCase{"t.3gp", true, 15, 22050, 3},
-                                           InputCase{"t.mp3", false, 0, 44100, 3}, InputCase{"t.wav", false, 0, 44100, 3},
-                                           InputCase{"t50.mp4", true, 50, 44100, 2},
-                                           InputCase{"portrait.mov", true, 30000.0 / 1001, 48000, 3}),
-                         [](const auto& info) {
-                           std::string name = info.param.file;
-                           for (char& ch : name) if (ch == '.') ch = '_';
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, FilterGraphInputTest,
+    ::testing::Values(InputCase{"t.avi", true, 25, 44100, 3}, InputCase{"t.mp4", true, 25, 44100, 3},
+                      InputCase{"t.mov", true, 25, 44100, 3}, InputCase{"t.mpg", true, 25, 44100, 3},
+                      InputCase{"t.flv", true, 25, 44100, 3}, InputCase{"t.3gp", true, 15, 22050, 3},
+                      InputCase{"t.mp3", false, 0, 44100, 3}, InputCase{"t.wav", false, 0, 44100, 3},
+                      InputCase{"t50.mp4", true, 50, 44100, 2},
+                      InputCase{"portrait.mov", true, 30000.0 / 1001, 48000, 3}),
+    [](const auto& info) {
+      std::string name = info.param.file;
+      for (char& ch : name)
+        if (ch == '.') ch = '_';
+      return name;
+    });
 
 TEST_F(FilterGraphTest, DeliversOnlyTheWindowWithTimesFromItsStart) {
   open("t10.avi");
@@ -183,7 +187,7 @@ TEST_F(FilterGraphTest, RenderStreamTakesTheFirstUnconnectedStreamTheSinkAccepts
   dsl::BaseFilter* null = nullptr;
   ASSERT_EQ(graph.FindFilterByName("Null Renderer", &null), dsl::S_OK);
   EXPECT_EQ(builder.RenderStream(nullptr, nullptr, source, nullptr, null), dsl::S_OK);  // takes the video
-  EXPECT_EQ(render(&video, "Video Source"), dsl::E_FAIL);                           // nothing left for it
+  EXPECT_EQ(render(&video, "Video Source"), dsl::E_FAIL);                               // nothing left for it
   EXPECT_EQ(render(&audio, "Audio Source"), dsl::S_OK);
   EXPECT_EQ(builder.RenderStream(nullptr, nullptr, source, nullptr, &audio), dsl::VFW_E_ALREADY_CONNECTED);
   runToCompletion();
@@ -279,9 +283,9 @@ TEST_F(FilterGraphTest, RenderFileTellsWhichKindsCanBeDecoded) {
     const char* file;
     dsl::HRESULT expected;
   };
-  for (const Case& c : {Case{"t.avi", dsl::S_OK}, Case{"t.mp3", dsl::S_OK},
-                        Case{"nocodec.avi", dsl::VFW_S_VIDEO_NOT_RENDERED},
-                        Case{"badaudio.wav", dsl::VFW_E_CANNOT_RENDER}}) {
+  for (const Case& c :
+       {Case{"t.avi", dsl::S_OK}, Case{"t.mp3", dsl::S_OK}, Case{"nocodec.avi", dsl::VFW_S_VIDEO_NOT_RENDERED},
+        Case{"badaudio.wav", dsl::VFW_E_CANNOT_RENDER}}) {
     EXPECT_EQ(graph.RenderFile(TestMedia::path(c.file)), c.expected) << c.file;
   }
   EXPECT_TRUE(dsl::Failed(graph.RenderFile(TestMedia::path("text.avi"))));

@@ -2,9 +2,9 @@
 
 #include <chrono>
 #include <climits>
-#include <thread>
 #include <cstdint>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/BaseRenderer.h"
@@ -17,7 +17,8 @@ class RecordingRenderer : public dsl::BaseRenderer {
  public:
   enum class Kind { kAudio, kVideo };
   // channels 0: any count.
-  explicit RecordingRenderer(Kind kind, int channels = 2) : BaseRenderer("RecordingRenderer"), m_kind(kind), m_wantedChannels(channels) {}
+  explicit RecordingRenderer(Kind kind, int channels = 2)
+      : BaseRenderer("RecordingRenderer"), m_kind(kind), m_wantedChannels(channels) {}
 
   dsl::HRESULT CheckMediaType(const dsl::MediaType& type) override {
     std::lock_guard<std::mutex> guard(m_lock);

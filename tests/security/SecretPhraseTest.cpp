@@ -38,7 +38,8 @@ std::string Decoded(const wxString& stored) {
 TEST_F(SecretPhraseTest, PhraseIsStoredAsLowerCaseHexOfItsScrambledBytes) {
   EXPECT_EQ(encodeStoredPhrase(SecretBytes(std::string_view("abcdefgh"))), "5569370a536f3508");
   EXPECT_EQ(encodeStoredPhrase(SecretBytes(std::string_view("Secret phrase 1"))), "28264d453f204b003b6849093a6c1a");
-  const std::string utf8 = encodeStoredPhrase(SecretBytes::FromText(wxString::FromUTF8("\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9")));
+  const std::string utf8 =
+      encodeStoredPhrase(SecretBytes::FromText(wxString::FromUTF8("\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9")));
   EXPECT_EQ(utf8, "5dc3f4005dc3f400") << "four accented letters are eight bytes";
 }
 
@@ -54,13 +55,13 @@ TEST_F(SecretPhraseTest, OnlyAStoredTextThatAValidPhraseGivesDecodes) {
       {"5569370A536F3508", "abcdefgh"},  // upper-case digits, as the hex decoder reads them
       {"28264d453f204b003b6849093a6c1a", "Secret phrase 1"},
       {"", "<none>"},
-      {"5569370a536f350", "<none>"},            // odd length
-      {"5569370a536f35zz", "<none>"},           // not hex; the decoder alone would read "zz" as 0x10
+      {"5569370a536f350", "<none>"},   // odd length
+      {"5569370a536f35zz", "<none>"},  // not hex; the decoder alone would read "zz" as 0x10
       {"5569370a536f 508", "<none>"},
       {wxString::FromUTF8("5569370a536f35\xC3\xA9"), "<none>"},
-      {"5569370a536f35", "<none>"},             // seven bytes: shorter than any phrase the dialog saves
+      {"5569370a536f35", "<none>"},  // seven bytes: shorter than any phrase the dialog saves
       {encodeStoredPhrase(SecretBytes(std::string_view("abcdefg("))), "<none>"},  // a refused character
-      {"5dffa2005dffa200", "<none>"},           // eight 0xFF bytes: allowed bytes, but not text
+      {"5dffa2005dffa200", "<none>"},  // eight 0xFF bytes: allowed bytes, but not text
       {tooLong, "<none>"},
       {longest, std::string(kMaxPhraseBytes, 'a')},
   };
@@ -81,14 +82,16 @@ TEST_F(SecretPhraseTest, PhraseCheckJudgesCharactersThenLengthInBytes) {
       {"abcdefg", PhraseCheck::kTooShort},
       {"", PhraseCheck::kTooShort},
       {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", PhraseCheck::kOk},  // four characters, eight bytes
-      {"\xC3\xA9\xC3\xA9\xC3\xA9" "a", PhraseCheck::kTooShort},
+      {"\xC3\xA9\xC3\xA9\xC3\xA9"
+       "a",
+       PhraseCheck::kTooShort},
       {std::string(kMaxPhraseBytes, 'x'), PhraseCheck::kOk},
       {std::string(kMaxPhraseBytes + 1, 'x'), PhraseCheck::kTooLong},
       {std::string(8, '\xFF'), PhraseCheck::kNotText},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(checkSecretPhrase(SecretBytes(c.phrase)), c.check) << c.phrase.substr(0, 20) << " (" << c.phrase.size()
-                                                                 << " bytes)";
+    EXPECT_EQ(checkSecretPhrase(SecretBytes(c.phrase)), c.check)
+        << c.phrase.substr(0, 20) << " (" << c.phrase.size() << " bytes)";
   }
 }
 
@@ -144,7 +147,8 @@ TEST_F(SecretPhraseTest, StoreReportsFailureWhenTheFileCannotBeWritten) {
 
 TEST_F(SecretPhraseTest, PhraseTheReadPathWouldRefuseIsNeverStored) {
   ConfigStore store = MakeStore();
-  for (const std::string& phrase : {std::string("short"), std::string("abcdefg("), std::string(kMaxPhraseBytes + 1, 'a')}) {
+  for (const std::string& phrase :
+       {std::string("short"), std::string("abcdefg("), std::string(kMaxPhraseBytes + 1, 'a')}) {
     EXPECT_FALSE(storeSecretPhrase(store, SecretBytes(phrase))) << phrase.substr(0, 20);
   }
   EXPECT_FALSE(FileExists(userFile()));

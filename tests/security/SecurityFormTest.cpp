@@ -22,7 +22,8 @@ TEST(SecurityFormTest, CollectKeepsEveryRowWithAHostInOrderBlanksIncluded) {
 
 TEST(SecurityFormTest, FirstBadDateIsTheFirstRowWhoseDateDoesNotRead) {
   EXPECT_FALSE(firstBadDate(Rows({{"a", ""}, {"b", "05/03/2010"}})));
-  const std::optional<DateProblem> invalid = firstBadDate(Rows({{"a", "05/03/2010"}, {"", "31/02/2010"}, {"c", "1/1/99"}}));
+  const std::optional<DateProblem> invalid =
+      firstBadDate(Rows({{"a", "05/03/2010"}, {"", "31/02/2010"}, {"c", "1/1/99"}}));
   ASSERT_TRUE(invalid);
   EXPECT_EQ(invalid->row, 1u) << "a row without a host is checked too";
   EXPECT_EQ(invalid->check, DateCheck::kInvalid);

@@ -83,12 +83,12 @@ TEST_F(SecurityProjectFileTest, LoadGivesBackWhatWasSavedWithEmptyRowsClosedUp) 
 }
 
 TEST_F(SecurityProjectFileTest, HostsWithoutWhitespaceOrWithCommentsBetweenThemAreAllLoaded) {
-  const SecurityProjectFile::Loaded loaded = LoadText(Wrapped(
-      "<license_expire_date>31/12/2011</license_expire_date><SECTION_CODEBASE><codebase>a.example</codebase>"
-      "<codebase>b.example</codebase><!-- c is next --><codebase expire=\"1/2/2012\">c.example</codebase>"
-      "<CODEBASE>d.example</CODEBASE><?note x?><codebase>e.example</codebase></SECTION_CODEBASE>"
-      "<SECTION_DOCUMENTBASE MODE=\"another file\"><documentbase>x.example</documentbase><other>no host</other>"
-      "<documentbase>y.example</documentbase></SECTION_DOCUMENTBASE>"));
+  const SecurityProjectFile::Loaded loaded = LoadText(
+      Wrapped("<license_expire_date>31/12/2011</license_expire_date><SECTION_CODEBASE><codebase>a.example</codebase>"
+              "<codebase>b.example</codebase><!-- c is next --><codebase expire=\"1/2/2012\">c.example</codebase>"
+              "<CODEBASE>d.example</CODEBASE><?note x?><codebase>e.example</codebase></SECTION_CODEBASE>"
+              "<SECTION_DOCUMENTBASE MODE=\"another file\"><documentbase>x.example</documentbase><other>no host</other>"
+              "<documentbase>y.example</documentbase></SECTION_DOCUMENTBASE>"));
   ASSERT_EQ(loaded.result, SecurityProjectFile::Result::kLoaded);
   const std::vector<SecurityHostRow> codebase = {
       {"a.example", ""}, {"b.example", ""}, {"c.example", "1/2/2012"}, {"d.example", ""}, {"e.example", ""}};
@@ -117,23 +117,63 @@ TEST_F(SecurityProjectFileTest, MissingOrOddPartsAreReportedAndTheRestLoaded) {
     std::vector<SecurityHostRow> codebase;
   };
   const Case cases[] = {
-      {"no document-base section", "<SECTION_CODEBASE><codebase>a</codebase></SECTION_CODEBASE>", false,
-       std::nullopt, std::nullopt, false, {{"a", ""}}},
-      {"mode in lower case", "<SECTION_DOCUMENTBASE mode=\"another file\"/>", true, DocumentBaseMode::kAnotherFile,
-       std::nullopt, false, {}},
-      {"mode of the first choice", "<SECTION_DOCUMENTBASE mode=\"SAME SECURITY FILE\"/>", true,
-       DocumentBaseMode::kSameSecurityFile, std::nullopt, false, {}},
+      {"no document-base section",
+       "<SECTION_CODEBASE><codebase>a</codebase></SECTION_CODEBASE>",
+       false,
+       std::nullopt,
+       std::nullopt,
+       false,
+       {{"a", ""}}},
+      {"mode in lower case",
+       "<SECTION_DOCUMENTBASE mode=\"another file\"/>",
+       true,
+       DocumentBaseMode::kAnotherFile,
+       std::nullopt,
+       false,
+       {}},
+      {"mode of the first choice",
+       "<SECTION_DOCUMENTBASE mode=\"SAME SECURITY FILE\"/>",
+       true,
+       DocumentBaseMode::kSameSecurityFile,
+       std::nullopt,
+       false,
+       {}},
       {"no mode attribute", "<SECTION_DOCUMENTBASE/>", true, std::nullopt, std::nullopt, false, {}},
-      {"a mode that is neither choice", "<SECTION_DOCUMENTBASE mode=\"Internal\"/>", true, std::nullopt,
-       std::nullopt, false, {}},
-      {"a license date that does not read", "<license_expire_date>2010-03-05</license_expire_date>", false,
-       std::nullopt, std::nullopt, true, {}},
-      {"a license date with a short year", "<license_expire_date>1/1/99</license_expire_date>", false,
-       std::nullopt, std::nullopt, true, {}},
-      {"a host without expire", "<SECTION_CODEBASE><codebase other=\"x\">a</codebase></SECTION_CODEBASE>", false,
-       std::nullopt, std::nullopt, false, {{"a", ""}}},
-      {"an expire in capitals", "<SECTION_CODEBASE><codebase EXPIRE=\"1/1/2011\">a</codebase></SECTION_CODEBASE>",
-       false, std::nullopt, std::nullopt, false, {{"a", "1/1/2011"}}},
+      {"a mode that is neither choice",
+       "<SECTION_DOCUMENTBASE mode=\"Internal\"/>",
+       true,
+       std::nullopt,
+       std::nullopt,
+       false,
+       {}},
+      {"a license date that does not read",
+       "<license_expire_date>2010-03-05</license_expire_date>",
+       false,
+       std::nullopt,
+       std::nullopt,
+       true,
+       {}},
+      {"a license date with a short year",
+       "<license_expire_date>1/1/99</license_expire_date>",
+       false,
+       std::nullopt,
+       std::nullopt,
+       true,
+       {}},
+      {"a host without expire",
+       "<SECTION_CODEBASE><codebase other=\"x\">a</codebase></SECTION_CODEBASE>",
+       false,
+       std::nullopt,
+       std::nullopt,
+       false,
+       {{"a", ""}}},
+      {"an expire in capitals",
+       "<SECTION_CODEBASE><codebase EXPIRE=\"1/1/2011\">a</codebase></SECTION_CODEBASE>",
+       false,
+       std::nullopt,
+       std::nullopt,
+       false,
+       {{"a", "1/1/2011"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -193,10 +233,10 @@ TEST_F(SecurityProjectFileTest, AFileTheParserHadToRepairIsRefusedWithItsMessage
 TEST_F(SecurityProjectFileTest, HostsAreReadInOnePassWhateverLiesBetweenThem) {
   // Hosts of the other list, namespaced hosts and hosts of a second section are not of
   // the list; a host in capitals is.
-  const SecurityProjectFile::Loaded loaded = LoadText(Wrapped(
-      "<SECTION_CODEBASE xmlns:x=\"urn:x\"><codebase>a</codebase><documentbase>d</documentbase>"
-      "<x:codebase>namespaced</x:codebase><wrap><codebase>nested</codebase></wrap><CodeBase>b</CodeBase>"
-      "</SECTION_CODEBASE><SECTION_CODEBASE><codebase>second section</codebase></SECTION_CODEBASE>"));
+  const SecurityProjectFile::Loaded loaded = LoadText(
+      Wrapped("<SECTION_CODEBASE xmlns:x=\"urn:x\"><codebase>a</codebase><documentbase>d</documentbase>"
+              "<x:codebase>namespaced</x:codebase><wrap><codebase>nested</codebase></wrap><CodeBase>b</CodeBase>"
+              "</SECTION_CODEBASE><SECTION_CODEBASE><codebase>second section</codebase></SECTION_CODEBASE>"));
   ASSERT_EQ(loaded.result, SecurityProjectFile::Result::kLoaded);
   EXPECT_EQ(loaded.codebase, (std::vector<SecurityHostRow>{{"a", ""}, {"b", ""}}));
   EXPECT_EQ(loaded.documentBase, (std::vector<SecurityHostRow>{{"d", ""}}));

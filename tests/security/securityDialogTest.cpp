@@ -295,7 +295,8 @@ TEST_F(securityDialogTest, GeneratesTheSecurityFileThenTheAuthFileForAnotherFile
   EXPECT_EQ(Read("auth.txt"), Crlf({"", "#------------ Document base list -----------", "$document-base-list", "",
                                     "blog.example.org", "", kDashes}));
   ASSERT_EQ(m_prompts.choices.size(), 2u);
-  for (const auto& [choice, name] : {std::pair{m_prompts.choices[0], "security.txt"}, {m_prompts.choices[1], "auth.txt"}}) {
+  for (const auto& [choice, name] :
+       {std::pair{m_prompts.choices[0], "security.txt"}, {m_prompts.choices[1], "auth.txt"}}) {
     EXPECT_EQ(choice.mode, UserPrompts::FileChoice::Mode::kSave);
     EXPECT_EQ(choice.fileName, name);
     EXPECT_EQ(choice.directory, "");
@@ -322,14 +323,36 @@ TEST_F(securityDialogTest, SameSecurityFileAttachesTheListAndWritesTheExpiryOfTh
   m_prompts.VerifyAllShown();
 
   // Built by hand; its key was computed apart from this code.
-  EXPECT_EQ(Read("site.security"),
-            Crlf({"# WARNING: DO NOT EDIT OR DELETE THIS SECURITY FILE!", "# WARNING: Date Format Is: dd/m(m)/yyyy", "",
-                  "$security-match-key", "5f0bf6a845f5dd5aa5ae9df56eadfb1f", "", "$start-security-key-update", "", "",
-                  "#------------- Codebase list ---------------", "$code-base-list", "", "www.example.com",
-                  "cdn.example.com,expire:5-3-2010", "", kDashes, "", "#------------ Document base list -----------",
-                  "$document-base-list", "", "blog.example.org", "", kDashes, "",
-                  "#-------------- Expire date ----------------", "$security-expire-date", "", "31-12-2011", "",
-                  kDashes}));
+  EXPECT_EQ(Read("site.security"), Crlf({"# WARNING: DO NOT EDIT OR DELETE THIS SECURITY FILE!",
+                                         "# WARNING: Date Format Is: dd/m(m)/yyyy",
+                                         "",
+                                         "$security-match-key",
+                                         "5f0bf6a845f5dd5aa5ae9df56eadfb1f",
+                                         "",
+                                         "$start-security-key-update",
+                                         "",
+                                         "",
+                                         "#------------- Codebase list ---------------",
+                                         "$code-base-list",
+                                         "",
+                                         "www.example.com",
+                                         "cdn.example.com,expire:5-3-2010",
+                                         "",
+                                         kDashes,
+                                         "",
+                                         "#------------ Document base list -----------",
+                                         "$document-base-list",
+                                         "",
+                                         "blog.example.org",
+                                         "",
+                                         kDashes,
+                                         "",
+                                         "#-------------- Expire date ----------------",
+                                         "$security-expire-date",
+                                         "",
+                                         "31-12-2011",
+                                         "",
+                                         kDashes}));
 }
 
 TEST_F(securityDialogTest, GeneratingRefusesWhatWouldGiveAWrongFileAndWritesNothing) {
@@ -340,7 +363,8 @@ TEST_F(securityDialogTest, GeneratingRefusesWhatWouldGiveAWrongFileAndWritesNoth
   };
   const std::string host = "Host with a line break, a tab or another control character in ";
   const Case cases[] = {
-      {"no code-base host", [&] { Type(documentBase(), 0, 0, "blog.example.org"); },
+      {"no code-base host",
+       [&] { Type(documentBase(), 0, 0, "blog.example.org"); },
        {{Kind::kPlain, "Before Save insert at least a documentbase and a codebase"}}},
       {"a date without a host that does not read",
        [&] {
@@ -380,10 +404,10 @@ TEST_F(securityDialogTest, GeneratingRefusesWhatWouldGiveAWrongFileAndWritesNoth
        [&] { codebase()->SetCellValue(0, 0, "www.example.com"); },
        {{Kind::kChooseFile, "bad(folder"},
         {Kind::kPlain, "Security File could not be correctly saved. File name contains illegal character"}}},
-      {"a folder that cannot be written", [&] { codebase()->SetCellValue(0, 0, "www.example.com"); },
+      {"a folder that cannot be written",
+       [&] { codebase()->SetCellValue(0, 0, "www.example.com"); },
        {{Kind::kChooseFile, "file"}, {Kind::kError, "Security File could not be correctly saved !!!"}}},
-      {"the chooser cancelled", [&] { codebase()->SetCellValue(0, 0, "www.example.com"); },
-       {{Kind::kChooseFile, ""}}},
+      {"the chooser cancelled", [&] { codebase()->SetCellValue(0, 0, "www.example.com"); }, {{Kind::kChooseFile, ""}}},
   };
   StorePhrase("abcdefgh");
   WriteFileText(m_files.file("file"), "a regular file");
@@ -422,8 +446,7 @@ TEST_F(securityDialogTest, ReplacingAnExistingFileIsAskedFirst) {
   Type(codebase(), 0, 0, "www.example.com");
   mode()->SetSelection(1);
   WriteFileText(m_files.file("security.txt"), "old");
-  const wxString question =
-      "File '" + Path("security.txt") + "' already exists, do you really want to overwrite it?";
+  const wxString question = "File '" + Path("security.txt") + "' already exists, do you really want to overwrite it?";
 
   ExpectChooser("Save SECURITY file as...", Path("security"));
   m_prompts.Expect(Kind::kQuestion, "Confirm", question).Answer(false);
@@ -457,7 +480,8 @@ TEST_F(securityDialogTest, AuthFileAloneNeedsADocumentBaseHostAndIgnoresTheChoic
                                      "blog.example.org,expire:1-2-2012", "", kDashes}));
 
   ExpectChooser("Save AUTH file as...", Path("bad(name"));
-  m_prompts.Expect(Kind::kPlain, "Message", "Auth File could not be correctly saved. File name contains illegal character");
+  m_prompts.Expect(Kind::kPlain, "Message",
+                   "Auth File could not be correctly saved. File name contains illegal character");
   Press(securityDialog::kIdGenerateAuthFile);
 }
 
@@ -505,8 +529,9 @@ TEST_F(securityDialogTest, SavingAProjectRefusesWhatCouldNotBeReadBack) {
   m_prompts.VerifyAllShown();
 
   codebase()->SetCellValue(0, 0, "www.example.com\r");
-  m_prompts.Expect(Kind::kPlain, "Message",
-                   "Host with a line break, a tab or another control character in admitted host list:\nwww.example.com\r");
+  m_prompts.Expect(
+      Kind::kPlain, "Message",
+      "Host with a line break, a tab or another control character in admitted host list:\nwww.example.com\r");
   Press(securityDialog::kIdSaveXml);
   m_prompts.VerifyAllShown();
 
@@ -526,8 +551,8 @@ TEST_F(securityDialogTest, SavingAProjectRefusesWhatCouldNotBeReadBack) {
 TEST_F(securityDialogTest, LoadingGrowsTheGridsToHoldEveryHost) {
   std::string hosts;
   for (int i = 1; i <= 25; ++i) hosts += "<codebase>host" + std::to_string(i) + ".example</codebase>";
-  WriteFileText(m_files.file("many.xml"), "<security><SECTION_CODEBASE>" + hosts +
-                                              "</SECTION_CODEBASE><SECTION_DOCUMENTBASE/></security>");
+  WriteFileText(m_files.file("many.xml"),
+                "<security><SECTION_CODEBASE>" + hosts + "</SECTION_CODEBASE><SECTION_DOCUMENTBASE/></security>");
   ExpectChooser("Load XML file as...", Path("many.xml"));
   Press(securityDialog::kIdLoadXml);
   ASSERT_EQ(codebase()->GetNumberRows(), 25);
@@ -629,22 +654,21 @@ TEST_F(securityDialogTest, SecurityFileManagerMenuAndToolOpenTheDialogOnlyWithAV
   for (int id : {mainFrame::kIdSecurityFileManager, mainFrame::kIdToolSecurityFileManager}) {
     SCOPED_TRACE(id);
     int closedWith = 0;
-    wxDialog* seen = RunInModalLoop(
-        [](wxDialog* d) { return dynamic_cast<securityDialog*>(d) != nullptr; },
-        [&](wxDialog& d) {
-          EXPECT_EQ(d.GetId(), 10002);
-          EXPECT_EQ(d.GetTitle(), "Security File Manager");
-          EXPECT_EQ(d.GetParent(), frame.get());
-          EXPECT_TRUE(d.HasFlag(wxRESIZE_BORDER));
-          auto* close = dynamic_cast<wxButton*>(d.FindWindow(securityDialog::kIdClose));
-          ASSERT_NE(close, nullptr);
-          wxCommandEvent click(wxEVT_BUTTON, securityDialog::kIdClose);
-          click.SetEventObject(close);
-          close->ProcessWindowEvent(click);
-          EXPECT_FALSE(d.IsModal()) << "Close ends the modal loop";
-          closedWith = d.GetReturnCode();
-        },
-        [&] { command(id); });
+    wxDialog* seen = RunInModalLoop([](wxDialog* d) { return dynamic_cast<securityDialog*>(d) != nullptr; },
+                                    [&](wxDialog& d) {
+                                      EXPECT_EQ(d.GetId(), 10002);
+                                      EXPECT_EQ(d.GetTitle(), "Security File Manager");
+                                      EXPECT_EQ(d.GetParent(), frame.get());
+                                      EXPECT_TRUE(d.HasFlag(wxRESIZE_BORDER));
+                                      auto* close = dynamic_cast<wxButton*>(d.FindWindow(securityDialog::kIdClose));
+                                      ASSERT_NE(close, nullptr);
+                                      wxCommandEvent click(wxEVT_BUTTON, securityDialog::kIdClose);
+                                      click.SetEventObject(close);
+                                      close->ProcessWindowEvent(click);
+                                      EXPECT_FALSE(d.IsModal()) << "Close ends the modal loop";
+                                      closedWith = d.GetReturnCode();
+                                    },
+                                    [&] { command(id); });
     ASSERT_NE(seen, nullptr) << "the command opened no Security File Manager";
     EXPECT_EQ(closedWith, securityDialog::kIdClose);
     EXPECT_TRUE(wxPendingDelete.Member(seen)) << "the opener destroys the dialog";

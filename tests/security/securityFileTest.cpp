@@ -135,8 +135,9 @@ TEST(securityFileTest, EmptyListsLeaveTwoEmptyLinesBetweenTagAndClosingLine) {
   file.setDocumentBaseList(&documentBase);
   const textLineList lines = Compose(file, "abcdefgh");
   ASSERT_EQ(lines.count(), 20u);
-  const std::vector<std::string> tail = {"$code-base-list", "", "", kDashes, "", "#------------ Document base list -----------",
-                                         "$document-base-list", "", "", kDashes};
+  const std::vector<std::string> tail = {
+      "$code-base-list",     "", "", kDashes, "", "#------------ Document base list -----------",
+      "$document-base-list", "", "", kDashes};
   for (std::size_t i = 0; i < tail.size(); ++i) EXPECT_EQ(lines.text(10 + i), tail[i]) << "line " << 11 + i;
 }
 

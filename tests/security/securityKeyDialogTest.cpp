@@ -229,7 +229,9 @@ TEST_F(securityKeyDialogTest, SaveRefusalsLeaveTheStoreAndTheControlsAsTheyWere)
       {"abcdefg(", kAllowedChars, false},
       {"abc\tdefgh", kAllowedChars, false},
       {"abcdefg", "Secret key must be at least 8 character", true},
-      {wxString::FromUTF8("\xC3\xA9\xC3\xA9\xC3\xA9" "a"), "Secret key must be at least 8 character", true},
+      {wxString::FromUTF8("\xC3\xA9\xC3\xA9\xC3\xA9"
+                          "a"),
+       "Secret key must be at least 8 character", true},
       {wxString(kMaxPhraseBytes + 1, 'x'), "Secret key must be at most 1024 characters", true},
   };
   for (const Case& c : cases) {
@@ -271,7 +273,8 @@ TEST_F(securityKeyDialogTest, SaveThatCannotReachTheDiskSaysSoAndKeepsTheOldPhra
   EditYes(true);
   Type("new phrase");
   // The configuration folder's place is taken by a regular file.
-  const std::filesystem::path folder = std::filesystem::path(std::string(m_test.config.userFile().fn_str())).parent_path();
+  const std::filesystem::path folder =
+      std::filesystem::path(std::string(m_test.config.userFile().fn_str())).parent_path();
   std::filesystem::rename(folder, folder.string() + ".away");
   WriteFileText(folder.string(), "not a folder");
 
@@ -311,25 +314,24 @@ TEST_F(securityKeyDialogTest, SecretPhraseMenuAndToolOpenTheDialogOverTheWindowA
   for (int id : {mainFrame::kIdSecretPhrase, mainFrame::kIdToolSecretPhrase}) {
     SCOPED_TRACE(id);
     int closedWith = 0;
-    wxDialog* seen = RunInModalLoop(
-        [](wxDialog* d) { return dynamic_cast<securityKeyDialog*>(d) != nullptr; },
-        [&](wxDialog& d) {
-          EXPECT_EQ(d.GetId(), 10000);
-          EXPECT_EQ(d.GetTitle(), "Secret Phrase");
-          EXPECT_EQ(d.GetParent(), frame.get());
-          EXPECT_TRUE(d.HasFlag(wxRESIZE_BORDER));
-          auto* close = dynamic_cast<wxButton*>(d.FindWindow(securityKeyDialog::kIdClose));
-          ASSERT_NE(close, nullptr);
-          wxCommandEvent click(wxEVT_BUTTON, securityKeyDialog::kIdClose);
-          click.SetEventObject(close);
-          close->ProcessWindowEvent(click);
-          EXPECT_FALSE(d.IsModal()) << "Close ends the modal loop";
-          closedWith = d.GetReturnCode();
-        },
-        [&] {
-          wxCommandEvent command(wxEVT_MENU, id);
-          frame->ProcessWindowEvent(command);
-        });
+    wxDialog* seen = RunInModalLoop([](wxDialog* d) { return dynamic_cast<securityKeyDialog*>(d) != nullptr; },
+                                    [&](wxDialog& d) {
+                                      EXPECT_EQ(d.GetId(), 10000);
+                                      EXPECT_EQ(d.GetTitle(), "Secret Phrase");
+                                      EXPECT_EQ(d.GetParent(), frame.get());
+                                      EXPECT_TRUE(d.HasFlag(wxRESIZE_BORDER));
+                                      auto* close = dynamic_cast<wxButton*>(d.FindWindow(securityKeyDialog::kIdClose));
+                                      ASSERT_NE(close, nullptr);
+                                      wxCommandEvent click(wxEVT_BUTTON, securityKeyDialog::kIdClose);
+                                      click.SetEventObject(close);
+                                      close->ProcessWindowEvent(click);
+                                      EXPECT_FALSE(d.IsModal()) << "Close ends the modal loop";
+                                      closedWith = d.GetReturnCode();
+                                    },
+                                    [&] {
+                                      wxCommandEvent command(wxEVT_MENU, id);
+                                      frame->ProcessWindowEvent(command);
+                                    });
     ASSERT_NE(seen, nullptr) << "the command opened no Secret Phrase dialog";
     EXPECT_EQ(closedWith, securityKeyDialog::kIdClose);
     EXPECT_TRUE(wxPendingDelete.Member(seen)) << "the opener destroys the dialog";

@@ -24,7 +24,8 @@ std::string DecodeStreams(const std::string& path, std::vector<ProbedStream>* st
   const std::string quoted = "'" + path + "'";
   if (RunCommand("ffprobe -v error -count_frames -show_entries "
                  "stream=index,codec_type,codec_name,width,height,channels,sample_rate,nb_read_frames "
-                 "-of compact=p=0:nk=0 " + quoted + " 2>&1",
+                 "-of compact=p=0:nk=0 " +
+                     quoted + " 2>&1",
                  &listing) != 0)
     return "ffprobe failed: " + listing;
   std::istringstream lines(listing);

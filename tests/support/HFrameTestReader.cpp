@@ -137,18 +137,22 @@ std::string ReadHFrame(std::vector<std::uint8_t> file, HFrameTestFile* out) {
   std::uint64_t expectedPadding = total >= 524288 ? 0 : (524288 - total + 1023) / 1024 * 1024;
   if (padding != expectedPadding)
     return "padding of " + std::to_string(padding) + " bytes, expected " + std::to_string(expectedPadding);
-  if (!std::all_of(file.begin() + static_cast<std::ptrdiff_t>(expectStart), file.end(), [](std::uint8_t b) { return b == 0; }))
+  if (!std::all_of(file.begin() + static_cast<std::ptrdiff_t>(expectStart), file.end(),
+                   [](std::uint8_t b) { return b == 0; }))
     return "padding is not all zero";
   out->paddingBlocks = padding / 1024;
   out->bytes = std::move(file);
   return "";
 }
 
-std::string ReadHFrameFile(const std::string& path, HFrameTestFile* out) { return ReadHFrame(ReadFileBytes(path), out); }
+std::string ReadHFrameFile(const std::string& path, HFrameTestFile* out) {
+  return ReadHFrame(ReadFileBytes(path), out);
+}
 
 std::vector<std::uint8_t> DecryptCrx(const std::vector<std::uint8_t>& data, const std::string& hexKey) {
   std::uint8_t k[8] = {};
-  for (int i = 0; i < 8 && hexKey.size() == 16; ++i) k[i] = static_cast<std::uint8_t>(HexNibble(hexKey[2 * i]) * 16 + HexNibble(hexKey[2 * i + 1]));
+  for (int i = 0; i < 8 && hexKey.size() == 16; ++i)
+    k[i] = static_cast<std::uint8_t>(HexNibble(hexKey[2 * i]) * 16 + HexNibble(hexKey[2 * i + 1]));
   std::vector<std::uint8_t> plain(data.size());
   for (std::size_t n = 0; n < data.size(); ++n) plain[n] = data[n] ^ k[7 - n % 8];
   return plain;
@@ -210,7 +214,8 @@ std::string ParseOggPages(const std::vector<std::uint8_t>& data, std::vector<Tes
     ogg_packet packet;
     for (int got; error.empty() && (got = ogg_stream_packetout(&stream->second, &packet)) != 0;) {
       if (got < 0) {
-        error = "a packet of stream " + std::to_string(p.serial) + " is missing before offset " + std::to_string(offset);
+        error =
+            "a packet of stream " + std::to_string(p.serial) + " is missing before offset " + std::to_string(offset);
         break;
       }
       TestOggPacket out;

@@ -34,8 +34,8 @@ const std::vector<std::pair<std::string, std::string>>& Recipes() {
         {"t.mov", q + v + " " + a + " -c:v mjpeg -c:a pcm_s16le t.mov"},
         {"t.mpg", q + v + " " + a + " -c:v mpeg1video -c:a mp2 -f mpeg t.mpg"},
         {"t.flv", q + v + " " + a + " -c:v flv -c:a libmp3lame -ar 44100 t.flv"},
-        {"t.3gp", q + "-f lavfi -i testsrc=size=176x144:rate=15:duration=3 " + a +
-                      " -c:v h263 -c:a aac -ar 22050 -ac 1 t.3gp"},
+        {"t.3gp",
+         q + "-f lavfi -i testsrc=size=176x144:rate=15:duration=3 " + a + " -c:v h263 -c:a aac -ar 22050 -ac 1 t.3gp"},
         {"t.mp3", q + a + " -c:a libmp3lame -b:a 64k t.mp3"},
         {"t.wav", q + a + " -ac 2 -c:a pcm_s16le t.wav"},
         {"t_mono48k.wav", q + "-f lavfi -i sine=sample_rate=48000:duration=3 -ac 1 -c:a pcm_s16le t_mono48k.wav"},
@@ -53,8 +53,8 @@ const std::vector<std::pair<std::string, std::string>>& Recipes() {
                           "-disposition:v attached_pic cover.mp3"},
         {"four.mkv", q + "-f lavfi -i testsrc=size=160x120:rate=25:duration=3 -f lavfi -i sine=duration=3 "
                          "-map 0 -map 0 -map 1 -map 1 -c:v mpeg4 -c:a aac four.mkv"},
-        {"subs.mkv", q + "-i subs.srt " + v + " " + a +
-                         " -map 0 -map 1 -map 2 -c:s srt -c:v mpeg4 -c:a aac -ac 2 subs.mkv"},
+        {"subs.mkv",
+         q + "-i subs.srt " + v + " " + a + " -map 0 -map 1 -map 2 -c:s srt -c:v mpeg4 -c:a aac -ac 2 subs.mkv"},
         {"vonly.avi", q + v + " -c:v mpeg4 vonly.avi"},
         {"t10.avi", q + "-f lavfi -i testsrc=size=320x240:rate=25:duration=10 "
                         "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=10 "
@@ -70,7 +70,8 @@ const std::vector<std::pair<std::string, std::string>>& Recipes() {
 std::string RunKey() {
   std::string all;
   for (const auto& recipe : Recipes()) all += recipe.second + "\n";
-  return std::to_string(static_cast<long>(getppid())) + "-" + std::to_string(std::hash<std::string>{}(all) % 1000000007);
+  return std::to_string(static_cast<long>(getppid())) + "-" +
+         std::to_string(std::hash<std::string>{}(all) % 1000000007);
 }
 
 std::vector<char> Bytes(const fs::path& file) {
@@ -88,7 +89,8 @@ bool Write(const fs::path& file, const std::vector<char>& bytes) {
 void Patch(std::vector<char>& bytes, const std::string& from, const std::string& to, size_t limit) {
   const size_t end = std::min(limit, bytes.size());
   for (size_t i = 0; i + from.size() <= end; ++i)
-    if (std::equal(from.begin(), from.end(), bytes.begin() + static_cast<long>(i))) std::copy(to.begin(), to.end(), bytes.begin() + static_cast<long>(i));
+    if (std::equal(from.begin(), from.end(), bytes.begin() + static_cast<long>(i)))
+      std::copy(to.begin(), to.end(), bytes.begin() + static_cast<long>(i));
 }
 
 bool MakeDamaged(const fs::path& dir) {
@@ -102,7 +104,8 @@ bool MakeDamaged(const fs::path& dir) {
   const std::vector<char> wav = Bytes(dir / "t.wav");
   if (mp4.size() < 20000 || avi.size() < 100000 || wav.size() < 100) return false;
   bool ok = Write(dir / "broken.mp4", std::vector<char>(mp4.begin(), mp4.begin() + 20000));
-  ok = ok && Write(dir / "truncated.avi", std::vector<char>(avi.begin(), avi.begin() + static_cast<long>(avi.size() / 2)));
+  ok = ok &&
+       Write(dir / "truncated.avi", std::vector<char>(avi.begin(), avi.begin() + static_cast<long>(avi.size() / 2)));
   std::vector<char> corrupt = avi;
   uint32_t state = 12345;
   for (size_t i = corrupt.size() * 2 / 5; i < corrupt.size() * 3 / 5; ++i) {

@@ -11,9 +11,7 @@
 // unexpected.
 class RecordingPrompts : public UserPrompts {
  public:
-  void ShowError(const wxString& text, const wxString& caption, wxWindow*) override {
-    record("error", caption, text);
-  }
+  void ShowError(const wxString& text, const wxString& caption, wxWindow*) override { record("error", caption, text); }
   void ShowWarning(const wxString& text, const wxString& caption, wxWindow*) override {
     record("unexpected warning", caption, text);
   }

@@ -45,10 +45,21 @@ class XmlHelpersTest : public ::testing::Test {
 // The control character comes first on purpose: written raw, it would make the
 // parser drop every later character reference of the file.
 TEST_F(XmlHelpersTest, TextsAndAttributeValuesComeBackAsWritten) {
-  const std::vector<wxString> texts = {
-      wxString::FromUTF8("ctl\x01x"), "", " ", "  lead trail  ", "a & b", "<tag>", "&amp;", "&foo;", "]]>",
-      "q\"'", "C:\\Vid\\clip.avi", wxString::FromUTF8("caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC"), "l1\nl2", "cr\r",
-      "tab\t"};
+  const std::vector<wxString> texts = {wxString::FromUTF8("ctl\x01x"),
+                                       "",
+                                       " ",
+                                       "  lead trail  ",
+                                       "a & b",
+                                       "<tag>",
+                                       "&amp;",
+                                       "&foo;",
+                                       "]]>",
+                                       "q\"'",
+                                       "C:\\Vid\\clip.avi",
+                                       wxString::FromUTF8("caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC"),
+                                       "l1\nl2",
+                                       "cr\r",
+                                       "tab\t"};
   XmlTreeNode root = NewRoot("values");
   for (size_t i = 0; i < texts.size(); ++i) {
     XmlHelpers::addTextElement(root, wxString::Format("t%zu", i), texts[i]);
@@ -92,11 +103,15 @@ TEST_F(XmlHelpersTest, ElementListsAreReadElementByElement) {
     std::vector<std::string> texts;
   };
   const Row rows[] = {
-      {"indented", "host", "<s><list>\n    <host expire=\"1\" k=\"x\">a</host>\n    <host>b</host>\n    <host>c</host>\n</list></s>",
+      {"indented",
+       "host",
+       "<s><list>\n    <host expire=\"1\" k=\"x\">a</host>\n    <host>b</host>\n    <host>c</host>\n</list></s>",
        {"a", "b", "c"}},
       {"compact", "host", "<s><list><host>a</host><host>b</host><host>c</host></list></s>", {"a", "b", "c"}},
       {"commented", "host", "<s><list><host>a</host><!-- no --><?pi x?><host>b</host></list></s>", {"a", "b"}},
-      {"other names follow", "first", "<s><first>1</first>\n  <SECTION>2</SECTION>\n  <last>3</last></s>",
+      {"other names follow",
+       "first",
+       "<s><first>1</first>\n  <SECTION>2</SECTION>\n  <last>3</last></s>",
        {"1", "2", "3"}},
       {"absent", "host", "<s><list/></s>", {}},
       {"root is no candidate", "s", "<s><x>1</x></s>", {}},
@@ -157,7 +172,7 @@ TEST_F(XmlHelpersTest, TextIsReplacedOnlyWhenItDiffersBeyondLetterCase) {
     const char* after;
   };
   const Case cases[] = {
-      {"abcd", "ABCD", "abcd"},       // case alone: unchanged
+      {"abcd", "ABCD", "abcd"},  // case alone: unchanged
       {"Web 300k", "web 300K", "Web 300k"},
       {"abcd", "abce", "abce"},
       {"abcd", "", ""},
@@ -180,8 +195,8 @@ TEST_F(XmlHelpersTest, ControlTextsAreWrittenAsTheirValues) {
   XmlHelpers::addControlTextElement(empty, root, "none");
   const FakeTextControl hostA{"example.org"}, hostB{"example.net"}, hostC{""};
   const FakeTextControl dateA{"31-12-2030"}, dateB{""}, dateC{"01-01-2031"};
-  XmlHelpers::addControlElementList<const FakeTextControl>({&hostA, &hostB, &hostC}, "host",
-                                                           {&dateA, &dateB, &dateC}, "expire", root);
+  XmlHelpers::addControlElementList<const FakeTextControl>({&hostA, &hostB, &hostC}, "host", {&dateA, &dateB, &dateC},
+                                                           "expire", root);
   XmlHelpers::addControlElementList<const FakeTextControl>({&hostA}, "extra", {}, "expire", root);
 
   wxString errors;

@@ -47,9 +47,9 @@ TEST_F(XmlTreeAttrDeclTest, DeclaresOnlyWhatLoadsAgain) {
       {"a", "k", "p", 1, 3, "", "", "<!ATTLIST a p:k CDATA #IMPLIED>\n"},
       {"a", "k", "", 1, 1, "a<b", "", nullptr},
       {"a", "k", "", 1, 1, "a&b", "", nullptr},
-      {"a", "k", "", 9, 3, "", "", nullptr},        // no values
-      {"a", "k", "", 9, 3, "", "x|a b", nullptr},   // not a name token
-      {"a", "k", "", 7, 1, "a b", "", nullptr},     // libxml2 would drop the value
+      {"a", "k", "", 9, 3, "", "", nullptr},       // no values
+      {"a", "k", "", 9, 3, "", "x|a b", nullptr},  // not a name token
+      {"a", "k", "", 7, 1, "a b", "", nullptr},    // libxml2 would drop the value
       {"1a", "k", "", 1, 3, "", "", nullptr},
       {"a", "k", "", 0, 3, "", "", nullptr},
       {"a", "k", "", 1, 5, "", "", nullptr},

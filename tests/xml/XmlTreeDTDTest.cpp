@@ -88,7 +88,7 @@ TEST_F(XmlTreeDTDTest, IdentifiersDecidePublicAndSystem) {
     bool made;
     bool isPublic;
     bool isSystem;
-    const char* externalId;  // as GetExternalID gives it
+    const char* externalId;   // as GetExternalID gives it
     const char* systemIdGot;  // as GetSystemID gives it
   };
   const Row rows[] = {
@@ -154,7 +154,8 @@ TEST_F(XmlTreeDTDTest, WellKnownDtdGoesRightBeforeTheRootOrIsTheOnlyChild) {
     doc.UseXhtml1StrictDtd();              // again: still one DOCTYPE
     const std::string saved = SavedDocument(doc);
     // libxml2 writes a document that declares XHTML in XHTML's own way.
-    EXPECT_EQ(0u, saved.find(std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!--c-->\n") + kStrictDoctype + "\n<html"))
+    EXPECT_EQ(0u, saved.find(std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!--c-->\n") + kStrictDoctype +
+                             "\n<html"))
         << saved;
 
     // Read back by libxml2 itself: one internal subset with the identifiers.
@@ -197,8 +198,8 @@ TEST_F(XmlTreeDTDTest, EachWellKnownDtdReplacesTheOneBefore) {
     row.use(doc);
     const std::string saved = SavedDocument(doc);
     EXPECT_EQ(1u, Occurrences(saved, "<!DOCTYPE"));
-    EXPECT_NE(std::string::npos,
-              saved.find(std::string("<!DOCTYPE ") + row.name + " PUBLIC \"" + row.publicId + "\" \"" + row.systemId + "\">"))
+    EXPECT_NE(std::string::npos, saved.find(std::string("<!DOCTYPE ") + row.name + " PUBLIC \"" + row.publicId +
+                                            "\" \"" + row.systemId + "\">"))
         << saved;
     EXPECT_EQ("14,1", ChildTypes(doc));
   }
@@ -401,8 +402,8 @@ TEST_F(XmlTreeDTDTest, ReplacingTheSubsetLeavesNoReferenceIntoTheOldOne) {
   ASSERT_EQ("r", doc->GetDtd().GetName());
   XmlTreeNode loose = doc->GetRoot().GetChildren().DeepCopy(*doc);  // a copy of the reference, not linked
   ASSERT_TRUE(loose.IsNonEmpty());
-  std::optional<XmlTreeEntityDecl> oldEntity(XmlTreeEntityDecl(reinterpret_cast<xmlEntity*>(
-      xmlGetDocEntity(doc->GetDocPtr(), reinterpret_cast<const xmlChar*>("m")))));
+  std::optional<XmlTreeEntityDecl> oldEntity(XmlTreeEntityDecl(
+      reinterpret_cast<xmlEntity*>(xmlGetDocEntity(doc->GetDocPtr(), reinterpret_cast<const xmlChar*>("m")))));
   ASSERT_TRUE(oldEntity->IsNonEmpty());
 
   XmlTreeDTD replacement;
@@ -413,7 +414,7 @@ TEST_F(XmlTreeDTDTest, ReplacingTheSubsetLeavesNoReferenceIntoTheOldOne) {
   EXPECT_EQ(replacement.GetDtdPtr(), doc->GetDtd().GetDtdPtr());
   EXPECT_EQ("14,1", ChildTypes(*doc));
   EXPECT_EQ("r", oldEntity->GetParent().GetName());  // still readable, out of the document
-  oldEntity.reset();  // the old subset goes now
+  oldEntity.reset();                                 // the old subset goes now
 
   wxString errors;
   doc->ValidateDtd(&errors, 1);  // walks into entity references

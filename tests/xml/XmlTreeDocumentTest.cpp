@@ -168,8 +168,8 @@ TEST_F(XmlTreeDocumentTest, EachSaveSetsItsOwnFormattingAndPutsLibxmlsBack) {
     int indent;
     const char* line;  // how the VIDEO line starts
   };
-  const Row rows[] = {{3, 4, "    <VIDEO>"}, {2, 32, "  <VIDEO>"}, {2, 0, "  <VIDEO>"},
-                      {2, 4, "    <VIDEO>"}, {1, 4, "  <VIDEO>"}};
+  const Row rows[] = {
+      {3, 4, "    <VIDEO>"}, {2, 32, "  <VIDEO>"}, {2, 0, "  <VIDEO>"}, {2, 4, "    <VIDEO>"}, {1, 4, "  <VIDEO>"}};
   const char* const original = xmlTreeIndentString;
   for (const Row& row : rows) {
     SCOPED_TRACE(::testing::Message() << row.flags << "," << row.indent);
@@ -337,7 +337,8 @@ TEST_F(XmlTreeDocumentTest, StyleSheetInstructionComesFirst) {
   for (const char* refused : {"a\"b.xsl", "a?>b.xsl"}) EXPECT_FALSE(doc.AddXslStyleSheet(refused));
   ASSERT_TRUE(doc.AddXslStyleSheet("x.xsl"));
   const std::string saved = SavedBytes(doc);
-  EXPECT_EQ(0u, saved.find("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<?xml-stylesheet " + data + "?>\n<!DOCTYPE html"))
+  EXPECT_EQ(0u,
+            saved.find("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<?xml-stylesheet " + data + "?>\n<!DOCTYPE html"))
       << saved;
   // libxml2's own parser takes the file: instruction, DOCTYPE, root.
   xmlDoc* raw = xmlReadMemory(saved.data(), static_cast<int>(saved.size()), nullptr, nullptr, XML_PARSE_NONET);

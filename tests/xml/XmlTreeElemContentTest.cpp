@@ -14,7 +14,9 @@ class XmlTreeElemContentTest : public ::testing::Test {
     content.Create(name, type, occurrence);
     return content;
   }
-  static std::string Text(const xmlChar* text) { return text == nullptr ? "<none>" : reinterpret_cast<const char*>(text); }
+  static std::string Text(const xmlChar* text) {
+    return text == nullptr ? "<none>" : reinterpret_cast<const char*>(text);
+  }
 };
 
 TEST_F(XmlTreeElemContentTest, CreateMakesOnlyModelsLibxmlTakes) {
@@ -27,11 +29,17 @@ TEST_F(XmlTreeElemContentTest, CreateMakesOnlyModelsLibxmlTakes) {
     const char* prefix;
   };
   const Row rows[] = {
-      {"", 1, 1, true, "<none>", "<none>"},  {"a", 2, 3, true, "a", "<none>"}, {"p:a", 2, 4, true, "a", "p"},
-      {"", 3, 2, true, "<none>", "<none>"},  {"", 4, 1, true, "<none>", "<none>"},
+      {"", 1, 1, true, "<none>", "<none>"},
+      {"a", 2, 3, true, "a", "<none>"},
+      {"p:a", 2, 4, true, "a", "p"},
+      {"", 3, 2, true, "<none>", "<none>"},
+      {"", 4, 1, true, "<none>", "<none>"},
       {"a", 1, 1, false, "", ""},  // #PCDATA has no name
-      {"", 2, 1, false, "", ""},   {"1a", 2, 1, false, "", ""}, {"", 5, 1, false, "", ""},
-      {"a", 2, 0, false, "", ""},  {"a", 2, 5, false, "", ""},
+      {"", 2, 1, false, "", ""},
+      {"1a", 2, 1, false, "", ""},
+      {"", 5, 1, false, "", ""},
+      {"a", 2, 0, false, "", ""},
+      {"a", 2, 5, false, "", ""},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(::testing::Message() << row.name << " " << row.type << " " << row.occurrence);

@@ -52,7 +52,8 @@ TEST_F(XmlTreeElemDeclTest, DeclaresOnlyWhatLoadsAgain) {
       {"a", 5, "", kNone, 1, nullptr},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(::testing::Message() << row.name << " " << row.type << " " << row.contentType << " " << row.occurrence);
+    SCOPED_TRACE(::testing::Message() << row.name << " " << row.type << " " << row.contentType << " "
+                                      << row.occurrence);
     XmlTreeDTD dtd;
     ASSERT_TRUE(dtd.Create(XmlTreeEmptyDocument, "r", "", ""));
     const XmlTreeElemContent content =

@@ -32,7 +32,7 @@ TEST_F(XmlTreeEnumerationTest, FromListGivesTheValuesInOrderWithoutEmptyOnes) {
     Strings values;
   };
   const Row rows[] = {{"a|b|c", {"a", "b", "c"}}, {"a||b", {"a", "b"}}, {"|a|", {"a"}},
-                      {"one", {"one"}},          {"", {"held"}},      {"||", {"held"}}};
+                      {"one", {"one"}},           {"", {"held"}},       {"||", {"held"}}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);
     XmlTreeEnumeration enumeration = List("held");

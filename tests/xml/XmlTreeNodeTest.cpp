@@ -224,7 +224,8 @@ TEST_F(XmlTreeNodeTest, BuildersNeverWriteAFileThatFailsToLoad) {
   EXPECT_TRUE(root.AddPIChild("pi", "data").IsNonEmpty());
   EXPECT_TRUE(root.AddTextChild("count", "5").IsNonEmpty());
   root.AddTextChild("literal", "&foo;");
-  root.AddTextChild("control", wxString::FromUTF8("a\x01" "b"));
+  root.AddTextChild("control", wxString::FromUTF8("a\x01"
+                                                  "b"));
   root.AddLineBreaks(2);
   wxString errors = "sentinel";
   XmlTreeDocument back = Reload(doc, &errors);

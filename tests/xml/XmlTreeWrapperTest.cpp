@@ -131,11 +131,10 @@ TEST_F(XmlTreeWrapperTest, WrappersMayBeReleasedInAnyOrder) {
         [&] { return !doc || doc->GetRoot().GetName() == "root"; },
         [&] { return !child || child->GetName() == "child"; },
         [&] { return !grandchild || grandchild->GetName() == "grandchild"; },
-        [&] { return !attribute || attribute->GetValue() == "v"; },
-        [&] { return !ns || ns->GetURI() == "urn:p"; }};
-    const std::array<std::function<void()>, 5> release = {
-        [&] { doc.reset(); }, [&] { child.reset(); }, [&] { grandchild.reset(); }, [&] { attribute.reset(); },
-        [&] { ns.reset(); }};
+        [&] { return !attribute || attribute->GetValue() == "v"; }, [&] { return !ns || ns->GetURI() == "urn:p"; }};
+    const std::array<std::function<void()>, 5> release = {[&] { doc.reset(); }, [&] { child.reset(); },
+                                                          [&] { grandchild.reset(); }, [&] { attribute.reset(); },
+                                                          [&] { ns.reset(); }};
     for (size_t step = 0; step < order.size(); ++step) {
       for (const auto& check : readable) ASSERT_TRUE(check());
       ASSERT_GT(LibxmlHeapProbe::Live(), Baseline());
@@ -201,12 +200,18 @@ TEST_F(XmlTreeWrapperTest, EveryClassIsRegisteredUnderItsNameAndBase) {
     const char* base;
     bool creatable;
   };
-  const Row rows[] = {{"XmlTreeWrapper", "wxObject", false},           {"XmlTreeDocument", "XmlTreeWrapper", true},
-                      {"XmlTreeBaseNode", "XmlTreeWrapper", true},     {"XmlTreeNode", "XmlTreeBaseNode", true},
-                      {"XmlTreeProperty", "XmlTreeWrapper", true},     {"XmlTreeNamespace", "XmlTreeWrapper", true},
-                      {"XmlTreeDTD", "XmlTreeWrapper", true},          {"XmlTreeElemDecl", "XmlTreeBaseNode", true},
-                      {"XmlTreeAttrDecl", "XmlTreeBaseNode", true},    {"XmlTreeEntityDecl", "XmlTreeBaseNode", true},
-                      {"XmlTreeHelpWrapper", "wxObject", false},       {"XmlTreeEnumeration", "XmlTreeHelpWrapper", true},
+  const Row rows[] = {{"XmlTreeWrapper", "wxObject", false},
+                      {"XmlTreeDocument", "XmlTreeWrapper", true},
+                      {"XmlTreeBaseNode", "XmlTreeWrapper", true},
+                      {"XmlTreeNode", "XmlTreeBaseNode", true},
+                      {"XmlTreeProperty", "XmlTreeWrapper", true},
+                      {"XmlTreeNamespace", "XmlTreeWrapper", true},
+                      {"XmlTreeDTD", "XmlTreeWrapper", true},
+                      {"XmlTreeElemDecl", "XmlTreeBaseNode", true},
+                      {"XmlTreeAttrDecl", "XmlTreeBaseNode", true},
+                      {"XmlTreeEntityDecl", "XmlTreeBaseNode", true},
+                      {"XmlTreeHelpWrapper", "wxObject", false},
+                      {"XmlTreeEnumeration", "XmlTreeHelpWrapper", true},
                       {"XmlTreeElemContent", "XmlTreeHelpWrapper", true}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
