@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
-# Sets up this Debian 12 machine, checks the formatting and runs every test; every build
-# treats a compiler warning as an error. Every suite but the window
-# tests runs under ThreadSanitizer first (the toolkit's own libraries are not
+# Sets up this Debian 12 machine, checks the formatting and runs every test. Every suite
+# but the window tests runs under ThreadSanitizer first (the toolkit's own libraries are not
 # instrumented, so in windows it would report only their internals); the XML suite
 # under valgrind (in a build without sanitizers: the system libxml2 is not
 # instrumented, so only valgrind sees bad reads inside it); then the whole suite under AddressSanitizer and
