@@ -1,7 +1,7 @@
 #include "security/SecretPhrase.h"
 
-#include "app/AppUtils.h"
-#include "app/ConfigStore.h"
+#include "app/core/AppUtils.h"
+#include "app/core/ConfigStore.h"
 #include "engine/runtime/aeHex.h"
 #include "security/PhraseScrambler.h"
 

@@ -2,7 +2,7 @@
 
 #include <libxml/tree.h>
 
-#include "app/UserPrompts.h"
+#include "app/core/UserPrompts.h"
 #include "xml/XmlTreeDocument.h"
 #include "xml/XmlTreeLifetime.h"
 #include "xml/XmlTreeLinker.h"

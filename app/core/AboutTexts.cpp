@@ -1,6 +1,6 @@
-#include "app/AboutTexts.h"
+#include "app/core/AboutTexts.h"
 
-#include "app/AppIdentity.h"
+#include "app/core/AppIdentity.h"
 
 #include <wx/tokenzr.h>
 #include <wx/version.h>

@@ -1,8 +1,8 @@
-#include "app/AppLinks.h"
+#include "app/core/AppLinks.h"
 
-#include "app/ConfigStore.h"
-#include "app/JobPaths.h"
-#include "app/UserPrompts.h"
+#include "app/core/ConfigStore.h"
+#include "app/core/JobPaths.h"
+#include "app/core/UserPrompts.h"
 
 #include <wx/cmdline.h>
 #include <wx/filename.h>

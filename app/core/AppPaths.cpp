@@ -1,4 +1,4 @@
-#include "app/AppPaths.h"
+#include "app/core/AppPaths.h"
 
 #include <wx/filefn.h>
 #include <wx/filename.h>

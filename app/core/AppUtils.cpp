@@ -1,7 +1,7 @@
-#include "app/AppUtils.h"
+#include "app/core/AppUtils.h"
 
-#include "app/UserPrompts.h"
-#include "app/WebBrowser.h"
+#include "app/core/UserPrompts.h"
+#include "app/core/WebBrowser.h"
 
 #include <wx/filename.h>
 #include <wx/stdpaths.h>

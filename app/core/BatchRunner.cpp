@@ -1,13 +1,13 @@
-#include "app/BatchRunner.h"
+#include "app/core/BatchRunner.h"
 
-#include "app/AppIdentity.h"
-#include "app/AppUtils.h"
-#include "app/JobPaths.h"
-#include "app/JobRunView.h"
-#include "app/UserPrompts.h"
-#include "app/VideoSettings.h"
-#include "app/VideoSettingsFile.h"
-#include "app/batchState.h"
+#include "app/core/AppIdentity.h"
+#include "app/core/AppUtils.h"
+#include "app/core/JobPaths.h"
+#include "app/core/JobRunView.h"
+#include "app/core/UserPrompts.h"
+#include "app/core/VideoSettings.h"
+#include "app/core/VideoSettingsFile.h"
+#include "app/core/batchState.h"
 #include "xml/XmlTreeNode.h"
 
 #include <wx/intl.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/RunClock.h"
+#include "app/core/RunClock.h"
 
 #include <wx/string.h>
 

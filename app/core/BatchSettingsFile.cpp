@@ -1,4 +1,4 @@
-#include "app/BatchSettingsFile.h"
+#include "app/core/BatchSettingsFile.h"
 
 #include "xml/XmlHelpers.h"
 #include "xml/XmlTreeNamespace.h"

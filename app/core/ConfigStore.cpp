@@ -1,4 +1,4 @@
-#include "app/ConfigStore.h"
+#include "app/core/ConfigStore.h"
 
 #include <wx/file.h>
 #include <wx/fileconf.h>

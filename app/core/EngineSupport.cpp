@@ -1,4 +1,4 @@
-#include "app/EngineSupport.h"
+#include "app/core/EngineSupport.h"
 
 #include "engine/sources/SourceFilterModules.h"
 

@@ -1,7 +1,7 @@
-#include "app/HtmlPageWriter.h"
+#include "app/core/HtmlPageWriter.h"
 
-#include "app/AppLinks.h"
-#include "app/JobPaths.h"
+#include "app/core/AppLinks.h"
+#include "app/core/JobPaths.h"
 #include "xml/XmlTreeTempFile.h"
 
 #include <wx/filename.h>

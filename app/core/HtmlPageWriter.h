@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/StreamsTable.h"
+#include "app/core/StreamsTable.h"
 
 #include <wx/string.h>
 

@@ -1,4 +1,4 @@
-#include "app/JobPaths.h"
+#include "app/core/JobPaths.h"
 
 #include <sys/stat.h>
 

@@ -1,4 +1,4 @@
-#include "app/JobPlan.h"
+#include "app/core/JobPlan.h"
 
 #include <algorithm>
 #include <cmath>

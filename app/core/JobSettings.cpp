@@ -1,6 +1,6 @@
-#include "app/JobSettings.h"
+#include "app/core/JobSettings.h"
 
-#include "app/VideoSettingsFile.h"
+#include "app/core/VideoSettingsFile.h"
 
 JobSettings JobSettings::fromVideoSettings(const VideoSettings& video, const wxString& audioOnlyDataPath) {
   JobSettings job;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/StreamsTable.h"
-#include "app/VideoSettings.h"
+#include "app/core/StreamsTable.h"
+#include "app/core/VideoSettings.h"
 
 #include <wx/string.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/JobSettings.h"
+#include "app/core/JobSettings.h"
 
 #include <wx/string.h>
 

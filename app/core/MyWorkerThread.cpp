@@ -1,4 +1,4 @@
-#include "app/MyWorkerThread.h"
+#include "app/core/MyWorkerThread.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "app/RunClock.h"
+#include "app/core/RunClock.h"
 
 #include <chrono>
 #include <thread>

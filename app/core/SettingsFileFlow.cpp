@@ -1,10 +1,10 @@
-#include "app/SettingsFileFlow.h"
+#include "app/core/SettingsFileFlow.h"
 
-#include "app/AppUtils.h"
-#include "app/JobPaths.h"
-#include "app/UserPrompts.h"
-#include "app/VideoSettingsFile.h"
-#include "app/recentList.h"
+#include "app/core/AppUtils.h"
+#include "app/core/JobPaths.h"
+#include "app/core/UserPrompts.h"
+#include "app/core/VideoSettingsFile.h"
+#include "app/core/recentList.h"
 
 #include <wx/filename.h>
 #include <wx/intl.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/BatchSettingsFile.h"
-#include "app/ConfigStore.h"
+#include "app/core/BatchSettingsFile.h"
+#include "app/core/ConfigStore.h"
 #include "xml/XmlTreeDocument.h"
 
 #include <wx/string.h>

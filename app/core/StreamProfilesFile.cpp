@@ -1,6 +1,6 @@
-#include "app/StreamProfilesFile.h"
+#include "app/core/StreamProfilesFile.h"
 
-#include "app/AppPaths.h"
+#include "app/core/AppPaths.h"
 #include "xml/XmlHelpers.h"
 #include "xml/XmlTreeDocument.h"
 #include "xml/XmlTreeNamespace.h"

@@ -1,4 +1,4 @@
-#include "app/StreamsInterlocks.h"
+#include "app/core/StreamsInterlocks.h"
 
 bool StreamsInterlocks::State::operator==(const State& other) const {
   return aspectRatioTicked == other.aspectRatioTicked && aspectRatioEnabled == other.aspectRatioEnabled &&

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/streamProfile.h"
+#include "app/core/streamProfile.h"
 
 #include <array>
 

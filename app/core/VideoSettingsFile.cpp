@@ -1,7 +1,7 @@
-#include "app/VideoSettingsFile.h"
+#include "app/core/VideoSettingsFile.h"
 
-#include "app/JobPaths.h"
-#include "app/StreamProfilesFile.h"
+#include "app/core/JobPaths.h"
+#include "app/core/StreamProfilesFile.h"
 #include "xml/XmlHelpers.h"
 #include "xml/XmlTreeDocument.h"
 #include "xml/XmlTreeNamespace.h"

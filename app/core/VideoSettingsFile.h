@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/StreamsInterlocks.h"
-#include "app/VideoSettings.h"
+#include "app/core/StreamsInterlocks.h"
+#include "app/core/VideoSettings.h"
 
 #include <wx/datetime.h>
 #include <wx/string.h>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/AppServices.h"
-#include "app/AppUtils.h"
-#include "app/JobSettings.h"
-#include "app/ProbeDecision.h"
-#include "app/RunClock.h"
+#include "app/core/AppServices.h"
+#include "app/core/AppUtils.h"
+#include "app/core/JobSettings.h"
+#include "app/core/ProbeDecision.h"
+#include "app/core/RunClock.h"
 #include "engine/EncodeJob.h"
 
 #include <wx/string.h>

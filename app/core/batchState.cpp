@@ -1,6 +1,6 @@
-#include "app/batchState.h"
+#include "app/core/batchState.h"
 
-#include "app/VideoSettingsFile.h"
+#include "app/core/VideoSettingsFile.h"
 #include "xml/XmlTreeNode.h"
 
 #include <utility>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ConfigStore.h"
+#include "app/core/ConfigStore.h"
 
 #include <wx/string.h>
 

@@ -1,7 +1,7 @@
-#include "app/About.h"
+#include "app/gui/About.h"
 
-#include "app/AboutTexts.h"
-#include "app/AppFonts.h"
+#include "app/core/AboutTexts.h"
+#include "app/gui/AppFonts.h"
 
 #include <wx/button.h>
 #include <wx/intl.h>

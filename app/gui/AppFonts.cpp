@@ -1,4 +1,4 @@
-#include "app/AppFonts.h"
+#include "app/gui/AppFonts.h"
 
 #include <wx/fontenum.h>
 

@@ -1,9 +1,9 @@
-#include "app/AppStartup.h"
+#include "app/gui/AppStartup.h"
 
-#include "app/AppIdentity.h"
-#include "app/AppLinks.h"
-#include "app/AppPaths.h"
-#include "app/mainFrame.h"
+#include "app/core/AppIdentity.h"
+#include "app/core/AppLinks.h"
+#include "app/core/AppPaths.h"
+#include "app/gui/mainFrame.h"
 #include "engine/streams/TemporaryFiles.h"
 
 #include <wx/app.h>

@@ -1,12 +1,12 @@
-#include "app/FramewellProApp.h"
+#include "app/gui/FramewellProApp.h"
 
-#include "app/AppIdentity.h"
-#include "app/AppPaths.h"
-#include "app/AppStartup.h"
-#include "app/ConfigStore.h"
-#include "app/EngineSupport.h"
-#include "app/WxUserPrompts.h"
-#include "app/WxWebBrowser.h"
+#include "app/core/AppIdentity.h"
+#include "app/core/AppPaths.h"
+#include "app/core/ConfigStore.h"
+#include "app/core/EngineSupport.h"
+#include "app/gui/AppStartup.h"
+#include "app/gui/WxUserPrompts.h"
+#include "app/gui/WxWebBrowser.h"
 
 #include <wx/config.h>
 #include <wx/snglinst.h>

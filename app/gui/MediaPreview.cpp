@@ -1,4 +1,4 @@
-#include "app/MediaPreview.h"
+#include "app/gui/MediaPreview.h"
 
 #include <wx/button.h>
 #include <wx/intl.h>

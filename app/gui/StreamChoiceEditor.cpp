@@ -1,4 +1,4 @@
-#include "app/StreamChoiceEditor.h"
+#include "app/gui/StreamChoiceEditor.h"
 
 #include <wx/combobox.h>
 

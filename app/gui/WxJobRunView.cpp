@@ -1,6 +1,6 @@
-#include "app/WxJobRunView.h"
+#include "app/gui/WxJobRunView.h"
 
-#include "app/MediaPreview.h"
+#include "app/gui/MediaPreview.h"
 
 #include <wx/gauge.h>
 #include <wx/mediactrl.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/JobRunView.h"
+#include "app/core/JobRunView.h"
 
 class MediaPreview;
 class wxGauge;

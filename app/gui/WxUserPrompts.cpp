@@ -1,4 +1,4 @@
-#include "app/WxUserPrompts.h"
+#include "app/gui/WxUserPrompts.h"
 
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>

@@ -1,4 +1,4 @@
-#include "app/WxWebBrowser.h"
+#include "app/gui/WxWebBrowser.h"
 
 #include <wx/log.h>
 #include <wx/utils.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/WebBrowser.h"
+#include "app/core/WebBrowser.h"
 
 // The program's browser: the desktop's default browser, started without waiting for it.
 // A failure is only the result; the toolkit's own error message is kept quiet, because

@@ -1,4 +1,4 @@
-#include "app/deviceDialog.h"
+#include "app/gui/deviceDialog.h"
 
 #include "engine/aeEngineFactory.h"
 #include "engine/sources/aeAVCaptureSourceEnumerator.h"

@@ -1,7 +1,7 @@
-#include "app/iisManager.h"
+#include "app/gui/iisManager.h"
 
-#include "app/AppLinks.h"
-#include "app/WebBrowser.h"
+#include "app/core/AppLinks.h"
+#include "app/core/WebBrowser.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "app/BatchRunner.h"
-#include "app/ConfigStore.h"
-#include "app/MediaPreview.h"
-#include "app/SettingsFileFlow.h"
-#include "app/StreamsInterlocks.h"
-#include "app/StreamsTable.h"
-#include "app/VideoSettings.h"
-#include "app/abstractMainFrame.h"
-#include "app/batchState.h"
+#include "app/core/BatchRunner.h"
+#include "app/core/ConfigStore.h"
+#include "app/core/SettingsFileFlow.h"
+#include "app/core/StreamsInterlocks.h"
+#include "app/core/StreamsTable.h"
+#include "app/core/VideoSettings.h"
+#include "app/core/abstractMainFrame.h"
+#include "app/core/batchState.h"
+#include "app/gui/MediaPreview.h"
 
 #include <wx/frame.h>
 

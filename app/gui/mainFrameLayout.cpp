@@ -1,11 +1,11 @@
 // The window's controls as it is designed: menus, toolbar, status bar and the two pages
 // of the notebook with their sizers. The handlers and their wiring are in mainFrame.cpp.
-#include "app/mainFrame.h"
+#include "app/gui/mainFrame.h"
 
-#include "app/AppFonts.h"
-#include "app/ChoiceLists.h"
-#include "app/StreamChoiceEditor.h"
-#include "app/WxJobRunView.h"
+#include "app/core/ChoiceLists.h"
+#include "app/gui/AppFonts.h"
+#include "app/gui/StreamChoiceEditor.h"
+#include "app/gui/WxJobRunView.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>

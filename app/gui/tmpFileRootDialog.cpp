@@ -1,7 +1,7 @@
-#include "app/tmpFileRootDialog.h"
+#include "app/gui/tmpFileRootDialog.h"
 
-#include "app/ConfigStore.h"
-#include "app/UserPrompts.h"
+#include "app/core/ConfigStore.h"
+#include "app/core/UserPrompts.h"
 
 #include <wx/button.h>
 #include <wx/filename.h>

@@ -1,8 +1,8 @@
-#include "app/About.h"
+#include "app/gui/About.h"
 
-#include "app/AboutTexts.h"
-#include "app/AppIdentity.h"
-#include "app/mainFrame.h"
+#include "app/core/AboutTexts.h"
+#include "app/core/AppIdentity.h"
+#include "app/gui/mainFrame.h"
 #include "tests/app/GuiTestSupport.h"
 
 #include "tests/app/PrintWxString.h"

@@ -1,4 +1,4 @@
-#include "app/AboutTexts.h"
+#include "app/core/AboutTexts.h"
 
 #include "tests/app/PrintWxString.h"
 

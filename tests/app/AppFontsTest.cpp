@@ -1,4 +1,4 @@
-#include "app/AppFonts.h"
+#include "app/gui/AppFonts.h"
 
 #include "tests/app/PrintWxString.h"
 

@@ -1,9 +1,9 @@
 // The web addresses and the update check without a window: the once-a-day rule against a
 // clock the test sets and a real configuration file, the updater's command line, and an
 // updater that is missing or cannot run. (Starting a real updater is a window test.)
-#include "app/AppLinks.h"
+#include "app/core/AppLinks.h"
 
-#include "app/ConfigStore.h"
+#include "app/core/ConfigStore.h"
 #include "tests/app/PrintWxString.h"
 #include "tests/app/ScriptedPrompts.h"
 #include "tests/support/TestFiles.h"

@@ -1,4 +1,4 @@
-#include "app/AppPaths.h"
+#include "app/core/AppPaths.h"
 
 #include "tests/app/PrintWxString.h"
 #include "tests/support/ScopedEnv.h"

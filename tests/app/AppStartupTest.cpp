@@ -1,6 +1,6 @@
-#include "app/AppStartup.h"
+#include "app/gui/AppStartup.h"
 
-#include "app/mainFrame.h"
+#include "app/gui/mainFrame.h"
 #include "engine/streams/TemporaryFiles.h"
 #include "tests/app/GuiTestSupport.h"
 #include "tests/support/TestFiles.h"

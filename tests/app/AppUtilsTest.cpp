@@ -1,4 +1,4 @@
-#include "app/AppUtils.h"
+#include "app/core/AppUtils.h"
 
 #include "tests/app/PrintWxString.h"
 #include "tests/app/RecordingWebBrowser.h"

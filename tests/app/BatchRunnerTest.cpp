@@ -1,9 +1,9 @@
-#include "app/BatchRunner.h"
+#include "app/core/BatchRunner.h"
 
-#include "app/AppIdentity.h"
-#include "app/JobRunView.h"
-#include "app/VideoSettingsFile.h"
-#include "app/batchState.h"
+#include "app/core/AppIdentity.h"
+#include "app/core/JobRunView.h"
+#include "app/core/VideoSettingsFile.h"
+#include "app/core/batchState.h"
 #include "tests/app/PrintWxString.h"
 #include "tests/app/ScriptedPrompts.h"
 

@@ -1,6 +1,6 @@
-#include "app/BatchSettingsFile.h"
+#include "app/core/BatchSettingsFile.h"
 
-#include "app/VideoSettingsFile.h"
+#include "app/core/VideoSettingsFile.h"
 #include "tests/app/PrintWxString.h"
 #include "tests/support/TestFiles.h"
 #include "xml/XmlTreeNode.h"

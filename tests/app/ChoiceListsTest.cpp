@@ -1,4 +1,4 @@
-#include "app/ChoiceLists.h"
+#include "app/core/ChoiceLists.h"
 
 #include "tests/app/PrintWxString.h"
 

@@ -1,4 +1,4 @@
-#include "app/ConfigStore.h"
+#include "app/core/ConfigStore.h"
 
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TestFiles.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/AppPaths.h"
-#include "app/AppServices.h"
-#include "app/ConfigStore.h"
-#include "app/EngineSupport.h"
+#include "app/core/AppPaths.h"
+#include "app/core/AppServices.h"
+#include "app/core/ConfigStore.h"
+#include "app/core/EngineSupport.h"
 #include "tests/app/RecordingWebBrowser.h"
 #include "tests/app/ScriptedPrompts.h"
 #include "tests/support/TestFiles.h"

@@ -1,6 +1,6 @@
 // The HTML page around a finished media file: its bytes against the page as the player
 // expects it, written out here by hand, and the page and the player's files on disk.
-#include "app/HtmlPageWriter.h"
+#include "app/core/HtmlPageWriter.h"
 
 #include "tests/app/ExpectedHtmlPage.h"
 #include "tests/app/PrintWxString.h"

@@ -1,4 +1,4 @@
-#include "app/JobPaths.h"
+#include "app/core/JobPaths.h"
 
 #include "tests/app/PrintWxString.h"
 #include "tests/support/TestFiles.h"

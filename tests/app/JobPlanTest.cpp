@@ -1,4 +1,4 @@
-#include "app/JobPlan.h"
+#include "app/core/JobPlan.h"
 
 #include "tests/app/PrintWxString.h"
 

@@ -1,4 +1,4 @@
-#include "app/JobSettings.h"
+#include "app/core/JobSettings.h"
 
 #include "tests/app/PrintWxString.h"
 

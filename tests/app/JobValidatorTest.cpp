@@ -1,8 +1,8 @@
-#include "app/JobValidator.h"
+#include "app/core/JobValidator.h"
 
-#include "app/AppUtils.h"
-#include "app/ProbeDecision.h"
-#include "app/StreamsTable.h"
+#include "app/core/AppUtils.h"
+#include "app/core/ProbeDecision.h"
+#include "app/core/StreamsTable.h"
 #include "tests/app/PrintWxString.h"
 #include "tests/app/RecordingWebBrowser.h"
 #include "tests/app/ScriptedPrompts.h"

@@ -1,4 +1,4 @@
-#include "app/MediaPreview.h"
+#include "app/gui/MediaPreview.h"
 
 #include "tests/app/GuiTestSupport.h"
 #include "tests/app/PrintWxString.h"

@@ -1,4 +1,4 @@
-#include "app/ProbeDecision.h"
+#include "app/core/ProbeDecision.h"
 
 #include "tests/app/PrintWxString.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/WebBrowser.h"
+#include "app/core/WebBrowser.h"
 
 #include <vector>
 

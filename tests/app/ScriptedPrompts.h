@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/UserPrompts.h"
+#include "app/core/UserPrompts.h"
 
 #include <deque>
 

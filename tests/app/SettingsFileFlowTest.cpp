@@ -1,7 +1,7 @@
-#include "app/SettingsFileFlow.h"
+#include "app/core/SettingsFileFlow.h"
 
-#include "app/VideoSettingsFile.h"
-#include "app/recentList.h"
+#include "app/core/VideoSettingsFile.h"
+#include "app/core/recentList.h"
 #include "tests/app/PrintWxString.h"
 #include "tests/app/ScriptedPrompts.h"
 #include "tests/support/TestFiles.h"

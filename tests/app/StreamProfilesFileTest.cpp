@@ -1,6 +1,6 @@
-#include "app/StreamProfilesFile.h"
+#include "app/core/StreamProfilesFile.h"
 
-#include "app/AppPaths.h"
+#include "app/core/AppPaths.h"
 #include "tests/app/PrintWxString.h"
 #include "tests/support/DamagedXml.h"
 #include "tests/support/TestFiles.h"

@@ -1,4 +1,4 @@
-#include "app/StreamsInterlocks.h"
+#include "app/core/StreamsInterlocks.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/StreamsTable.h"
+#include "app/core/StreamsTable.h"
 
 #include "tests/app/PrintWxString.h"
 

@@ -1,4 +1,4 @@
-#include "app/VideoSettingsFile.h"
+#include "app/core/VideoSettingsFile.h"
 
 #include "tests/app/PrintWxString.h"
 #include "tests/support/TestFiles.h"

@@ -1,13 +1,13 @@
 // The job controller without any window: choosing files, probing inputs through the
 // engine, and whole jobs built and run on real media, read back with a reader that
 // shares no code with the writer and decoded by the ffmpeg tools.
-#include "app/abstractMainFrame.h"
+#include "app/core/abstractMainFrame.h"
 
-#include "app/AppPaths.h"
-#include "app/ConfigStore.h"
-#include "app/EngineSupport.h"
-#include "app/JobRunView.h"
-#include "app/StreamsTable.h"
+#include "app/core/AppPaths.h"
+#include "app/core/ConfigStore.h"
+#include "app/core/EngineSupport.h"
+#include "app/core/JobRunView.h"
+#include "app/core/StreamsTable.h"
 #include "engine/aeEngineFactory.h"
 #include "engine/runtime/aeEvent.h"
 #include "tests/app/PrintWxString.h"

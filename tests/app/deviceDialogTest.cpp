@@ -1,7 +1,7 @@
 // The capture-device dialog on a real display, over a declared device list: both lists
 // in the list's order with "Auto" chosen, Ok keeping the positions, Cancel keeping
 // nothing, and the class registered for the toolkit's class factory.
-#include "app/deviceDialog.h"
+#include "app/gui/deviceDialog.h"
 
 #include "tests/app/GuiTestSupport.h"
 #include "tests/app/PrintWxString.h"

@@ -1,7 +1,7 @@
 // The web-server extension dialog on its own, in its real modal loop.
-#include "app/iisManager.h"
+#include "app/gui/iisManager.h"
 
-#include "app/AppLinks.h"
+#include "app/core/AppLinks.h"
 #include "tests/app/GuiTestSupport.h"
 #include "tests/app/PrintWxString.h"
 

@@ -1,4 +1,4 @@
-#include "app/recentList.h"
+#include "app/core/recentList.h"
 
 #include "tests/app/PrintWxString.h"
 #include "tests/support/TestFiles.h"

@@ -1,8 +1,8 @@
 // The temporary-files directory: the question at the main window's creation when none
 // is stored, and the dialog that chooses one, on a real display.
-#include "app/tmpFileRootDialog.h"
+#include "app/gui/tmpFileRootDialog.h"
 
-#include "app/mainFrame.h"
+#include "app/gui/mainFrame.h"
 #include "tests/app/GuiTestSupport.h"
 #include "tests/app/PrintWxString.h"
 

@@ -1,6 +1,6 @@
 #include "security/SecretPhrase.h"
 
-#include "app/ConfigStore.h"
+#include "app/core/ConfigStore.h"
 #include "tests/support/TestFiles.h"
 
 #include "tests/app/PrintWxString.h"

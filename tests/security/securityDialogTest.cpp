@@ -1,6 +1,6 @@
 #include "security/gui/securityDialog.h"
 
-#include "app/mainFrame.h"
+#include "app/gui/mainFrame.h"
 #include "security/SecretPhrase.h"
 #include "security/SecurityProjectFile.h"
 #include "tests/app/GuiTestSupport.h"

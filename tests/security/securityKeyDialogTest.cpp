@@ -1,6 +1,6 @@
 #include "security/gui/securityKeyDialog.h"
 
-#include "app/mainFrame.h"
+#include "app/gui/mainFrame.h"
 #include "security/SecretPhrase.h"
 #include "tests/app/GuiTestSupport.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/UserPrompts.h"
+#include "app/core/UserPrompts.h"
 
 // Answers the file chooser with a set path (empty: cancelled) and records every
 // box as "kind|caption|text", so a test can check what the user was shown. Any
