@@ -31,6 +31,7 @@ void EncodeJob::releaseParts() {
   while (!m_oggOutputs.empty()) m_oggOutputs.pop_back();
   while (!m_encoders.empty()) m_encoders.pop_back();
   m_profiles.clear();
+  m_fileSource = nullptr;
   m_source.reset();
 }
 

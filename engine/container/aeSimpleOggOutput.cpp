@@ -82,6 +82,9 @@ void aeSimpleOggOutput::run() {
 }
 
 Status aeSimpleOggOutput::result() const {
+  // Before the end, a file that did not open is already the reason the job
+  // cannot run.
+  if (!m_finished.isSet() && !m_stream->status().ok()) return m_stream->status();
   std::lock_guard<std::mutex> lock(m_resultLock);
   return m_result;
 }

@@ -112,6 +112,12 @@ TEST_F(EncodeJobTest, AJobThatCannotBeginIsRefusedByOpenWithItsCause) {
        "must start before it ends"},
       {"endless clip window", [](EncodeJobDescription& j) { j.clipEnd = 1.0 / 0.0; }, "finite times"},
       {"no profile", [](EncodeJobDescription& j) { j.profiles.clear(); }, "no stream profile"},
+      {"plain Ogg into a missing folder",
+       [&](EncodeJobDescription& j) {
+         j.plainOgg = true;
+         j.output = missing;
+       },
+       "no such folder"},
       {"input that is no media", [&](EncodeJobDescription& j) { j.input = TestMedia::path("text.avi"); }, "cannot be"},
   };
   for (const Case& c : cases) {
