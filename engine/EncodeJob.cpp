@@ -253,10 +253,12 @@ void EncodeJob::failed(const Status& status) {
   m_changed.notify_all();
 }
 
+bool EncodeJob::shouldFinish() const { return !m_started || m_stagesRunning == 0 || !m_firstError.ok() || m_cancelled; }
+
 Status EncodeJob::wait() {
   {
     std::unique_lock<std::mutex> lock(m_lock);
-    m_changed.wait(lock, [&] { return !m_started || m_stagesRunning == 0 || !m_firstError.ok() || m_cancelled; });
+    m_changed.wait(lock, [&] { return shouldFinish(); });
   }
   finish();
   std::lock_guard<std::mutex> guard(m_lock);
@@ -266,8 +268,7 @@ Status EncodeJob::wait() {
 bool EncodeJob::waitFor(std::int64_t milliseconds) {
   {
     std::unique_lock<std::mutex> lock(m_lock);
-    if (!m_changed.wait_for(lock, std::chrono::milliseconds(milliseconds),
-                            [&] { return !m_started || m_stagesRunning == 0 || !m_firstError.ok() || m_cancelled; }))
+    if (!m_changed.wait_for(lock, std::chrono::milliseconds(milliseconds), [&] { return shouldFinish(); }))
       return false;
   }
   finish();

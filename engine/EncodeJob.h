@@ -144,6 +144,9 @@ class EncodeJob {
   static constexpr int kOtherProfilesNiceness = 5;
   void stageEnded(const Status& status);
   void failed(const Status& status);
+  // Under m_lock: the job has nothing left to wait for (never started, every
+  // stage ended, an error, or a cancel).
+  bool shouldFinish() const;
   // Stops every stage and joins every thread; then the outcome is final.
   void finish();
 
