@@ -1,5 +1,6 @@
 #include "engine/EncodeJob.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <utility>
@@ -18,6 +19,12 @@
 
 EncodeJob::EncodeJob(aeEngineFactory& factory, EncodeJobDescription description)
     : m_factory(factory), m_description(std::move(description)) {}
+
+namespace {
+
+double pixelsPerSecond(const EncodeJobProfile& p) { return static_cast<double>(p.width) * p.height * p.frameRate; }
+
+}  // namespace
 
 EncodeJob::~EncodeJob() {
   cancel();
@@ -174,23 +181,25 @@ std::unique_ptr<NorvaleAvEncoder> EncodeJob::makeEncoder(const EncodeJobProfile&
   return encoder;
 }
 
+int EncodeJob::profileNiceness(double load, double largestLoad) {
+  if (!(load > 0) || !(largestLoad > 0)) return kMaxProfileNiceness;
+  if (load >= largestLoad) return 0;
+  // Each nice level weighs about 1.25 times less with the kernel's scheduler.
+  const double levels = std::log(largestLoad / load) / std::log(1.25);
+  return static_cast<int>(std::min<double>(kMaxProfileNiceness, std::lround(levels)));
+}
+
 void EncodeJob::prioritiseLargestProfile() {
-  // The profile with the most pixels a second sets the job's pace: when the
-  // processors are all busy, the others' encoders give way to it, and they
-  // still keep up, having far less to do a frame.
+  // Every profile's encoders are fed the same frames and may run only a queue's
+  // length ahead of one another, so the job goes at the pace of whichever falls
+  // behind. When the processors are all busy, each profile's encoders get a
+  // share in proportion to the pixels a second they encode: the largest keeps
+  // its own pace, and one nearly as large is not pushed behind it.
   if (m_profiles.size() < 2) return;
-  std::size_t largest = 0;
-  double most = -1;
-  for (std::size_t i = 0; i < m_description.profiles.size(); ++i) {
-    const EncodeJobProfile& p = m_description.profiles[i];
-    const double load = static_cast<double>(p.width) * p.height * p.frameRate;
-    if (load > most) {
-      most = load;
-      largest = i;
-    }
-  }
+  double most = 0;
+  for (const EncodeJobProfile& p : m_description.profiles) most = std::max(most, pixelsPerSecond(p));
   for (std::size_t i = 0; i < m_profiles.size(); ++i)
-    if (i != largest) m_profiles[i]->setNiceness(kOtherProfilesNiceness);
+    m_profiles[i]->setNiceness(profileNiceness(pixelsPerSecond(m_description.profiles[i]), most));
 }
 
 void EncodeJob::start() {

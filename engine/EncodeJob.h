@@ -130,6 +130,13 @@ class EncodeJob {
   // a start before the end, unless the end is 0 (the end of the source).
   static Status checkClipWindow(double start, double end);
 
+  // The niceness of the encoders of a profile that encodes `load` pixels a
+  // second, in a job whose largest profile encodes `largestLoad`: 0 for the
+  // largest, and about one level more for every 1.25 times less work, up to
+  // kMaxProfileNiceness. A load that is not positive gets the most.
+  static int profileNiceness(double load, double largestLoad);
+  static constexpr int kMaxProfileNiceness = 10;
+
  private:
   Status build();
   Status buildSource();
@@ -141,7 +148,6 @@ class EncodeJob {
   void releaseParts();
   void startStage(StageThread& stage, const char* name, StageThread::Body body);
   void prioritiseLargestProfile();
-  static constexpr int kOtherProfilesNiceness = 5;
   void stageEnded(const Status& status);
   void failed(const Status& status);
   // Under m_lock: the job has nothing left to wait for (never started, every

@@ -302,3 +302,26 @@ TEST_F(EncodeJobTest, ACaptureJobRecordsItsTimeFromTheDevicesIntoAFileThatDecode
   EXPECT_NEAR(static_cast<double>(streams[0].frames) / 44100.0, 2.0, 0.5);
   EXPECT_NEAR(static_cast<double>(streams[1].frames) / 25.0, 2.0, 0.5);
 }
+
+// When the processors are all busy, each profile's encoders get a share in
+// proportion to their work, so that one nearly as large as the largest does not
+// fall behind it and, through the frames they share, hold it back.
+TEST(EncodeJobNicenessTest, EachProfileGivesWayInProportionToItsShareOfTheWork) {
+  struct Case {
+    double load;
+    int niceness;
+  };
+  const Case cases[] = {
+      {100, 0},
+      {200, 0},  // the largest, and a load above what was called largest
+      {90, 0},
+      {80, 1},
+      {50, 3},
+      {25, 6},
+      {1, EncodeJob::kMaxProfileNiceness},  // tiny profiles stop at the limit
+      {0, EncodeJob::kMaxProfileNiceness},
+      {-5, EncodeJob::kMaxProfileNiceness},
+  };
+  for (const Case& c : cases) EXPECT_EQ(EncodeJob::profileNiceness(c.load, 100), c.niceness) << c.load;
+  EXPECT_EQ(EncodeJob::profileNiceness(100, 0), EncodeJob::kMaxProfileNiceness);
+}
