@@ -244,6 +244,26 @@ wxDialog* RunInModalLoop(const std::function<bool(wxDialog*)>& isExpected,
   return seen;
 }
 
+int CloseModalWith(int closeId, const std::function<bool(wxDialog*)>& isExpected,
+                   const std::function<void(wxDialog&)>& inspect, const std::function<void()>& open) {
+  int closedWith = 0;
+  wxDialog* seen = RunInModalLoop(
+      isExpected,
+      [&](wxDialog& d) {
+        inspect(d);
+        PressButton(d, closeId);
+        EXPECT_FALSE(d.IsModal()) << "the button " << closeId << " ends the modal loop";
+        closedWith = d.GetReturnCode();
+      },
+      open);
+  EXPECT_NE(seen, nullptr) << "the command opened no dialog";
+  if (seen) {
+    EXPECT_TRUE(wxPendingDelete.Member(seen)) << "the opener destroys the dialog";
+    FlushPendingDeletions();
+  }
+  return closedWith;
+}
+
 void InstallGuiTestGuards() {
   wxSetAssertHandler(FailOnAssert);
   delete wxLog::SetActiveTarget(new FailOnLoggedErrors);
