@@ -1,5 +1,7 @@
 #include "tests/app/GuiTestSupport.h"
 
+#include "tests/app/PrintWxString.h"
+
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/button.h>
@@ -244,13 +246,16 @@ wxDialog* RunInModalLoop(const std::function<bool(wxDialog*)>& isExpected,
   return seen;
 }
 
-int CloseModalWith(int closeId, const std::function<bool(wxDialog*)>& isExpected,
-                   const std::function<void(wxDialog&)>& inspect, const std::function<void()>& open) {
+int CloseModalWith(int closeId, const std::function<bool(wxDialog*)>& isExpected, const ExpectedDialog& expected,
+                   const std::function<void()>& open) {
   int closedWith = 0;
   wxDialog* seen = RunInModalLoop(
       isExpected,
       [&](wxDialog& d) {
-        inspect(d);
+        EXPECT_EQ(d.GetId(), expected.id);
+        EXPECT_EQ(d.GetTitle(), expected.title);
+        EXPECT_EQ(d.GetParent(), expected.parent);
+        EXPECT_EQ(d.HasFlag(wxRESIZE_BORDER), expected.resizable);
         PressButton(d, closeId);
         EXPECT_FALSE(d.IsModal()) << "the button " << closeId << " ends the modal loop";
         closedWith = d.GetReturnCode();

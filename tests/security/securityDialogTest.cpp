@@ -598,13 +598,7 @@ TEST_F(securityDialogTest, SecurityFileManagerMenuAndToolOpenTheDialogOnlyWithAV
     SCOPED_TRACE(id);
     const int closedWith = CloseModalWith(
         securityDialog::kIdClose, [](wxDialog* d) { return dynamic_cast<securityDialog*>(d) != nullptr; },
-        [&](wxDialog& d) {
-          EXPECT_EQ(d.GetId(), 10002);
-          EXPECT_EQ(d.GetTitle(), "Security File Manager");
-          EXPECT_EQ(d.GetParent(), frame.get());
-          EXPECT_TRUE(d.HasFlag(wxRESIZE_BORDER));
-        },
-        [&] { command(id); });
+        {10002, "Security File Manager", frame.get(), true}, [&] { command(id); });
     EXPECT_EQ(closedWith, securityDialog::kIdClose);
     EXPECT_EQ(wxTopLevelWindows.GetCount(), 1u) << "only the main window is left";
   }

@@ -315,12 +315,7 @@ TEST_F(securityKeyDialogTest, SecretPhraseMenuAndToolOpenTheDialogOverTheWindowA
     SCOPED_TRACE(id);
     const int closedWith = CloseModalWith(
         securityKeyDialog::kIdClose, [](wxDialog* d) { return dynamic_cast<securityKeyDialog*>(d) != nullptr; },
-        [&](wxDialog& d) {
-          EXPECT_EQ(d.GetId(), 10000);
-          EXPECT_EQ(d.GetTitle(), "Secret Phrase");
-          EXPECT_EQ(d.GetParent(), frame.get());
-          EXPECT_TRUE(d.HasFlag(wxRESIZE_BORDER));
-        },
+        {10000, "Secret Phrase", frame.get(), true},
         [&] {
           wxCommandEvent command(wxEVT_MENU, id);
           frame->ProcessWindowEvent(command);
