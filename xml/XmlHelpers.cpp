@@ -2,7 +2,6 @@
 
 #include <libxml/tree.h>
 
-#include "app/core/UserPrompts.h"
 #include "xml/XmlTreeDocument.h"
 #include "xml/XmlTreeLifetime.h"
 #include "xml/XmlTreeLinker.h"
@@ -111,27 +110,14 @@ void setElementTextIfChanged(const XmlTreeNode& node, const wxString& text) {
   XmlTreeLinker::AppendText(element, text);
 }
 
-bool saveSubtreeAs(const wxString& name, const XmlTreeNode& node, wxWindow* parentWindow, UserPrompts& prompts) {
-  UserPrompts::FileChoice choice;
-  choice.mode = UserPrompts::FileChoice::Mode::kSave;
-  choice.message = "Save XML file as...";
-  choice.wildcard = "XML files|*.xml|All files|*.*";
-  choice.confirmOverwrite = true;
-  const wxString path = prompts.ChooseFile(choice, parentWindow);
-  if (path.empty()) return false;
-
+bool saveSubtree(const wxString& name, const XmlTreeNode& node, const wxString& path) {
   XmlTreeDocument document;
   document.Create("1.0");
   XmlTreeNode root;
   root.CreateRootElement(document, name, XmlTreeEmptyNamespace, XmlTreeEmptyProperty);
   // A copy, so a node that still belongs to the caller's document stays there.
-  bool saved = root.IsNonEmpty() && root.AddChild(node.DeepCopy(document)) && document.SetRoot(root) &&
-               document.SaveFile(path, "UTF-8", XmlTreeDocument::kNativeLineEnds, 4);
-  if (saved)
-    prompts.ShowPlain("File correctly saved. ", parentWindow);
-  else
-    prompts.ShowError("File could not be correctly saved !!!", "Error", parentWindow);
-  return saved;
+  return root.IsNonEmpty() && root.AddChild(node.DeepCopy(document)) && document.SetRoot(root) &&
+         document.SaveFile(path, "UTF-8", XmlTreeDocument::kNativeLineEnds, 4);
 }
 
 }  // namespace XmlHelpers

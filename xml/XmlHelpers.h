@@ -8,10 +8,8 @@
 
 #include "xml/XmlElementEntry.h"
 
-class UserPrompts;
 class XmlTreeDocument;
 class XmlTreeNode;
-class wxWindow;
 
 // The routines every XML file of the system is written and read with: elements of
 // plain text, booleans and lists of like elements with one attribute. Stateless;
@@ -76,10 +74,10 @@ void addControlElementList(const std::vector<TextControl*>& textControls, const 
   }
 }
 
-// Asks the user for a file name ("Save XML file as...", overwrite confirmed) and
-// saves a document whose root element `name` holds a copy of `node` and what is
-// below it; the caller's tree is left as it was. Tells the user whether the save
-// worked; nothing is saved when the user cancels. True only once saved.
-bool saveSubtreeAs(const wxString& name, const XmlTreeNode& node, wxWindow* parentWindow, UserPrompts& prompts);
+// Saves at `path` a document whose root element `name` holds a copy of `node` and
+// what is below it, as every file of the system is saved; the caller's tree is left as
+// it was. True only once saved. Asking the user for the path and telling the outcome
+// is the application's part (`saveSubtreeAs` in app/core).
+bool saveSubtree(const wxString& name, const XmlTreeNode& node, const wxString& path);
 
 }  // namespace XmlHelpers

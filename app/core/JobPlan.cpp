@@ -60,19 +60,19 @@ int JobPlan::roundUp(std::int64_t size, int step) {
 JobPlan JobPlan::build(const JobSettings& job, int sourceWidth, int sourceHeight, const wxString& tempDir,
                        int sizeStep) {
   JobPlan plan;
-  plan.input = Utf8(job.input);
-  plan.output = Utf8(job.output);
+  plan.input = Utf8(job.video.input);
+  plan.output = Utf8(job.video.output);
   plan.tempDir = Utf8(tempDir);
-  plan.audioOnly = job.audioOnly;
-  if (job.audioOnly) plan.blackVideoFile = Utf8(job.audioOnlyDataPath);
-  plan.clipStart = leadingNumber(job.start);
-  plan.clipEnd = leadingNumber(job.end);
-  plan.cropTop = leadingInteger(job.cropTop);
-  plan.cropRight = leadingInteger(job.cropRight);
-  plan.cropBottom = leadingInteger(job.cropBottom);
-  plan.cropLeft = leadingInteger(job.cropLeft);
-  plan.deinterlace = job.deinterlace;
-  if (job.expireEnabled) plan.expireDate = Utf8(job.expireDate);
+  plan.audioOnly = job.video.audioOnly;
+  if (job.video.audioOnly) plan.blackVideoFile = Utf8(job.audioOnlyDataPath);
+  plan.clipStart = leadingNumber(job.video.start);
+  plan.clipEnd = leadingNumber(job.video.end);
+  plan.cropTop = leadingInteger(job.video.cropTop);
+  plan.cropRight = leadingInteger(job.video.cropRight);
+  plan.cropBottom = leadingInteger(job.video.cropBottom);
+  plan.cropLeft = leadingInteger(job.video.cropLeft);
+  plan.deinterlace = job.video.deinterlace;
+  if (job.video.expireEnabled) plan.expireDate = Utf8(job.expireDateText());
 
   // 64-bit: crops of any size cannot overflow the cropped size.
   const std::int64_t croppedWidth = std::int64_t{sourceWidth} - plan.cropLeft - plan.cropRight;
@@ -82,7 +82,7 @@ JobPlan JobPlan::build(const JobSettings& job, int sourceWidth, int sourceHeight
     if (plan.cropAspect < 1.0) plan.cropAspect = 2.0 - plan.cropAspect;
   }
 
-  for (const streamProfile& row : job.streams) {
+  for (const streamProfile& row : job.video.streams) {
     const auto& cells = row.cells;
     if (cells[streamProfile::kEncode].empty()) continue;
     Stream stream;
@@ -93,18 +93,18 @@ JobPlan JobPlan::build(const JobSettings& job, int sourceWidth, int sourceHeight
     const std::int64_t videoKbps = leadingInteger(cells[streamProfile::kVideoBitrate]);
     const std::int32_t audioKbps = leadingInteger(cells[streamProfile::kAudioBitrate]);
 
-    if (job.audioOnly) {
+    if (job.video.audioOnly) {
       stream.width = 48;
       stream.height = 32;
       stream.videoBitrate = 8000;
       stream.frameRate = 25.0;
-      stream.description = "black";
+      stream.videoDescription = "black";
       plan.encodedWidth = Clamp32(w);
     } else {
-      if (job.keepSourceSize) {
+      if (job.video.keepSourceSize) {
         w = roundUp(croppedWidth, sizeStep);
         h = roundUp(croppedHeight, sizeStep);
-      } else if (job.keepAspect) {
+      } else if (job.video.keepAspect) {
         h = roundUp(static_cast<std::int64_t>(static_cast<double>(w) / plan.cropAspect), sizeStep);
       }
       // A negative size is no size: the encoder keeps the input's.
@@ -115,7 +115,7 @@ JobPlan JobPlan::build(const JobSettings& job, int sourceWidth, int sourceHeight
       stream.videoBitrate = Clamp32(std::max<std::int64_t>(videoKbps, 0) * 1000);
       stream.frameRate = fps > 0 ? fps : 0.0;
     }
-    stream.gain = gainFor(job.audioGain);
+    stream.gain = gainFor(job.video.audioGain);
     stream.audioBitrate = Clamp32(std::int64_t{audioKbps} * 1000);
     audioFormatFor(audioKbps, &stream.sampleRate, &stream.channels);
     plan.streams.push_back(std::move(stream));

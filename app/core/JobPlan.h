@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/JobSettings.h"
+#include "engine/EncodeJob.h"
 
 #include <cstdint>
 #include <optional>
@@ -26,18 +27,8 @@
 // large for the engine's 32-bit settings is held at the largest one.
 // A plain value; any thread.
 struct JobPlan {
-  struct Stream {
-    std::string name;
-    int width = 0;  // 0: not set
-    int height = 0;
-    double frameRate = 0;
-    std::int32_t videoBitrate = 0;  // bits per second
-    std::string description;        // "black" for audio only
-    std::optional<float> gain;
-    std::int32_t audioBitrate = 0;  // bits per second: maximum, nominal and minimum
-    int sampleRate = 0;
-    int channels = 0;
-  };
+  // One stream profile, as the engine takes it.
+  using Stream = EncodeJobProfile;
 
   std::string input;
   std::string output;

@@ -109,9 +109,12 @@ std::optional<abstractMainFrame::ProbeReport> abstractMainFrame::probeInput(cons
   report.width = wxString::Format("%d", info->width());
   report.height = wxString::Format("%d", info->height());
   report.duration = AppUtils::formatSeconds(static_cast<int>(info->duration()));
-  report.frameRate = wxString::Format("%2.2f", info->frameRate());
-  report.channels = info->channels() == 1 ? "Mono" : "Stereo";
-  report.sampleRate = wxString::Format("%d", info->sampleRate());
+  const bool readNothing = info->width() == 0 && info->height() == 0 && info->sampleRate() == 0;
+  if (!readNothing) {
+    report.frameRate = wxString::Format("%2.2f", info->frameRate());
+    report.channels = info->channels() == 1 ? "Mono" : "Stereo";
+    report.sampleRate = wxString::Format("%d", info->sampleRate());
+  }
 
   const wxString title = ProductTitle();
   report.outcome = ProbeDecision::decide(facts, audioOnlyUsable, [&] {
@@ -152,7 +155,7 @@ bool abstractMainFrame::validateJob(wxWindow* parent) {
 }
 
 bool abstractMainFrame::hasStreamProfiles() const {
-  for (const streamProfile& row : m_job.streams) {
+  for (const streamProfile& row : m_job.video.streams) {
     if (!row.cells[streamProfile::kEncode].empty()) return true;
   }
   return false;
@@ -178,20 +181,7 @@ EncodeJobDescription abstractMainFrame::jobDescription(const char* securityKey) 
                   {"encoder-build-date", AboutTexts::DateText().utf8_string()}};
   if (securityKey) job.securityKey = securityKey;
   job.expireDate = plan.expireDate;
-  for (const JobPlan::Stream& stream : plan.streams) {
-    EncodeJobProfile profile;
-    profile.name = stream.name;
-    profile.width = stream.width;
-    profile.height = stream.height;
-    profile.frameRate = stream.frameRate;
-    profile.videoBitrate = stream.videoBitrate;
-    profile.videoDescription = stream.description;
-    profile.gain = stream.gain;
-    profile.audioBitrate = stream.audioBitrate;
-    profile.sampleRate = stream.sampleRate;
-    profile.channels = stream.channels;
-    job.profiles.push_back(profile);
-  }
+  job.profiles = plan.streams;
   return job;
 }
 
@@ -205,7 +195,7 @@ void abstractMainFrame::buildJob(aeEngineFactory& factory, const char* securityK
     m_encodeJob = std::move(job);
     m_runResult = Status::Ok();
   }
-  m_jobOutputPath = m_job.output;
+  m_jobOutputPath = m_job.video.output;
   m_cropAspect = plan.cropAspect;
   m_streamCount = static_cast<int>(plan.streams.size());
   m_encodedWidth = plan.encodedWidth;
@@ -387,8 +377,8 @@ void abstractMainFrame::writeWebPage(bool batch, bool graphicToolbar, bool showV
   // The page describes the file the job wrote, whatever the page's fields show by now.
   HtmlPageWriter::Page page;
   page.mediaPath = m_jobOutputPath;
-  page.audioOnly = m_job.audioOnly;
-  page.streams = m_job.streams;
+  page.audioOnly = m_job.video.audioOnly;
+  page.streams = m_job.video.streams;
   page.encodedWidth = m_encodedWidth;
   page.encodedHeight = m_encodedHeight;
   page.graphicToolbar = graphicToolbar;

@@ -656,14 +656,9 @@ void mainFrame::probeInputFile() {
   m_sourceWidth->ChangeValue(report->width);
   m_sourceHeight->ChangeValue(report->height);
   m_sourceDuration->ChangeValue(report->duration);
-  // A file that gave neither a picture nor a sound (one that cannot be read) has no
-  // frame rate, channels or sample rate to show.
-  const bool readNothing = report->width == "0" && report->height == "0" && report->sampleRate == "0";
-  if (!readNothing) {
-    m_sourceFps->ChangeValue(report->frameRate);
-    m_sourceChannels->ChangeValue(report->channels);
-    m_sourceSampleRate->ChangeValue(report->sampleRate);
-  }
+  m_sourceFps->ChangeValue(report->frameRate);
+  m_sourceChannels->ChangeValue(report->channels);
+  m_sourceSampleRate->ChangeValue(report->sampleRate);
 
   const bool encodable = report->outcome.encodable;
   m_encodeAudioOnly->SetValue(report->outcome.audioOnlyTicked);

@@ -38,8 +38,6 @@
 
 namespace {
 
-// The headings of the two columns of the "Video" page.
-wxColour Navy() { return wxColour(0, 0, 128); }
 constexpr int kBorder = 5;
 
 // Controls are built with the sizes the window is designed with, but GTK themes draw
@@ -59,6 +57,14 @@ void FitTextField(wxTextCtrl* field, const wxSize& design) {
 
 wxStaticText* Label(wxWindow* parent, const char* text, int id = wxID_STATIC, long style = 0) {
   return new wxStaticText(parent, id, wxGetTranslation(text), wxDefaultPosition, wxDefaultSize, style, "staticText");
+}
+
+// The heading of a column of the "Video" page: bold and navy.
+wxStaticText* Heading(wxWindow* parent, const char* text) {
+  wxStaticText* heading = Label(parent, text);
+  heading->SetForegroundColour(wxColour(0, 0, 128));
+  heading->SetFont(AppFonts::MainWindow(wxFONTWEIGHT_BOLD));
+  return heading;
 }
 
 wxStaticBoxSizer* GroupBox(wxWindow* parent, const char* caption, int orient) {
@@ -190,21 +196,27 @@ void mainFrame::buildMenus() {
   auto* fileMenu = new wxMenu;
   item(fileMenu, kIdExit, "Exit");
 
-  m_encodeBatchMenu = new wxMenu;
-  item(m_encodeBatchMenu, kIdLoadBatchSettings, "Load Batch settings");
-  item(m_encodeBatchMenu, kIdSaveBatchSettings, "Save Batch settings");
-  item(m_encodeBatchMenu, kIdSaveBatchSettingsAs, "Save Batch settings As");
-  m_encodeBatchMenu->AppendSeparator();
-  item(m_encodeBatchMenu, kIdEncodeTool, "Encode Batch");
-  m_encodeBatchMenu->AppendSeparator();
-
-  m_encodeMenu = new wxMenu;
-  item(m_encodeMenu, kIdLoadSettings, "Load settings");
-  item(m_encodeMenu, kIdSaveSettings, "Save settings");
-  item(m_encodeMenu, kIdSaveSettingsAs, "Save settings As");
-  m_encodeMenu->AppendSeparator();
-  item(m_encodeMenu, kIdMenuEncode, "Encode");
-  m_encodeMenu->AppendSeparator();
+  // The two encode menus, for a batch and for one video: the three commands of their
+  // settings file, then the encode command between separators.
+  struct Command {
+    int id;
+    const char* text;
+  };
+  auto encodeMenu = [&](const Command(&file)[3], const Command& encode) {
+    auto* menu = new wxMenu;
+    for (const Command& command : file) item(menu, command.id, command.text);
+    menu->AppendSeparator();
+    item(menu, encode.id, encode.text);
+    menu->AppendSeparator();
+    return menu;
+  };
+  m_encodeBatchMenu = encodeMenu({{kIdLoadBatchSettings, "Load Batch settings"},
+                                  {kIdSaveBatchSettings, "Save Batch settings"},
+                                  {kIdSaveBatchSettingsAs, "Save Batch settings As"}},
+                                 {kIdEncodeTool, "Encode Batch"});
+  m_encodeMenu = encodeMenu(
+      {{kIdLoadSettings, "Load settings"}, {kIdSaveSettings, "Save settings"}, {kIdSaveSettingsAs, "Save settings As"}},
+      {kIdMenuEncode, "Encode"});
 
   m_securityMenu = new wxMenu;
   item(m_securityMenu, kIdSecretPhrase, "Security Phrase");
@@ -336,21 +348,21 @@ wxSizer* mainFrame::buildFileInformation(wxWindow* page) {
   wxWindow* box = group->GetStaticBox();
   auto* rows = new wxFlexGridSizer(2, 3, 0, 0);
 
-  rows->Add(Label(box, "Input"), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
-  m_inputText = TextField(box, kIdInput, wxEmptyString, wxSize(350, 18));
-  tip(m_inputText, "Input video path");
-  rows->Add(m_inputText, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
-  m_browseInputButton = Button(box, kIdBrowseInput, "Browse", wxSize(60, -1));
-  tip(m_browseInputButton, "Locate your source video file");
-  rows->Add(m_browseInputButton, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
-
-  rows->Add(Label(box, "Output"), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
-  m_outputText = TextField(box, kIdOutput, wxEmptyString, wxSize(350, 18));
-  tip(m_outputText, "Video output path");
-  rows->Add(m_outputText, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
-  m_browseOutputButton = Button(box, kIdBrowseOutput, "Browse", wxSize(60, -1));
-  tip(m_browseOutputButton, "Locate the target for you video file");
-  rows->Add(m_browseOutputButton, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+  // One row a file: its label, its path and its "Browse" button.
+  auto fileRow = [&](const char* label, wxTextCtrl*& text, int textId, const char* textTip, wxButton*& browse,
+                     int browseId, const char* browseTip) {
+    rows->Add(Label(box, label), 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    text = TextField(box, textId, wxEmptyString, wxSize(350, 18));
+    tip(text, textTip);
+    rows->Add(text, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    browse = Button(box, browseId, "Browse", wxSize(60, -1));
+    tip(browse, browseTip);
+    rows->Add(browse, 0, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+  };
+  fileRow("Input", m_inputText, kIdInput, "Input video path", m_browseInputButton, kIdBrowseInput,
+          "Locate your source video file");
+  fileRow("Output", m_outputText, kIdOutput, "Video output path", m_browseOutputButton, kIdBrowseOutput,
+          "Locate the target for you video file");
 
   group->Add(rows);
   return group;
@@ -386,10 +398,7 @@ wxSizer* mainFrame::buildVideoInformation(wxWindow* page) {
 
 wxSizer* mainFrame::buildPreviewColumn(wxWindow* page) {
   auto* column = new wxBoxSizer(wxVERTICAL);
-  wxStaticText* heading = Label(page, "Video source");
-  heading->SetForegroundColour(Navy());
-  heading->SetFont(AppFonts::MainWindow(wxFONTWEIGHT_BOLD));
-  column->Add(heading, 0, wxALL, kBorder);
+  column->Add(Heading(page, "Video source"), 0, wxALL, kBorder);
 
   m_previewSizer = new wxBoxSizer(wxVERTICAL);
   column->Add(m_previewSizer, 1, wxSHAPED | wxALL, 4);
@@ -462,10 +471,7 @@ wxSizer* mainFrame::buildPreviewColumn(wxWindow* page) {
 
 wxSizer* mainFrame::buildStreamsColumn(wxWindow* page) {
   auto* column = new wxBoxSizer(wxVERTICAL);
-  wxStaticText* heading = Label(page, "Available Streams");
-  heading->SetForegroundColour(Navy());
-  heading->SetFont(AppFonts::MainWindow(wxFONTWEIGHT_BOLD));
-  column->Add(heading, 0, wxALL, kBorder);
+  column->Add(Heading(page, "Available Streams"), 0, wxALL, kBorder);
 
   m_streamsGridSizer = new wxBoxSizer(wxVERTICAL);
   m_streamsGrid =

@@ -1,5 +1,7 @@
 #include "tests/app/GuiTestSupport.h"
 
+#include "tests/app/PrintWxString.h"
+
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/button.h>
@@ -242,6 +244,29 @@ wxDialog* RunInModalLoop(const std::function<bool(wxDialog*)>& isExpected,
   open();
   watchdog.Stop();
   return seen;
+}
+
+int CloseModalWith(int closeId, const std::function<bool(wxDialog*)>& isExpected, const ExpectedDialog& expected,
+                   const std::function<void()>& open) {
+  int closedWith = 0;
+  wxDialog* seen = RunInModalLoop(
+      isExpected,
+      [&](wxDialog& d) {
+        EXPECT_EQ(d.GetId(), expected.id);
+        EXPECT_EQ(d.GetTitle(), expected.title);
+        EXPECT_EQ(d.GetParent(), expected.parent);
+        EXPECT_EQ(d.HasFlag(wxRESIZE_BORDER), expected.resizable);
+        PressButton(d, closeId);
+        EXPECT_FALSE(d.IsModal()) << "the button " << closeId << " ends the modal loop";
+        closedWith = d.GetReturnCode();
+      },
+      open);
+  EXPECT_NE(seen, nullptr) << "the command opened no dialog";
+  if (seen) {
+    EXPECT_TRUE(wxPendingDelete.Member(seen)) << "the opener destroys the dialog";
+    FlushPendingDeletions();
+  }
+  return closedWith;
 }
 
 void InstallGuiTestGuards() {

@@ -135,6 +135,21 @@ class AllowModalLoop {
 wxDialog* RunInModalLoop(const std::function<bool(wxDialog*)>& isExpected,
                          const std::function<void(wxDialog&)>& whileOpen, const std::function<void()>& open);
 
+// The dialog a command of a window is expected to open.
+struct ExpectedDialog {
+  int id;
+  wxString title;
+  wxWindow* parent;
+  bool resizable;
+};
+
+// Runs `open`, a command that must show a dialog `isExpected` accepts modally; inside its
+// loop checks the dialog against `expected`, then presses its button `closeId`, which must
+// end the loop. Checks that the opener destroys the dialog, and lets that deletion happen.
+// Returns the code the loop ended with; 0 when no dialog was opened.
+int CloseModalWith(int closeId, const std::function<bool(wxDialog*)>& isExpected, const ExpectedDialog& expected,
+                   const std::function<void()>& open);
+
 // Installs the process-wide guards: wx assertions and logged errors become test failures,
 // and every modal dialog no expectation took fails the test and is dismissed. Call once,
 // after the toolkit started.

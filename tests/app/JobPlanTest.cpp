@@ -10,12 +10,19 @@ namespace {
 
 class JobPlanTest : public ::testing::Test {
  protected:
+  // A job whose rows keep their own sizes: neither size option is ticked.
+  static JobSettings OwnSizes() {
+    JobSettings job;
+    job.video.keepAspect = false;
+    job.video.keepSourceSize = false;
+    return job;
+  }
   // One ticked row of the given cells.
   static JobSettings OneRow(const streamProfile& row) {
-    JobSettings job;
-    job.input = "/in/clip.avi";
-    job.output = "/out/clip.fwf";
-    job.streams[0] = row;
+    JobSettings job = OwnSizes();
+    job.video.input = "/in/clip.avi";
+    job.video.output = "/out/clip.fwf";
+    job.video.streams[0] = row;
     return job;
   }
 };
@@ -52,10 +59,10 @@ TEST_F(JobPlanTest, FrameSizesFollowTheSizeOptionsAndTheCroppedSource) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     JobSettings job = OneRow(Row("Web", c.width, c.height));
-    job.cropLeft = c.left;
-    job.cropRight = c.right;
-    job.keepAspect = c.keepAspect;
-    job.keepSourceSize = c.keepSourceSize;
+    job.video.cropLeft = c.left;
+    job.video.cropRight = c.right;
+    job.video.keepAspect = c.keepAspect;
+    job.video.keepSourceSize = c.keepSourceSize;
     const JobPlan plan = JobPlan::build(job, c.sourceWidth, c.sourceHeight, "/tmp", 16);
     ASSERT_EQ(plan.streams.size(), 1u);
     EXPECT_EQ(plan.streams[0].width, c.planWidth);
@@ -67,10 +74,10 @@ TEST_F(JobPlanTest, FrameSizesFollowTheSizeOptionsAndTheCroppedSource) {
 }
 
 TEST_F(JobPlanTest, OnlyTickedRowsBecomeStreamsInTableOrderWithTheLargestSizeKept) {
-  JobSettings job;
-  job.streams[1] = Row("Small", "160", "128", "12.5", "100", "22");
-  job.streams[3] = Row("Skipped", "999", "999", "30", "999", "196", "");
-  job.streams[4] = Row("Large", "512", "96", "25.0", "750", "96");
+  JobSettings job = OwnSizes();
+  job.video.streams[1] = Row("Small", "160", "128", "12.5", "100", "22");
+  job.video.streams[3] = Row("Skipped", "999", "999", "30", "999", "196", "");
+  job.video.streams[4] = Row("Large", "512", "96", "25.0", "750", "96");
   const JobPlan plan = JobPlan::build(job, 640, 480, "/tmp", 16);
   ASSERT_EQ(plan.streams.size(), 2u);
   EXPECT_EQ(plan.streams[0].name, "Small");
@@ -85,11 +92,11 @@ TEST_F(JobPlanTest, OnlyTickedRowsBecomeStreamsInTableOrderWithTheLargestSizeKep
 
 TEST_F(JobPlanTest, AudioOnlyMakesEveryProfileASmallBlackPictureAndKeepsTheLastRowsWidth) {
   JobSettings job;
-  job.audioOnly = true;
+  job.video.audioOnly = true;
   job.audioOnlyDataPath = "/prog/sync.bvs";
-  job.cropLeft = "100";
-  job.streams[0] = Row("A", "320", "240", "10", "300", "32");
-  job.streams[2] = Row("B", "400", "", "", "", "48");
+  job.video.cropLeft = "100";
+  job.video.streams[0] = Row("A", "320", "240", "10", "300", "32");
+  job.video.streams[2] = Row("B", "400", "", "", "", "48");
   const JobPlan plan = JobPlan::build(job, 640, 480, "/tmp", 16);
   EXPECT_TRUE(plan.audioOnly);
   EXPECT_EQ(plan.blackVideoFile, "/prog/sync.bvs");
@@ -99,7 +106,7 @@ TEST_F(JobPlanTest, AudioOnlyMakesEveryProfileASmallBlackPictureAndKeepsTheLastR
     EXPECT_EQ(stream.height, 32);
     EXPECT_DOUBLE_EQ(stream.frameRate, 25.0);
     EXPECT_EQ(stream.videoBitrate, 8000);
-    EXPECT_EQ(stream.description, "black");
+    EXPECT_EQ(stream.videoDescription, "black");
   }
   EXPECT_EQ(plan.encodedWidth, 400);
   EXPECT_EQ(plan.encodedHeight, 0);
@@ -123,7 +130,7 @@ TEST_F(JobPlanTest, TheGainSliderMapsOntoAGainFactor) {
     }
   }
   JobSettings job = OneRow(Row("Web", "320", "240"));
-  job.audioGain = -18;
+  job.video.audioGain = -18;
   EXPECT_FLOAT_EQ(*JobPlan::build(job, 640, 480, "/tmp", 16).streams[0].gain, 0.5f);
 }
 
@@ -147,15 +154,15 @@ TEST_F(JobPlanTest, TheAudioBitRateChoosesTheSampleRateAndChannels) {
 
 TEST_F(JobPlanTest, TheJobsOwnValuesComeThrough) {
   JobSettings job = OneRow(Row("Web", "320", "240"));
-  job.start = "10";
-  job.end = "0";
-  job.cropTop = "2";
-  job.cropRight = "4";
-  job.cropBottom = "6";
-  job.cropLeft = "8";
-  job.deinterlace = true;
-  job.expireEnabled = true;
-  job.expireDate = "31-12-2030";
+  job.video.start = "10";
+  job.video.end = "0";
+  job.video.cropTop = "2";
+  job.video.cropRight = "4";
+  job.video.cropBottom = "6";
+  job.video.cropLeft = "8";
+  job.video.deinterlace = true;
+  job.video.expireEnabled = true;
+  job.video.expireDate = wxDateTime(31, wxDateTime::Dec, 2030);
   const JobPlan plan = JobPlan::build(job, 640, 480, "/var/tmp/fw", 16);
   EXPECT_EQ(plan.input, "/in/clip.avi");
   EXPECT_EQ(plan.output, "/out/clip.fwf");
@@ -183,7 +190,7 @@ TEST_F(JobPlanTest, CellsAreReadAsFarAsTheyFormANumberAndHeldWithinTheEnginesRan
   EXPECT_EQ(plan.streams[0].videoBitrate, INT_MAX);
   // Crops larger than the source give no aspect rather than a negative or infinite one.
   JobSettings cropped = OneRow(Row("Web", "320", ""));
-  cropped.keepAspect = true;
-  cropped.cropTop = "2147483647";
+  cropped.video.keepAspect = true;
+  cropped.video.cropTop = "2147483647";
   EXPECT_DOUBLE_EQ(JobPlan::build(cropped, 640, 480, "/t", 16).cropAspect, 1.0);
 }

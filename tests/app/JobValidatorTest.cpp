@@ -34,10 +34,10 @@ class JobValidatorTest : public ::testing::Test {
   // the factory profiles (ADSL1 ticked) with "Maintain Aspect Ratio".
   JobSettings ValidJob() const {
     JobSettings job;
-    job.input = m_dir.file("in.avi");
-    job.output = m_dir.file("out/clip.fwf");
-    job.keepAspect = true;
-    job.streams = StreamsTable::factoryStreamProfiles();
+    job.video.input = m_dir.file("in.avi");
+    job.video.output = m_dir.file("out/clip.fwf");
+    job.video.keepAspect = true;
+    job.video.streams = StreamsTable::factoryStreamProfiles();
     return job;
   }
   JobValidator::Context ValidContext() const {
@@ -64,8 +64,9 @@ struct Case {
 };
 
 void Ticked(JobSettings& job, std::vector<const char*> cells) {
-  job.streams = StreamsTable::Rows();
-  for (int column = 0; column < streamProfile::kColumnCount; ++column) job.streams[6].cells[column] = cells[column];
+  job.video.streams = StreamsTable::Rows();
+  for (int column = 0; column < streamProfile::kColumnCount; ++column)
+    job.video.streams[6].cells[column] = cells[column];
 }
 
 }  // namespace
@@ -78,92 +79,95 @@ TEST_F(JobValidatorTest, TheFirstFailingCheckShowsItsMessageAndRefusesTheJob) {
   const char* kHeight = "Crop reduce video source Height to zero";
   const Case cases[] = {
       {"a valid job", [](J&, C&, D&) {}},
-      {"empty input", [](J& j, C&, D&) { j.input = ""; }, Kind::kError, kTitle, "Input file not found"},
-      {"a folder as input", [](J& j, C&, D& d) { j.input = d.file("out"); }, Kind::kError, kTitle,
+      {"empty input", [](J& j, C&, D&) { j.video.input = ""; }, Kind::kError, kTitle, "Input file not found"},
+      {"a folder as input", [](J& j, C&, D& d) { j.video.input = d.file("out"); }, Kind::kError, kTitle,
        "Input file not found"},
-      {"an input whose probe failed", [](J& j, C& c, D&) { c.unusableInput = j.input; }, Kind::kInfo, kTitle, nullptr},
+      {"an input whose probe failed", [](J& j, C& c, D&) { c.unusableInput = j.video.input; }, Kind::kInfo, kTitle,
+       nullptr},
       {"another input than the one whose probe failed", [](J&, C& c, D& d) { c.unusableInput = d.file("x.avi"); }},
-      {"a bare output name", [](J& j, C&, D&) { j.output = "clip.fwf"; }, Kind::kError, kTitle,
+      {"a bare output name", [](J& j, C&, D&) { j.video.output = "clip.fwf"; }, Kind::kError, kTitle,
        "Output dir does not exist"},
-      {"a missing output folder", [](J& j, C&, D& d) { j.output = d.file("none/clip.fwf"); }, Kind::kError, kTitle,
-       "Output dir does not exist"},
-      {"an upper-case extension", [](J& j, C&, D& d) { j.output = d.file("out/clip.FWF"); }, Kind::kError, kTitle,
+      {"a missing output folder", [](J& j, C&, D& d) { j.video.output = d.file("none/clip.fwf"); }, Kind::kError,
+       kTitle, "Output dir does not exist"},
+      {"an upper-case extension", [](J& j, C&, D& d) { j.video.output = d.file("out/clip.FWF"); }, Kind::kError, kTitle,
        "Invalid output file name: e.g. mymedia.fwf"},
-      {"no extension", [](J& j, C&, D& d) { j.output = d.file("out/clip"); }, Kind::kError, kTitle,
+      {"no extension", [](J& j, C&, D& d) { j.video.output = d.file("out/clip"); }, Kind::kError, kTitle,
        "Invalid output file name: e.g. mymedia.fwf"},
       {"fwf while the extension is jpg", [](J&, C& c, D&) { c.mediaExtension = "jpg"; }, Kind::kError, kTitle,
        "Invalid output file name: e.g. mymedia.jpg"},
-      {"audio only without its data file", [](J& j, C&, D&) { j.audioOnly = true; }, Kind::kError, "Error",
+      {"audio only without its data file", [](J& j, C&, D&) { j.video.audioOnly = true; }, Kind::kError, "Error",
        "Some files are unavailable or corrupted\nAudioOnly feature not available\nReinstall the software"},
       {"a parenthesis in a folder name",
        [](J& j, C&, D& d) {
          fs::create_directory(d.file("a(b)"));
-         j.output = d.file("a(b)/clip.fwf");
+         j.video.output = d.file("a(b)/clip.fwf");
        },
        Kind::kPlain, "Message", "Output file name contains illegal characters"},
-      {"a tilde in the name", [](J& j, C&, D& d) { j.output = d.file("out/CLIP~1.fwf"); }, Kind::kPlain, "Message",
-       "Output file name contains illegal characters"},
+      {"a tilde in the name", [](J& j, C&, D& d) { j.video.output = d.file("out/CLIP~1.fwf"); }, Kind::kPlain,
+       "Message", "Output file name contains illegal characters"},
       {"an output that cannot be opened",
        [](J& j, C&, D& d) {
          fs::create_directory(d.file("out/clip.fwf"));
-         j.output = d.file("out/clip.fwf");
+         j.video.output = d.file("out/clip.fwf");
        },
        Kind::kError, kTitle, "Unable to open output file. (permission, writeable, ...)"},
-      {"empty crop top", [](J& j, C&, D&) { j.cropTop = ""; }, Kind::kPlain, "Message",
+      {"empty crop top", [](J& j, C&, D&) { j.video.cropTop = ""; }, Kind::kPlain, "Message",
        "Crop on top: only integer value"},
-      {"negative crop right", [](J& j, C&, D&) { j.cropRight = "-5"; }, Kind::kPlain, "Message",
+      {"negative crop right", [](J& j, C&, D&) { j.video.cropRight = "-5"; }, Kind::kPlain, "Message",
        "Crop on right: only integer value"},
-      {"decimal crop bottom", [](J& j, C&, D&) { j.cropBottom = "2.5"; }, Kind::kPlain, "Message",
+      {"decimal crop bottom", [](J& j, C&, D&) { j.video.cropBottom = "2.5"; }, Kind::kPlain, "Message",
        "Crop on bottom: only integer value"},
-      {"crop left beyond 32 bits", [](J& j, C&, D&) { j.cropLeft = "99999999999"; }, Kind::kPlain, "Message",
+      {"crop left beyond 32 bits", [](J& j, C&, D&) { j.video.cropLeft = "99999999999"; }, Kind::kPlain, "Message",
        "Crop on left: only integer value"},
       {"crop top checked before start",
        [](J& j, C&, D&) {
-         j.start = "";
-         j.cropTop = "x";
+         j.video.start = "";
+         j.video.cropTop = "x";
        },
        Kind::kPlain, "Message", "Crop on top: only integer value"},
-      {"empty start", [](J& j, C&, D&) { j.start = ""; }, Kind::kPlain, "Message", "Start Time: only integer value"},
-      {"blank in end", [](J& j, C&, D&) { j.end = " 5"; }, Kind::kPlain, "Message", "End Time: only integer value"},
-      {"start 10, end 0", [](J& j, C&, D&) { j.start = "10"; }},
+      {"empty start", [](J& j, C&, D&) { j.video.start = ""; }, Kind::kPlain, "Message",
+       "Start Time: only integer value"},
+      {"blank in end", [](J& j, C&, D&) { j.video.end = " 5"; }, Kind::kPlain, "Message",
+       "End Time: only integer value"},
+      {"start 10, end 0", [](J& j, C&, D&) { j.video.start = "10"; }},
       {"start 10, end 10",
        [](J& j, C&, D&) {
-         j.start = "10";
-         j.end = "10";
+         j.video.start = "10";
+         j.video.end = "10";
        },
        Kind::kError, kTitle, "Start time or End time incorrect"},
       {"start 20, end 10",
        [](J& j, C&, D&) {
-         j.start = "20";
-         j.end = "10";
+         j.video.start = "20";
+         j.video.end = "10";
        },
        Kind::kError, kTitle, "Start time or End time incorrect"},
       {"crops take the default width",
        [](J& j, C&, D&) {
-         j.cropLeft = "400";
-         j.cropRight = "320";
+         j.video.cropLeft = "400";
+         j.video.cropRight = "320";
        },
        Kind::kPlain, "Message", kWidth},
       {"crops just inside the default width",
        [](J& j, C&, D&) {
-         j.cropLeft = "400";
-         j.cropRight = "319";
+         j.video.cropLeft = "400";
+         j.video.cropRight = "319";
        }},
       {"a probed sound file has no width", [](J&, C& c, D&) { c.sourceWidth = c.sourceHeight = 0; }, Kind::kPlain,
        "Message", kWidth},
       {"audio only skips the crops",
        [](J& j, C& c, D&) {
-         j.audioOnly = true;
+         j.video.audioOnly = true;
          j.audioOnlyDataPath = "/prog/sync.bvs";
          c.sourceWidth = c.sourceHeight = 0;
        }},
-      {"the whole height cropped with Maintain Aspect Ratio", [](J& j, C&, D&) { j.cropTop = "576"; }, Kind::kPlain,
-       "Message", kHeight},
+      {"the whole height cropped with Maintain Aspect Ratio", [](J& j, C&, D&) { j.video.cropTop = "576"; },
+       Kind::kPlain, "Message", kHeight},
       {"the whole height cropped",
        [](J& j, C&, D&) {
-         j.keepAspect = false;
-         j.cropTop = "300";
-         j.cropBottom = "276";
+         j.video.keepAspect = false;
+         j.video.cropTop = "300";
+         j.video.cropBottom = "276";
        },
        Kind::kPlain, "Message", kHeight},
       {"a row without anything: its name first",
@@ -183,7 +187,7 @@ TEST_F(JobValidatorTest, TheFirstFailingCheckShowsItsMessageAndRefusesTheJob) {
        Kind::kPlain, "Message", "Width: invalid value"},
       {"then its height",
        [](J& j, C&, D&) {
-         j.keepAspect = false;
+         j.video.keepAspect = false;
          Ticked(j, {"1", "A", "320", "", "", "", "40"});
        },
        Kind::kPlain, "Message", "Height: invalid value"},
@@ -199,19 +203,19 @@ TEST_F(JobValidatorTest, TheFirstFailingCheckShowsItsMessageAndRefusesTheJob) {
        Kind::kPlain, "Message", "Video BitRate: invalid value"},
       {"Maintain Source Dimension needs no size",
        [](J& j, C&, D&) {
-         j.keepAspect = false;
-         j.keepSourceSize = true;
+         j.video.keepAspect = false;
+         j.video.keepSourceSize = true;
          Ticked(j, {"1", "A", "", "", "25", "256", "40"});
        }},
       {"an audio-only row needs name, audio and width",
        [](J& j, C&, D&) {
-         j.audioOnly = true;
+         j.video.audioOnly = true;
          j.audioOnlyDataPath = "/prog/sync.bvs";
          Ticked(j, {"1", "A", "320", "", "", "", "40"});
        }},
       {"an audio-only row without width",
        [](J& j, C&, D&) {
-         j.audioOnly = true;
+         j.video.audioOnly = true;
          j.audioOnlyDataPath = "/prog/sync.bvs";
          Ticked(j, {"1", "A", "", "", "", "", "40"});
        },
@@ -251,7 +255,7 @@ TEST_F(JobValidatorTest, AnExistingOutputIsAskedAboutAndNeverHarmedByTheChecks) 
   EXPECT_EQ(ReadFileBytes(output), old);
 
   // Yes, but a later check fails: the old media file must still be there, whole.
-  job.cropTop = "";
+  job.video.cropTop = "";
   m_prompts.Expect(Kind::kQuestion, kTitle, "Output file already exists: overwrite it ?").Answer(true);
   m_prompts.Expect(Kind::kPlain, "Message", "Crop on top: only integer value");
   EXPECT_FALSE(Validate(job, ValidContext()));
@@ -259,7 +263,7 @@ TEST_F(JobValidatorTest, AnExistingOutputIsAskedAboutAndNeverHarmedByTheChecks) 
   EXPECT_EQ(ReadFileBytes(output), old);
 
   // Yes and every check passes: the file stays as it is until the job replaces it.
-  job.cropTop = "0";
+  job.video.cropTop = "0";
   m_prompts.Expect(Kind::kQuestion, kTitle, "Output file already exists: overwrite it ?").Answer(true);
   EXPECT_TRUE(Validate(job, ValidContext()));
   m_prompts.VerifyAllShown();

@@ -1,6 +1,7 @@
 #include "app/core/VideoSettingsFile.h"
 
 #include "tests/app/PrintWxString.h"
+#include "tests/app/VideoSettingsSamples.h"
 #include "tests/support/TestFiles.h"
 #include "xml/XmlTreeDocument.h"
 #include "xml/XmlTreeNode.h"
@@ -18,42 +19,9 @@
 
 namespace {
 
-streamProfile Row(std::vector<const char*> cells) {
-  streamProfile row;
-  for (size_t i = 0; i < cells.size(); ++i) row.cells[i] = wxString::FromUTF8(cells[i]);
-  return row;
-}
-
-// Every value away from what a fresh page shows.
-VideoSettings Full() {
-  VideoSettings s;
-  s.input = wxString::FromUTF8("/in/R&D <one> clip.avi");
-  s.output = wxString::FromUTF8("/out/Zürich.fwf");
-  s.start = "3";
-  s.end = "12";
-  s.cropTop = "8";
-  s.cropRight = "16";
-  s.cropBottom = "4";
-  s.cropLeft = "2";
-  s.deinterlace = true;
-  s.audioOnly = false;
-  s.keepAspect = false;
-  s.keepSourceSize = true;
-  s.generateHtml = false;
-  s.showVideo = true;
-  s.graphicToolbar = true;
-  s.secureVideo = true;
-  s.manageIIS = false;
-  s.audioGain = -36;
-  s.expireEnabled = true;
-  s.expireDate = wxDateTime(5, wxDateTime::Mar, 2009);
-  s.streams[2] = Row({"1", "Web", "320", "240", "25", "256", "40"});
-  s.streams[5] = Row({"", " ", "", "", "12.5", "", "196"});
-  return s;
-}
-
-// The file written for Full(), by hand: LF line ends, four blanks of indent, the elements
-// in their fixed order with their misspelt names, an empty text as an empty element.
+// The file written for FullVideoSettings(), by hand: LF line ends, four blanks of
+// indent, the elements in their fixed order with their misspelt names, an empty text as
+// an empty element.
 const char kFullFile[] =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
     "<video_setting>\n"
@@ -149,7 +117,7 @@ class VideoSettingsFileTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(VideoSettingsFileTest, SavedSettingsAreByteForByteTheHandWrittenFile) {
-  ASSERT_TRUE(VideoSettingsFile::save(path(), Full()));
+  ASSERT_TRUE(VideoSettingsFile::save(path(), FullVideoSettings()));
   EXPECT_EQ(ReadFileText(path()), kFullFile);
   const auto leaves = LeavesWithLibxml(path());
   ASSERT_EQ(leaves.size(), 8u + 11u + 14u);
@@ -160,7 +128,7 @@ TEST_F(VideoSettingsFileTest, SavedSettingsAreByteForByteTheHandWrittenFile) {
 }
 
 TEST_F(VideoSettingsFileTest, EveryValueComesBackAndTheStreamRowsCloseUp) {
-  for (VideoSettings written : {Full(), VideoSettings()}) {
+  for (VideoSettings written : {FullVideoSettings(), VideoSettings()}) {
     written.audioGain = written.audioGain == 0 ? 36 : written.audioGain;
     ASSERT_TRUE(VideoSettingsFile::save(path(), written));
     XmlTreeDocument document;
@@ -178,7 +146,7 @@ TEST_F(VideoSettingsFileTest, EveryValueComesBackAndTheStreamRowsCloseUp) {
 }
 
 TEST_F(VideoSettingsFileTest, AnExpiryThatIsNotEnabledIsWrittenAsFalse) {
-  VideoSettings s = Full();
+  VideoSettings s = FullVideoSettings();
   s.expireEnabled = false;
   ASSERT_TRUE(VideoSettingsFile::save(path(), s));
   EXPECT_NE(ReadFileText(path()).find("<video_expire>false</video_expire>"), std::string::npos);
@@ -284,11 +252,11 @@ TEST_F(VideoSettingsFileTest, ALoadedFileMeansItsExtensionItsSecuredExpiryAndIts
     VideoSettingsFile::normalizeLoaded(s);
     EXPECT_EQ(s.output, c.expected) << c.output;
   }
-  VideoSettings unsecured = Full();
+  VideoSettings unsecured = FullVideoSettings();
   unsecured.secureVideo = false;
   VideoSettingsFile::normalizeLoaded(unsecured);
   EXPECT_FALSE(unsecured.expireEnabled) << "an expiry counts only on a secured video";
-  VideoSettings secured = Full();
+  VideoSettings secured = FullVideoSettings();
   VideoSettingsFile::normalizeLoaded(secured);
   EXPECT_TRUE(secured.expireEnabled);
 
@@ -340,9 +308,9 @@ TEST_F(VideoSettingsFileTest, SaveNamesComeFromTheLastFileOrTheOutputAndGetTheXm
 
 TEST_F(VideoSettingsFileTest, ASaveThatCannotBeWrittenSaysSo) {
   WriteFileText(m_dir.file("file"), "a file, not a folder");
-  EXPECT_FALSE(VideoSettingsFile::save(m_dir.file("file/clip.xml"), Full()));
+  EXPECT_FALSE(VideoSettingsFile::save(m_dir.file("file/clip.xml"), FullVideoSettings()));
   // A folder in the way of the file's name: the new file cannot replace it.
   std::filesystem::create_directory(m_dir.file("taken.xml"));
-  EXPECT_FALSE(VideoSettingsFile::save(m_dir.file("taken.xml"), Full()));
+  EXPECT_FALSE(VideoSettingsFile::save(m_dir.file("taken.xml"), FullVideoSettings()));
   EXPECT_TRUE(std::filesystem::is_directory(m_dir.file("taken.xml")));
 }

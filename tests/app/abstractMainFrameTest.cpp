@@ -98,16 +98,16 @@ class abstractMainFrameTest : public ::testing::Test {
   // A job of `input` into out.fwf with the given ticked rows, "Maintain Aspect Ratio".
   JobSettings Job(const std::string& input, std::vector<streamProfile> rows) {
     JobSettings job;
-    job.input = input;
-    job.output = m_dir.file("out.fwf");
-    job.keepAspect = true;
-    for (size_t i = 0; i < rows.size(); ++i) job.streams[i] = rows[i];
+    job.video.input = input;
+    job.video.output = m_dir.file("out.fwf");
+    job.video.keepAspect = true;
+    for (size_t i = 0; i < rows.size(); ++i) job.video.streams[i] = rows[i];
     return job;
   }
   // Binds and builds `job` with the controller's own factory; the source size is the
   // probed one.
   void Build(const JobSettings& job, const char* key = nullptr) {
-    m_controller.probeInput(job.input, false, nullptr);
+    m_controller.probeInput(job.video.input, false, nullptr);
     m_controller.bindJobControls(job);
     m_controller.buildJob(m_factory, key);
   }
@@ -120,7 +120,7 @@ class abstractMainFrameTest : public ::testing::Test {
   JobSettings SiteJob() {
     fs::create_directories(m_dir.file("site"));
     JobSettings job = Job(TestMedia::path("t.avi"), {Row("Web", "320", "25", "256", "40")});
-    job.output = m_dir.file("site/clip.fwf");
+    job.video.output = m_dir.file("site/clip.fwf");
     return job;
   }
 
@@ -275,6 +275,11 @@ TEST_F(abstractMainFrameTest, AnInputThatCannotBeEncodedIsRefusedUntilAnotherPro
     ASSERT_TRUE(report.has_value());
     EXPECT_FALSE(report->outcome.encodable);
     m_prompts.VerifyAllShown();
+    // A file that gave neither a picture nor a sound has no rate or channels to show.
+    const bool readNothing = std::string(name) == "text.avi" || std::string(name) == "empty.avi";
+    EXPECT_EQ(report->frameRate.empty(), readNothing);
+    EXPECT_EQ(report->channels.empty(), readNothing);
+    EXPECT_EQ(report->sampleRate.empty(), readNothing);
 
     // The Encode menu item stays usable after a failed probe: the check refuses the file.
     m_controller.bindJobControls(Job(TestMedia::path(name), {Row("Web", "320", "25", "256", "40")}));
@@ -306,8 +311,8 @@ TEST_F(abstractMainFrameTest, ASourceWhoseClaimsTheEncodersCannotTakeIsRefusedWi
 TEST_F(abstractMainFrameTest, AFinishedJobWritesEveryTickedProfileAndReportsItsTime) {
   JobSettings job =
       Job(TestMedia::path("t.avi"), {Row("ADSL1", "320", "25", "256", "40"), Row("Modem", "240", "10", "40", "12")});
-  job.expireEnabled = true;
-  job.expireDate = "31-12-2030";
+  job.video.expireEnabled = true;
+  job.video.expireDate = wxDateTime(31, wxDateTime::Dec, 2030);
   Build(job, "a secret phrase");
   EXPECT_EQ(m_controller.streamCount(), 2);
   EXPECT_EQ(m_controller.encodedWidth(), 320);

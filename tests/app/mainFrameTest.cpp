@@ -1441,6 +1441,18 @@ class BatchProbe {
     list()->ClearSelection();
     list()->SelectRow(row);
   }
+  // The "Video" page's output names the folder the rows' outputs go to; then the rows are
+  // added on the "Batch" page, which stays shown.
+  void Fill(const wxString& output, std::initializer_list<std::string> inputs) {
+    dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowById(mainFrame::kIdOutput, m_frame))->SetValue(output);
+    dynamic_cast<wxNotebook*>(wxWindow::FindWindowById(mainFrame::kIdNotebook, m_frame))->SetSelection(0);
+    for (const std::string& input : inputs) Add(input);
+  }
+  // The two questions every batch run asks before it starts.
+  void ExpectStart(bool checkFirst) {
+    m_prompts.Expect(Kind::kQuestion, "Framewell", "Start Batch encoding ?").Answer(true);
+    m_prompts.Expect(Kind::kQuestion, "Framewell", "Perform check on each file ?").Answer(checkFirst);
+  }
   wxString Label(int id) { return dynamic_cast<wxControl*>(wxWindow::FindWindowById(id, m_frame))->GetLabel(); }
 
  private:
@@ -1598,10 +1610,7 @@ TEST_F(mainFrameTest, ASettingsFileThatCannotBeReadOrSavedChangesNothingAndSaysW
 TEST_F(mainFrameTest, PageSwitchesStoreEditsIntoTheSelectedRowAndLookingAtARowChangesNothing) {
   TestTempDir out;
   BatchProbe batch(frame(), m_test.prompts);
-  Find<wxTextCtrl>(mainFrame::kIdOutput)->SetValue(out.file("x.fwf"));
-  notebook()->SetSelection(0);
-  batch.Add(TestMedia::path("t.avi"));
-  batch.Add(TestMedia::path("t50.mp4"));
+  batch.Fill(out.file("x.fwf"), {TestMedia::path("t.avi"), TestMedia::path("t50.mp4")});
   EXPECT_EQ(batch.Paths(), (std::vector<wxString>{TestMedia::path("t.avi"), TestMedia::path("t50.mp4")}));
   ASSERT_EQ(frame()->batch().rowCount(), 2);
   EXPECT_TRUE(frame()->batch().batchMode());
@@ -1663,11 +1672,8 @@ TEST_F(mainFrameTest, ABatchOfTwoVideosIsSavedLoadedBackAndEncodedIntoFilesThatR
   YieldUntil([&] { return frame()->IsShownOnScreen(); });
   TestTempDir out;
   BatchProbe batch(frame(), m_test.prompts);
-  Find<wxTextCtrl>(mainFrame::kIdOutput)->SetValue(out.file("x.fwf"));
   Find<wxCheckBox>(mainFrame::kIdGenerateHtml)->SetValue(false);
-  notebook()->SetSelection(0);
-  batch.Add(TestMedia::path("t.avi"));
-  batch.Add(TestMedia::path("t.mp4"));
+  batch.Fill(out.file("x.fwf"), {TestMedia::path("t.avi"), TestMedia::path("t.mp4")});
   // The second row's output, edited on the "Video" page.
   batch.Select(1);
   notebook()->SetSelection(1);
@@ -1692,8 +1698,7 @@ TEST_F(mainFrameTest, ABatchOfTwoVideosIsSavedLoadedBackAndEncodedIntoFilesThatR
   ASSERT_EQ(frame()->batch().rowCount(), 2);
   EXPECT_FALSE(SaveScreenshot(frame(), "mainFrame-BatchList").empty());
 
-  m_test.prompts.Expect(Kind::kQuestion, "Framewell", "Start Batch encoding ?").Answer(true);
-  m_test.prompts.Expect(Kind::kQuestion, "Framewell", "Perform check on each file ?").Answer(true);
+  batch.ExpectStart(true);
   m_test.prompts.ExpectStartingWith(Kind::kInfo, kTitle, "Batch encoding finished \n\nTotal time: ");
   batch.Press(mainFrame::kIdEncodeBatchButton);
   m_test.prompts.VerifyAllShown();
@@ -1716,15 +1721,11 @@ TEST_F(mainFrameTest, ABatchOfTwoVideosIsSavedLoadedBackAndEncodedIntoFilesThatR
 TEST_F(mainFrameTest, CancelDuringABatchEndsItsRowAndEncodesNoFurtherRow) {
   TestTempDir out;
   BatchProbe batch(frame(), m_test.prompts);
-  Find<wxTextCtrl>(mainFrame::kIdOutput)->SetValue(out.file("x.fwf"));
   Find<wxCheckBox>(mainFrame::kIdGenerateHtml)->SetValue(false);
-  notebook()->SetSelection(0);
-  batch.Add(TestMedia::path("long.avi"));
-  batch.Add(TestMedia::path("t.avi"));
+  batch.Fill(out.file("x.fwf"), {TestMedia::path("long.avi"), TestMedia::path("t.avi")});
 
   PressWhileEncoding press(frame(), mainFrame::kIdEncodeBatchButton);
-  m_test.prompts.Expect(Kind::kQuestion, "Framewell", "Start Batch encoding ?").Answer(true);
-  m_test.prompts.Expect(Kind::kQuestion, "Framewell", "Perform check on each file ?").Answer(false);
+  batch.ExpectStart(false);
   m_test.prompts.Expect(Kind::kQuestion, "Framewell", "Cancel Batch encoding ?").Answer(true);
   m_test.prompts.Expect(Kind::kInfo, kTitle, "Batch Encoding Canceled");
   batch.Press(mainFrame::kIdEncodeBatchButton);
@@ -1743,19 +1744,15 @@ TEST_F(mainFrameTest, CancelDuringABatchEndsItsRowAndEncodesNoFurtherRow) {
 TEST_F(mainFrameTest, ARowThatFailsItsCheckStopsTheBatchBeforeItIsEncoded) {
   TestTempDir out;
   BatchProbe batch(frame(), m_test.prompts);
-  Find<wxTextCtrl>(mainFrame::kIdOutput)->SetValue(out.file("x.fwf"));
   Find<wxCheckBox>(mainFrame::kIdGenerateHtml)->SetValue(false);
-  notebook()->SetSelection(0);
-  batch.Add(TestMedia::path("t.avi"));
-  batch.Add(TestMedia::path("t50.mp4"));
+  batch.Fill(out.file("x.fwf"), {TestMedia::path("t.avi"), TestMedia::path("t50.mp4")});
   batch.Select(1);
   notebook()->SetSelection(1);
   Find<wxTextCtrl>(mainFrame::kIdInput)->SetValue("/no/such/input.avi");
   notebook()->SetSelection(0);
 
   // Checked first: the bad row stops everything before any encoding, and it is shown.
-  m_test.prompts.Expect(Kind::kQuestion, "Framewell", "Start Batch encoding ?").Answer(true);
-  m_test.prompts.Expect(Kind::kQuestion, "Framewell", "Perform check on each file ?").Answer(true);
+  batch.ExpectStart(true);
   m_test.prompts.Expect(Kind::kError, kTitle, "Input file not found");
   batch.Press(mainFrame::kIdEncodeBatchButton);
   m_test.prompts.VerifyAllShown();
@@ -1767,8 +1764,7 @@ TEST_F(mainFrameTest, ARowThatFailsItsCheckStopsTheBatchBeforeItIsEncoded) {
 
   // Not checked first: each row is still checked before its turn; the good row is
   // encoded, the bad one stops the batch without the final notice.
-  m_test.prompts.Expect(Kind::kQuestion, "Framewell", "Start Batch encoding ?").Answer(true);
-  m_test.prompts.Expect(Kind::kQuestion, "Framewell", "Perform check on each file ?").Answer(false);
+  batch.ExpectStart(false);
   m_test.prompts.Expect(Kind::kError, kTitle, "Input file not found");
   batch.Press(mainFrame::kIdEncodeBatchButton);
   m_test.prompts.VerifyAllShown();
@@ -1789,10 +1785,7 @@ TEST_F(mainFrameTest, TwoRowsThatWouldWriteOneOutputFileAreRefusedByEitherCheck)
   frame()->Show();
   YieldUntil([&] { return frame()->IsShownOnScreen(); });
   BatchProbe batch(frame(), m_test.prompts);
-  Find<wxTextCtrl>(mainFrame::kIdOutput)->SetValue(dir.file("out/x.fwf"));
-  notebook()->SetSelection(0);
-  batch.Add(dir.file("media/clip.avi"));
-  batch.Add(dir.file("media/clip.mov"));
+  batch.Fill(dir.file("out/x.fwf"), {dir.file("media/clip.avi"), dir.file("media/clip.mov")});
   const wxString refused =
       "Two videos of the batch would write the same output file:\n\nrow 1: " + dir.file("media/clip.avi") +
       "\n    into " + dir.file("out/clip.fwf") + "\nrow 2: " + dir.file("media/clip.mov") + "\n    into " +
@@ -1801,8 +1794,7 @@ TEST_F(mainFrameTest, TwoRowsThatWouldWriteOneOutputFileAreRefusedByEitherCheck)
   for (bool checkFirst : {true, false}) {
     SCOPED_TRACE(checkFirst ? "checked first" : "not checked first");
     batch.Select(0);
-    m_test.prompts.Expect(Kind::kQuestion, "Framewell", "Start Batch encoding ?").Answer(true);
-    m_test.prompts.Expect(Kind::kQuestion, "Framewell", "Perform check on each file ?").Answer(checkFirst);
+    batch.ExpectStart(checkFirst);
     m_test.prompts.Expect(Kind::kError, kTitle, refused);
     batch.Press(mainFrame::kIdEncodeBatchButton);
     m_test.prompts.VerifyAllShown();
@@ -2168,16 +2160,12 @@ TEST_F(mainFrameTest, ABatchTellsWhatItsPagesCouldNotDoOnceAtItsEnd) {
   TestTempDir out;
   std::filesystem::remove(m_test.programFolder.file("framewell.jar"));
   BatchProbe batch(frame(), m_test.prompts);
-  Find<wxTextCtrl>(mainFrame::kIdOutput)->SetValue(out.file("x.fwf"));
-  notebook()->SetSelection(0);
-  batch.Add(TestMedia::path("t.avi"));
-  batch.Add(TestMedia::path("t50.mp4"));
+  batch.Fill(out.file("x.fwf"), {TestMedia::path("t.avi"), TestMedia::path("t50.mp4")});
   const auto notCopied = [&](const char* page) {
     return "The player's files were not copied beside the HTML page " + out.file(page) +
            ":\nframewell.jar: it is not in the program's data folder " + m_test.programFolder.path();
   };
-  m_test.prompts.Expect(Kind::kQuestion, "Framewell", "Start Batch encoding ?").Answer(true);
-  m_test.prompts.Expect(Kind::kQuestion, "Framewell", "Perform check on each file ?").Answer(true);
+  batch.ExpectStart(true);
   m_test.prompts.ExpectStartingWith(Kind::kInfo, kTitle, "Batch encoding finished \n\nTotal time: ")
       .EndingWith("\n\n" + notCopied("t.htm") + "\n\n" + notCopied("t50.htm"));
   batch.Press(mainFrame::kIdEncodeBatchButton);

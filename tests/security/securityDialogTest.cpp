@@ -4,6 +4,7 @@
 #include "security/SecretPhrase.h"
 #include "security/SecurityProjectFile.h"
 #include "tests/app/GuiTestSupport.h"
+#include "tests/security/SecurityFileSamples.h"
 #include "tests/support/DamagedXml.h"
 
 #include "tests/app/PrintWxString.h"
@@ -27,9 +28,10 @@
 namespace {
 
 using Kind = UserPrompts::Kind;
+using securitySamples::Crlf;
+using securitySamples::kDashes;
 
 const long kDialogStyle = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER;
-const char kDashes[] = "#-------------------------------------------";
 
 // The scripted prompts, remembering what each file chooser was asked for.
 class RecordingPrompts : public ScriptedPrompts {
@@ -39,36 +41,6 @@ class RecordingPrompts : public ScriptedPrompts {
     return ScriptedPrompts::ChooseFile(choice, owner);
   }
   std::vector<FileChoice> choices;
-};
-
-std::string Crlf(const std::vector<std::string>& lines) {
-  std::string bytes;
-  for (const std::string& line : lines) bytes += line + "\r\n";
-  return bytes;
-}
-
-// Written out by hand from the layout the player reads; the key was computed apart from
-// this code for the phrase "abcdefgh".
-const std::vector<std::string> kOneHostExternal = {
-    "# WARNING: DO NOT EDIT OR DELETE THIS SECURITY FILE!",
-    "# WARNING: Date Format Is: dd/m(m)/yyyy",
-    "",
-    "$security-match-key",
-    "5bf73e1d8a71ef6966ce3cc77288efc8",
-    "",
-    "$start-security-key-update",
-    "",
-    "",
-    "#------------- Codebase list ---------------",
-    "$code-base-list",
-    "",
-    "www.example.com",
-    "",
-    kDashes,
-    "#------ Document base list is external -----",
-    "$external-document-base-list",
-    "",
-    kDashes,
 };
 
 struct ButtonStates {
@@ -291,7 +263,8 @@ TEST_F(securityDialogTest, GeneratesTheSecurityFileThenTheAuthFileForAnotherFile
   Press(securityDialog::kIdGenerateSecurityFile);
   m_prompts.VerifyAllShown();
 
-  EXPECT_EQ(Read("security.txt"), Crlf(kOneHostExternal)) << "the extension is added to a name without one";
+  EXPECT_EQ(Read("security.txt"), Crlf(securitySamples::OneHostExternal()))
+      << "the extension is added to a name without one";
   EXPECT_EQ(Read("auth.txt"), Crlf({"", "#------------ Document base list -----------", "$document-base-list", "",
                                     "blog.example.org", "", kDashes}));
   ASSERT_EQ(m_prompts.choices.size(), 2u);
@@ -322,37 +295,7 @@ TEST_F(securityDialogTest, SameSecurityFileAttachesTheListAndWritesTheExpiryOfTh
   Press(securityDialog::kIdGenerateSecurityFile);
   m_prompts.VerifyAllShown();
 
-  // Built by hand; its key was computed apart from this code.
-  EXPECT_EQ(Read("site.security"), Crlf({"# WARNING: DO NOT EDIT OR DELETE THIS SECURITY FILE!",
-                                         "# WARNING: Date Format Is: dd/m(m)/yyyy",
-                                         "",
-                                         "$security-match-key",
-                                         "5f0bf6a845f5dd5aa5ae9df56eadfb1f",
-                                         "",
-                                         "$start-security-key-update",
-                                         "",
-                                         "",
-                                         "#------------- Codebase list ---------------",
-                                         "$code-base-list",
-                                         "",
-                                         "www.example.com",
-                                         "cdn.example.com,expire:5-3-2010",
-                                         "",
-                                         kDashes,
-                                         "",
-                                         "#------------ Document base list -----------",
-                                         "$document-base-list",
-                                         "",
-                                         "blog.example.org",
-                                         "",
-                                         kDashes,
-                                         "",
-                                         "#-------------- Expire date ----------------",
-                                         "$security-expire-date",
-                                         "",
-                                         "31-12-2011",
-                                         "",
-                                         kDashes}));
+  EXPECT_EQ(Read("site.security"), Crlf(securitySamples::AttachedWithDates()));
 }
 
 TEST_F(securityDialogTest, GeneratingRefusesWhatWouldGiveAWrongFileAndWritesNothing) {
@@ -458,7 +401,7 @@ TEST_F(securityDialogTest, ReplacingAnExistingFileIsAskedFirst) {
   m_prompts.Expect(Kind::kQuestion, "Confirm", question).Answer(true);
   ExpectChooser("Save AUTH file as...", "");  // cancelled: the security file stays
   Press(securityDialog::kIdGenerateSecurityFile);
-  EXPECT_EQ(Read("security.txt"), Crlf(kOneHostExternal));
+  EXPECT_EQ(Read("security.txt"), Crlf(securitySamples::OneHostExternal()));
   EXPECT_EQ(Read("auth.txt"), "<no file>");
 }
 
@@ -653,26 +596,10 @@ TEST_F(securityDialogTest, SecurityFileManagerMenuAndToolOpenTheDialogOnlyWithAV
   StorePhrase("abcdefgh");
   for (int id : {mainFrame::kIdSecurityFileManager, mainFrame::kIdToolSecurityFileManager}) {
     SCOPED_TRACE(id);
-    int closedWith = 0;
-    wxDialog* seen = RunInModalLoop([](wxDialog* d) { return dynamic_cast<securityDialog*>(d) != nullptr; },
-                                    [&](wxDialog& d) {
-                                      EXPECT_EQ(d.GetId(), 10002);
-                                      EXPECT_EQ(d.GetTitle(), "Security File Manager");
-                                      EXPECT_EQ(d.GetParent(), frame.get());
-                                      EXPECT_TRUE(d.HasFlag(wxRESIZE_BORDER));
-                                      auto* close = dynamic_cast<wxButton*>(d.FindWindow(securityDialog::kIdClose));
-                                      ASSERT_NE(close, nullptr);
-                                      wxCommandEvent click(wxEVT_BUTTON, securityDialog::kIdClose);
-                                      click.SetEventObject(close);
-                                      close->ProcessWindowEvent(click);
-                                      EXPECT_FALSE(d.IsModal()) << "Close ends the modal loop";
-                                      closedWith = d.GetReturnCode();
-                                    },
-                                    [&] { command(id); });
-    ASSERT_NE(seen, nullptr) << "the command opened no Security File Manager";
+    const int closedWith = CloseModalWith(
+        securityDialog::kIdClose, [](wxDialog* d) { return dynamic_cast<securityDialog*>(d) != nullptr; },
+        {10002, "Security File Manager", frame.get(), true}, [&] { command(id); });
     EXPECT_EQ(closedWith, securityDialog::kIdClose);
-    EXPECT_TRUE(wxPendingDelete.Member(seen)) << "the opener destroys the dialog";
-    FlushPendingDeletions();
     EXPECT_EQ(wxTopLevelWindows.GetCount(), 1u) << "only the main window is left";
   }
   frame->Destroy();

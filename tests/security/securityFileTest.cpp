@@ -3,6 +3,7 @@
 #include "security/documentBaseList.h"
 #include "security/md5Context.h"
 #include "security/textLineList.h"
+#include "tests/security/SecurityFileSamples.h"
 
 #include <gtest/gtest.h>
 
@@ -11,70 +12,8 @@
 
 namespace {
 
-// The files below were written out by hand, line by line, from the layout the player
-// reads; their keys were computed apart from this code.
-std::string Crlf(const std::vector<std::string>& lines) {
-  std::string bytes;
-  for (const std::string& line : lines) bytes += line + "\r\n";
-  return bytes;
-}
-
-const std::string kDashes = "#-------------------------------------------";
-
-const std::vector<std::string> kOneHostExternal = {
-    "# WARNING: DO NOT EDIT OR DELETE THIS SECURITY FILE!",
-    "# WARNING: Date Format Is: dd/m(m)/yyyy",
-    "",
-    "$security-match-key",
-    "5bf73e1d8a71ef6966ce3cc77288efc8",
-    "",
-    "$start-security-key-update",
-    "",
-    "",
-    "#------------- Codebase list ---------------",
-    "$code-base-list",
-    "",
-    "www.example.com",
-    "",
-    kDashes,
-    "#------ Document base list is external -----",
-    "$external-document-base-list",
-    "",
-    kDashes,
-};
-
-const std::vector<std::string> kAttachedWithDates = {
-    "# WARNING: DO NOT EDIT OR DELETE THIS SECURITY FILE!",
-    "# WARNING: Date Format Is: dd/m(m)/yyyy",
-    "",
-    "$security-match-key",
-    "5f0bf6a845f5dd5aa5ae9df56eadfb1f",
-    "",
-    "$start-security-key-update",
-    "",
-    "",
-    "#------------- Codebase list ---------------",
-    "$code-base-list",
-    "",
-    "www.example.com",
-    "cdn.example.com,expire:5-3-2010",
-    "",
-    kDashes,
-    "",
-    "#------------ Document base list -----------",
-    "$document-base-list",
-    "",
-    "blog.example.org",
-    "",
-    kDashes,
-    "",
-    "#-------------- Expire date ----------------",
-    "$security-expire-date",
-    "",
-    "31-12-2011",
-    "",
-    kDashes,
-};
+using securitySamples::Crlf;
+using securitySamples::kDashes;
 
 textLineList Compose(securityFile& file, const std::string& phrase) {
   md5Context md5;
@@ -95,7 +34,7 @@ textLineList OneHostExternal(const std::string& phrase) {
 TEST(securityFileTest, OneHostWithTheListExternalIsTheNineteenLinesThePlayerReads) {
   const textLineList lines = OneHostExternal("abcdefgh");
   ASSERT_EQ(lines.count(), 19u);
-  EXPECT_EQ(lines.bytes(), Crlf(kOneHostExternal));
+  EXPECT_EQ(lines.bytes(), Crlf(securitySamples::OneHostExternal()));
 }
 
 TEST(securityFileTest, HostDatesAttachedListAndExpiryMakeTheThirtyLineFile) {
@@ -109,7 +48,7 @@ TEST(securityFileTest, HostDatesAttachedListAndExpiryMakeTheThirtyLineFile) {
 
   const textLineList lines = Compose(file, "abcdefgh");
   ASSERT_EQ(lines.count(), 30u);
-  EXPECT_EQ(lines.bytes(), Crlf(kAttachedWithDates));
+  EXPECT_EQ(lines.bytes(), Crlf(securitySamples::AttachedWithDates()));
   EXPECT_EQ(lines.bytes().size(), 619u);
   EXPECT_EQ(file.matchKey(), "5f0bf6a845f5dd5aa5ae9df56eadfb1f");
 }

@@ -313,29 +313,14 @@ TEST_F(securityKeyDialogTest, SecretPhraseMenuAndToolOpenTheDialogOverTheWindowA
   frame->Show();
   for (int id : {mainFrame::kIdSecretPhrase, mainFrame::kIdToolSecretPhrase}) {
     SCOPED_TRACE(id);
-    int closedWith = 0;
-    wxDialog* seen = RunInModalLoop([](wxDialog* d) { return dynamic_cast<securityKeyDialog*>(d) != nullptr; },
-                                    [&](wxDialog& d) {
-                                      EXPECT_EQ(d.GetId(), 10000);
-                                      EXPECT_EQ(d.GetTitle(), "Secret Phrase");
-                                      EXPECT_EQ(d.GetParent(), frame.get());
-                                      EXPECT_TRUE(d.HasFlag(wxRESIZE_BORDER));
-                                      auto* close = dynamic_cast<wxButton*>(d.FindWindow(securityKeyDialog::kIdClose));
-                                      ASSERT_NE(close, nullptr);
-                                      wxCommandEvent click(wxEVT_BUTTON, securityKeyDialog::kIdClose);
-                                      click.SetEventObject(close);
-                                      close->ProcessWindowEvent(click);
-                                      EXPECT_FALSE(d.IsModal()) << "Close ends the modal loop";
-                                      closedWith = d.GetReturnCode();
-                                    },
-                                    [&] {
-                                      wxCommandEvent command(wxEVT_MENU, id);
-                                      frame->ProcessWindowEvent(command);
-                                    });
-    ASSERT_NE(seen, nullptr) << "the command opened no Secret Phrase dialog";
+    const int closedWith = CloseModalWith(
+        securityKeyDialog::kIdClose, [](wxDialog* d) { return dynamic_cast<securityKeyDialog*>(d) != nullptr; },
+        {10000, "Secret Phrase", frame.get(), true},
+        [&] {
+          wxCommandEvent command(wxEVT_MENU, id);
+          frame->ProcessWindowEvent(command);
+        });
     EXPECT_EQ(closedWith, securityKeyDialog::kIdClose);
-    EXPECT_TRUE(wxPendingDelete.Member(seen)) << "the opener destroys the dialog";
-    FlushPendingDeletions();
     EXPECT_EQ(wxTopLevelWindows.GetCount(), 1u) << "only the main window is left";
   }
   frame->Destroy();

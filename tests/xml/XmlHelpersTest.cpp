@@ -5,38 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/TestFiles.h"
-#include "tests/xml/RecordingPrompts.h"
-#include "xml/XmlTreeDocument.h"
-#include "xml/XmlTreeNamespace.h"
-#include "xml/XmlTreeNode.h"
-#include "xml/XmlTreeProperty.h"
+#include "tests/xml/XmlTestDocuments.h"
 
 namespace {
 
 class XmlHelpersTest : public ::testing::Test {
  protected:
-  XmlTreeNode NewRoot(const wxString& name) {
-    m_doc.Create("1.0");
-    XmlTreeNode root;
-    root.CreateRootElement(m_doc, name, XmlTreeEmptyNamespace, XmlTreeEmptyProperty);
-    return root;
-  }
-  // Saves the document as every file of the system is saved and loads it back.
-  XmlTreeDocument RoundTrip(wxString* errors) {
-    EXPECT_TRUE(m_doc.SaveFile(m_dir.file("h.xml"), "UTF-8", 3, 4));
-    XmlTreeDocument back;
-    EXPECT_TRUE(back.LoadFile(m_dir.file("h.xml"), errors));
-    return back;
-  }
-  XmlTreeDocument Parse(const std::string& text) {
-    WriteFileBytes(m_dir.file("p.xml"), std::vector<std::uint8_t>(text.begin(), text.end()));
-    XmlTreeDocument doc;
-    wxString errors;
-    EXPECT_TRUE(doc.LoadFile(m_dir.file("p.xml"), &errors));
-    EXPECT_EQ("", errors);
-    return doc;
-  }
+  XmlTreeNode NewRoot(const wxString& name) { return ::NewRoot(m_doc, name); }
+  XmlTreeDocument RoundTrip(wxString* errors) { return SaveAndLoad(m_doc, m_dir.file("h.xml"), errors); }
+  XmlTreeDocument Parse(const std::string& text) { return ParseFile(m_dir.file("p.xml"), text); }
 
   XmlTreeDocument m_doc;
   TestTempDir m_dir;
@@ -228,21 +205,7 @@ TEST_F(XmlHelpersTest, SubtreeIsSavedUnderANewRootAndTheCallersTreeStays) {
   profile.CreateChild(1, root, "profile", "", XmlTreeEmptyNamespace, XmlTreeEmptyProperty, XmlTreeEmptyNode);
   XmlHelpers::addTextElementWithAttribute(profile, "rate", "300000", "unit", "bps");
 
-  RecordingPrompts prompts;
-  EXPECT_FALSE(XmlHelpers::saveSubtreeAs("export", profile, nullptr, prompts));  // cancelled
-  EXPECT_EQ(prompts.shown, std::vector<std::string>{"choose file||Save XML file as..."});
-  EXPECT_TRUE(prompts.lastChoice.mode == UserPrompts::FileChoice::Mode::kSave);
-  EXPECT_TRUE(prompts.lastChoice.confirmOverwrite);
-  EXPECT_EQ("XML files|*.xml|All files|*.*", prompts.lastChoice.wildcard);
-  EXPECT_EQ("", prompts.lastChoice.directory);
-  EXPECT_EQ("", prompts.lastChoice.fileName);
-  EXPECT_TRUE(m_dir.entries().empty());
-
-  prompts.shown.clear();
-  prompts.answer = m_dir.file("export.xml");
-  EXPECT_TRUE(XmlHelpers::saveSubtreeAs("export", profile, nullptr, prompts));
-  EXPECT_EQ(prompts.shown,
-            (std::vector<std::string>{"choose file||Save XML file as...", "plain|Message|File correctly saved. "}));
+  EXPECT_TRUE(XmlHelpers::saveSubtree("export", profile, m_dir.file("export.xml")));
   EXPECT_TRUE(profile.GetParent().IsSame(root));  // still in the caller's document
 
   XmlTreeDocument saved;
@@ -257,11 +220,8 @@ TEST_F(XmlHelpersTest, SubtreeIsSavedUnderANewRootAndTheCallersTreeStays) {
   EXPECT_EQ("300000", XmlHelpers::getElementText(rate));
   EXPECT_EQ("bps", rate.GetPropertyValueOr("unit", ""));
 
-  prompts.shown.clear();
-  prompts.answer = m_dir.file("missing-folder/export.xml");
-  EXPECT_FALSE(XmlHelpers::saveSubtreeAs("export", profile, nullptr, prompts));
-  EXPECT_EQ(prompts.shown, (std::vector<std::string>{"choose file||Save XML file as...",
-                                                     "error|Error|File could not be correctly saved !!!"}));
+  EXPECT_FALSE(XmlHelpers::saveSubtree("export", profile, m_dir.file("missing-folder/export.xml")));
+  EXPECT_EQ(m_dir.entries(), std::vector<std::string>{"export.xml"});
 }
 
 }  // namespace

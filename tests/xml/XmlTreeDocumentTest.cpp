@@ -13,6 +13,7 @@
 #include "tests/xml/FailingOutputStream.h"
 #include "tests/xml/LibxmlHeapProbe.h"
 #include "tests/xml/RecordingLog.h"
+#include "tests/xml/XmlTestDocuments.h"
 #include "xml/XmlHelpers.h"
 #include "xml/XmlTreeDocument.h"
 #include "xml/XmlTreeNamespace.h"
@@ -40,9 +41,7 @@ class XmlTreeDocumentTest : public ::testing::Test {
   // A settings-like document as the application builds it.
   static XmlTreeDocument Settings() {
     XmlTreeDocument doc;
-    doc.Create("1.0");
-    XmlTreeNode root;
-    root.CreateRootElement(doc, "video_setting", XmlTreeEmptyNamespace, XmlTreeEmptyProperty);
+    XmlTreeNode root = NewRoot(doc, "video_setting");
     XmlTreeNode video;
     video.CreateChild(1, root, "VIDEO", "", XmlTreeEmptyNamespace, XmlTreeEmptyProperty, XmlTreeEmptyNode);
     XmlHelpers::addTextElement(video, "input", "a & b < c");
@@ -301,19 +300,13 @@ TEST_F(XmlTreeDocumentTest, RowsTakenOutOfALoadedBatchOutliveIt) {
   const char* const inputs[] = {"a", "b", "c"};
   for (auto* set : {&moved, &copied}) {
     XmlTreeDocument batch;
-    batch.Create("1.0");
-    XmlTreeNode root;
-    root.CreateRootElement(batch, "batch_videos_settings", XmlTreeEmptyNamespace, XmlTreeEmptyProperty);
+    XmlTreeNode root = NewRoot(batch, "batch_videos_settings");
     for (size_t i = 0; i < set->size(); ++i) {
       const XmlTreeNode rowRoot = (*set)[i].GetRoot();
       EXPECT_EQ(inputs[i], XmlHelpers::getElementText(rowRoot.FindChild("input", "", 0, true, true)));
       root.AddChild(rowRoot.DeepCopy(batch));
     }
-    ASSERT_TRUE(batch.SaveFile(m_dir.file("out.xml"), "UTF-8", 3, 4));
-    XmlTreeDocument reloaded;
-    wxString errors = "sentinel";
-    ASSERT_TRUE(reloaded.LoadFile(m_dir.file("out.xml"), &errors));
-    EXPECT_EQ("", errors);
+    const XmlTreeDocument reloaded = SavedAndLoadedCleanly(batch, m_dir.file("out.xml"));
     const XmlTreeNode prefixed = reloaded.GetRoot().FindChild("input", "", 0, false, true);
     EXPECT_EQ("urn:p", prefixed.GetNamespace().GetURI());
     EXPECT_EQ("one", XmlHelpers::getElementText(prefixed));

@@ -3,28 +3,16 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/TestFiles.h"
 #include "tests/xml/LibxmlHeapProbe.h"
-#include "xml/XmlTreeDocument.h"
-#include "xml/XmlTreeNamespace.h"
-#include "xml/XmlTreeNode.h"
-#include "xml/XmlTreeProperty.h"
+#include "tests/xml/XmlTestDocuments.h"
 
 namespace {
 
-class XmlTreeNamespaceTest : public ::testing::Test {
+class XmlTreeNamespaceTest : public XmlRootTest {
  protected:
-  void SetUp() override {
-    m_doc.Create("1.0");
-    m_root.CreateRootElement(m_doc, "root", XmlTreeEmptyNamespace, XmlTreeEmptyProperty);
-  }
   XmlTreeNamespace Declared(const wxString& prefix, const wxString& uri) {
     return m_root.AddElementChild("e").AddNamespace(prefix, uri);
   }
-
-  XmlTreeDocument m_doc;
-  XmlTreeNode m_root;
-  TestTempDir m_dir;
 };
 
 TEST_F(XmlTreeNamespaceTest, EqualityComparesPrefixExactlyAndUriIgnoringCase) {
@@ -45,11 +33,7 @@ TEST_F(XmlTreeNamespaceTest, DeclarationsStayWellFormed) {
   EXPECT_TRUE(p.SetPrefix("q"));
   EXPECT_TRUE(p.SetURI("urn:q"));
   element.SetNamespaceRecursively(p);
-  ASSERT_TRUE(m_doc.SaveFile(m_dir.file("ns.xml"), "UTF-8", 3, 4));
-  XmlTreeDocument back;
-  wxString errors = "sentinel";
-  ASSERT_TRUE(back.LoadFile(m_dir.file("ns.xml"), &errors));
-  EXPECT_EQ("", errors);
+  const XmlTreeDocument back = SavedAndLoadedCleanly(m_doc, m_dir.file("ns.xml"));
   const XmlTreeNode e = back.GetRoot().FindChild("e", "", 0, false, true);
   EXPECT_EQ("urn:q", e.GetNamespace().GetURI());
   EXPECT_EQ("q", e.GetNamespace().GetPrefix());
@@ -69,11 +53,7 @@ TEST_F(XmlTreeNamespaceTest, LooseNamespaceIsDeclaredWhereItIsUsedAndFreedWithIt
   }
   const size_t withElement = LibxmlHeapProbe::Live();
   EXPECT_GT(withElement, before);
-  ASSERT_TRUE(m_doc.SaveFile(m_dir.file("l.xml"), "UTF-8", 3, 4));
-  XmlTreeDocument back;
-  wxString errors = "sentinel";
-  ASSERT_TRUE(back.LoadFile(m_dir.file("l.xml"), &errors));
-  EXPECT_EQ("", errors);
+  SavedAndLoadedCleanly(m_doc, m_dir.file("l.xml"));
 }
 
 }  // namespace

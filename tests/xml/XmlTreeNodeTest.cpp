@@ -5,46 +5,22 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/TestFiles.h"
 #include "tests/xml/LibxmlHeapProbe.h"
+#include "tests/xml/XmlTestDocuments.h"
 #include "xml/XmlHelpers.h"
-#include "xml/XmlTreeDocument.h"
-#include "xml/XmlTreeNamespace.h"
-#include "xml/XmlTreeNode.h"
-#include "xml/XmlTreeProperty.h"
 
 namespace {
 
 class XmlTreeNodeTest : public ::testing::Test {
  protected:
-  // Loads the text as a document (asserting it is well-formed).
-  XmlTreeDocument Parse(const std::string& text) {
-    WriteFileBytes(m_dir.file("in.xml"), std::vector<std::uint8_t>(text.begin(), text.end()));
-    XmlTreeDocument doc;
-    wxString errors;
-    EXPECT_TRUE(doc.LoadFile(m_dir.file("in.xml"), &errors));
-    EXPECT_EQ("", errors);
-    return doc;
-  }
-
-  // Saves the document and loads it back; *errors gets the parser's messages.
+  XmlTreeDocument Parse(const std::string& text) { return ParseFile(m_dir.file("in.xml"), text); }
   XmlTreeDocument Reload(const XmlTreeDocument& doc, wxString* errors) {
-    EXPECT_TRUE(doc.SaveFile(m_dir.file("out.xml"), "UTF-8", 3, 4));
-    XmlTreeDocument back;
-    back.LoadFile(m_dir.file("out.xml"), errors);
-    return back;
+    return SaveAndLoad(doc, m_dir.file("out.xml"), errors);
   }
 
   std::string Saved() {
     const std::vector<std::uint8_t> bytes = ReadFileBytes(m_dir.file("out.xml"));
     return std::string(bytes.begin(), bytes.end());
-  }
-
-  static XmlTreeNode NewRoot(XmlTreeDocument& doc, const wxString& name) {
-    doc.Create("1.0");
-    XmlTreeNode root;
-    root.CreateRootElement(doc, name, XmlTreeEmptyNamespace, XmlTreeEmptyProperty);
-    return root;
   }
 
   TestTempDir m_dir;

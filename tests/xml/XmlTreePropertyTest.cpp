@@ -3,27 +3,15 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/TestFiles.h"
-#include "xml/XmlTreeDocument.h"
-#include "xml/XmlTreeNamespace.h"
-#include "xml/XmlTreeNode.h"
-#include "xml/XmlTreeProperty.h"
+#include "tests/xml/XmlTestDocuments.h"
 
 namespace {
 
-class XmlTreePropertyTest : public ::testing::Test {
+class XmlTreePropertyTest : public XmlRootTest {
  protected:
-  void SetUp() override {
-    m_doc.Create("1.0");
-    m_root.CreateRootElement(m_doc, "root", XmlTreeEmptyNamespace, XmlTreeEmptyProperty);
-  }
   XmlTreeProperty Attribute(const wxString& name, const wxString& value) {
     return m_root.AddElementChild("e").AddProperty(name, value);
   }
-
-  XmlTreeDocument m_doc;
-  XmlTreeNode m_root;
-  TestTempDir m_dir;
 };
 
 TEST_F(XmlTreePropertyTest, EqualityIgnoresNameCaseButNotValueCase) {

@@ -1,0 +1,25 @@
+#include "app/core/XmlSaveAs.h"
+
+#include "app/core/UserPrompts.h"
+#include "xml/XmlHelpers.h"
+
+namespace XmlHelpers {
+
+bool saveSubtreeAs(const wxString& name, const XmlTreeNode& node, wxWindow* parentWindow, UserPrompts& prompts) {
+  UserPrompts::FileChoice choice;
+  choice.mode = UserPrompts::FileChoice::Mode::kSave;
+  choice.message = "Save XML file as...";
+  choice.wildcard = "XML files|*.xml|All files|*.*";
+  choice.confirmOverwrite = true;
+  const wxString path = prompts.ChooseFile(choice, parentWindow);
+  if (path.empty()) return false;
+
+  const bool saved = saveSubtree(name, node, path);
+  if (saved)
+    prompts.ShowPlain("File correctly saved. ", parentWindow);
+  else
+    prompts.ShowError("File could not be correctly saved !!!", "Error", parentWindow);
+  return saved;
+}
+
+}  // namespace XmlHelpers
