@@ -24,6 +24,7 @@
 #include "engine/samples/AudioSampleDistributor.h"
 #include "engine/samples/AudioSampleFactory.h"
 #include "engine/streams/aeFileOutputStream.h"
+#include "tests/engine/TestPcm.h"
 #include "tests/support/HFrameTestReader.h"
 #include "tests/support/TestFiles.h"
 
@@ -32,16 +33,6 @@ namespace {
 // Long enough that only a hang reaches it.
 constexpr int64_t kGenerousMs = 20000;
 constexpr int32_t kBlock = 4410;  // 0.1 s at 44100 Hz, as a renderer delivers it
-
-// Interleaved 16-bit PCM: a sine of `hz` on every channel.
-std::vector<uint8_t> Tone(int32_t channels, int32_t rate, int64_t frames, double hz, double amplitude) {
-  std::vector<uint8_t> bytes(static_cast<size_t>(frames * channels * 2));
-  for (int64_t i = 0; i < frames; ++i) {
-    const auto value = static_cast<int16_t>(std::lround(amplitude * std::sin(2 * M_PI * hz * i / rate)));
-    for (int32_t c = 0; c < channels; ++c) std::memcpy(&bytes[static_cast<size_t>((i * channels + c) * 2)], &value, 2);
-  }
-  return bytes;
-}
 
 // What the reference decoder makes of one logical stream.
 struct Decoded {
@@ -62,11 +53,7 @@ struct Decoded {
   // Sign changes of every channel, so a silent or swapped channel shows.
   std::vector<int> zeroCrossings() const {
     std::vector<int> counts;
-    for (const auto& plane : pcm) {
-      int count = 0;
-      for (size_t i = 1; i < plane.size(); ++i) count += (plane[i - 1] < 0) != (plane[i] < 0);
-      counts.push_back(count);
-    }
+    for (const auto& plane : pcm) counts.push_back(ZeroCrossings(plane));
     return counts;
   }
 };
