@@ -15,6 +15,7 @@
 #include "engine/encoders/VideoEncoderSettings.h"
 #include "tests/engine/SyntheticAVSource.h"
 #include "tests/support/FfmpegTools.h"
+#include "tests/support/HFrameProfiles.h"
 #include "tests/support/HFrameTestReader.h"
 #include "tests/support/TestFiles.h"
 
@@ -209,10 +210,8 @@ TEST_F(NorvaleAvEncoderTest, EncodesAProfileEndToEndWithReadableProgress) {
     EXPECT_EQ(av->value("audio-sample-rate"), "44100");
     EXPECT_EQ(av->value("audio-channels"), "2");
     EXPECT_EQ(av->value("content-duration"), "3000");
-    const std::string ogg = m_dir.file("profile" + std::to_string(e.id) + ".ogg");
-    WriteFileBytes(ogg, DecryptCrx(file.data(*av), av->value("encryption-key")));
     std::vector<ProbedStream> streams;
-    ASSERT_EQ(DecodeStreams(ogg, &streams), "");
+    ASSERT_EQ(DecodeContent(file, *av, m_dir.file("profile" + std::to_string(e.id) + ".ogg"), &streams), "");
     ASSERT_EQ(streams.size(), 2u);
     EXPECT_EQ(streams[0].codec, "vorbis");
     EXPECT_NEAR(static_cast<double>(streams[0].frames), 3.0 * 44100, 2048);
