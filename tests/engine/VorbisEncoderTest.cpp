@@ -231,16 +231,24 @@ class VorbisEncoderTest : public ::testing::Test {
                               const std::function<void(TestRenderer&)>& feed) {
     return EncodeAll({&encoder}, channels, rate, feed)[0];
   }
-  // Encodes `pcm` in blocks of a tenth of a second, the last one flagged,
-  // checks the pages and decodes them.
-  void EncodeTone(VorbisEncoder& encoder, const std::vector<uint8_t>& pcm, int32_t channels, int32_t rate,
-                  Decoded* decoded) {
-    std::vector<uint8_t> file = Encode(encoder, channels, rate, [&](TestRenderer& r) {
-      r.render(pcm, rate / 10, 0, true);
-      r.stop(TestRenderer::Ending::kFlagLastBlock);
-    });
+  // Encodes what `feed` renders, expecting no error, checks the pages and
+  // decodes them.
+  void EncodeAndDecode(VorbisEncoder& encoder, int32_t channels, int32_t rate,
+                       const std::function<void(TestRenderer&)>& feed, Decoded* decoded) {
+    std::vector<uint8_t> file = Encode(encoder, channels, rate, feed);
     EXPECT_TRUE(encoder.status().ok()) << encoder.status().message();
     CheckAndDecode(file, decoded);
+  }
+  // Encodes `pcm` in blocks of a tenth of a second, the last one flagged.
+  void EncodeTone(VorbisEncoder& encoder, const std::vector<uint8_t>& pcm, int32_t channels, int32_t rate,
+                  Decoded* decoded) {
+    EncodeAndDecode(
+        encoder, channels, rate,
+        [&](TestRenderer& r) {
+          r.render(pcm, rate / 10, 0, true);
+          r.stop(TestRenderer::Ending::kFlagLastBlock);
+        },
+        decoded);
   }
 
   aeEngineContext m_context;
@@ -332,13 +340,14 @@ TEST_F(VorbisEncoderTest, EveryWayOfEndingKeepsTheInputLengthAndEndsTheStream) {
     SCOPED_TRACE(static_cast<int>(ending));
     VorbisEncoder encoder(&m_context);
     SetBitrate(encoder, 128000);
-    std::vector<uint8_t> file = Encode(encoder, 2, 44100, [&](TestRenderer& r) {
-      r.render(m_tone, kBlock, 0, ending == Ending::kFlagLastBlock);
-      r.stop(ending);
-    });
-    EXPECT_TRUE(encoder.status().ok()) << encoder.status().message();
     Decoded decoded;
-    CheckAndDecode(file, &decoded);
+    EncodeAndDecode(
+        encoder, 2, 44100,
+        [&](TestRenderer& r) {
+          r.render(m_tone, kBlock, 0, ending == Ending::kFlagLastBlock);
+          r.stop(ending);
+        },
+        &decoded);
     EXPECT_NEAR(static_cast<double>(decoded.frames()), 3 * 44100, 2);
     // The last tenth of a second is the tone's own end, not a repeat of it.
     EXPECT_GT(decoded.peak(decoded.frames() - 2000, decoded.frames()), 0.2f);
@@ -402,17 +411,18 @@ TEST_F(VorbisEncoderTest, ABlockThatConvertsToNothingDoesNotEndTheStream) {
   encoder.setSampleRate(8000);
   SetBitrate(encoder, 8000);
   const std::vector<uint8_t> second = Tone(2, 44100, 44100, 440.0, 12000);
-  std::vector<uint8_t> file = Encode(encoder, 2, 44100, [&](TestRenderer& r) {
-    r.render(second, kBlock);
-    r.renderBytes(second.data(), 12, 1000, 1000);  // three frames
-    r.renderBytes(second.data(), 12, 1000, 1000);
-    r.renderBytes(second.data(), 2, 1000, 1000);  // not even one frame
-    r.render(second, kBlock, 0, true);
-    r.stop(TestRenderer::Ending::kFlagLastBlock);
-  });
-  EXPECT_TRUE(encoder.status().ok()) << encoder.status().message();
   Decoded decoded;
-  CheckAndDecode(file, &decoded);
+  EncodeAndDecode(
+      encoder, 2, 44100,
+      [&](TestRenderer& r) {
+        r.render(second, kBlock);
+        r.renderBytes(second.data(), 12, 1000, 1000);  // three frames
+        r.renderBytes(second.data(), 12, 1000, 1000);
+        r.renderBytes(second.data(), 2, 1000, 1000);  // not even one frame
+        r.render(second, kBlock, 0, true);
+        r.stop(TestRenderer::Ending::kFlagLastBlock);
+      },
+      &decoded);
   EXPECT_NEAR(static_cast<double>(decoded.frames()), 2 * 8000, 2);
   EXPECT_GT(decoded.peak(decoded.frames() - 800, decoded.frames()), 0.2f);
 }
@@ -480,11 +490,9 @@ TEST_F(VorbisEncoderTest, EndWithoutBeginReturnsAtOnceAndLeavesAClosedStream) {
 // begin, then end with no block at all: an empty but complete stream.
 TEST_F(VorbisEncoderTest, EndWithoutAnyBlockGivesAnEmptyCompleteStream) {
   VorbisEncoder encoder(&m_context);
-  std::vector<uint8_t> file =
-      Encode(encoder, 2, 44100, [&](TestRenderer& r) { r.stop(TestRenderer::Ending::kEndOnly); });
-  EXPECT_TRUE(encoder.status().ok()) << encoder.status().message();
   Decoded decoded;
-  CheckAndDecode(file, &decoded);
+  EncodeAndDecode(
+      encoder, 2, 44100, [&](TestRenderer& r) { r.stop(TestRenderer::Ending::kEndOnly); }, &decoded);
   EXPECT_EQ(decoded.frames(), 0);
 }
 
