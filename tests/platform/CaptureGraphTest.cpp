@@ -164,15 +164,10 @@ TEST_F(CaptureGraphTest, DriverFeaturesWithoutACounterpartAreNotFound) {
 TEST_F(CaptureGraphTest, CategoriesPickTheOutputAndEachConnectsOnce) {
   dsl::CaptureFilter* filter = add(Bind(dvCamera()), "Video Capture");
   RecordingRenderer capture{Kind::kVideo}, sound{Kind::kAudio}, extra{Kind::kVideo};
-  ASSERT_EQ(graph.AddFilter(&capture, "Video Source"), dsl::S_OK);
-  ASSERT_EQ(graph.AddFilter(&sound, "Audio Source"), dsl::S_OK);
+  ASSERT_NO_FATAL_FAILURE(renderCapture(filter, filter, capture, sound));
   ASSERT_EQ(graph.AddFilter(&extra, "Extra"), dsl::S_OK);
-  EXPECT_EQ(builder.RenderStream(&dsl::PIN_CATEGORY_CAPTURE, &dsl::MEDIATYPE_Video, filter, nullptr, &capture),
-            dsl::S_OK);
   EXPECT_EQ(builder.RenderStream(&dsl::PIN_CATEGORY_CAPTURE, &dsl::MEDIATYPE_Video, filter, nullptr, &extra),
             dsl::VFW_E_ALREADY_CONNECTED);
-  EXPECT_EQ(builder.RenderStream(&dsl::PIN_CATEGORY_CAPTURE, &dsl::MEDIATYPE_Audio, filter, nullptr, &sound),
-            dsl::S_OK);
   EXPECT_EQ(capture.width, 720);
   EXPECT_EQ(sound.channels, 2);
   // No sink: pictures go to the graph's own renderer, sound has none.
