@@ -106,27 +106,33 @@ void Pipeline(benchmark::State& state) {
 
 void CodecAlone(benchmark::State& state) {
   const std::vector<Frame>& frames = Frames();
+  // The settings the wrapper gives this profile, read from the wrapper itself
+  // so the two sides cannot drift apart.
+  aeEngineContext context;
+  TheoraEncoder settings(&context, "bench");
+  settings.setInputFormat(kWidth, kHeight, 25.0, 0, 0, 0, 0);
   int64_t bytes = 0;
   for (auto _ : state) {
-    // The wrapper's settings for this profile.
     theora_info info;
     theora_info_init(&info);
-    info.width = info.frame_width = kWidth;
-    info.height = info.frame_height = kHeight;
-    info.fps_numerator = 25000;
-    info.fps_denominator = 1000;
+    info.width = info.frame_width = static_cast<uint32_t>(settings.width());
+    info.height = info.frame_height = static_cast<uint32_t>(settings.height());
+    info.fps_numerator = static_cast<uint32_t>(settings.encodedFpsNumerator());
+    info.fps_denominator = TheoraEncoder::kFpsDenominator;
     info.colorspace = OC_CS_UNSPECIFIED;
     info.pixelformat = OC_PF_420;
-    info.target_bitrate = TheoraEncoder::kDefaultBitrate;
-    info.keyframe_data_target_bitrate = TheoraEncoder::kDefaultBitrate * 3 / 2;
-    info.quick_p = 1;
-    info.keyframe_auto_p = 1;
-    info.keyframe_frequency = 64;
-    info.keyframe_frequency_force = 64;
-    info.keyframe_auto_threshold = 80;
-    info.keyframe_mindistance = 1;
-    info.noise_sensitivity = 1;
-    info.sharpness = 1;
+    info.target_bitrate = settings.bitrate();
+    info.keyframe_data_target_bitrate = settings.keyframeDataTargetBitrate();
+    info.quality = settings.quality();
+    info.dropframes_p = settings.dropFrames();
+    info.quick_p = settings.quickEncode();
+    info.keyframe_auto_p = settings.autoKeyframes();
+    info.keyframe_frequency = settings.keyframeFrequency();
+    info.keyframe_frequency_force = settings.keyframeFrequencyForce();
+    info.keyframe_auto_threshold = settings.keyframeAutoThreshold();
+    info.keyframe_mindistance = settings.keyframeMinDistance();
+    info.noise_sensitivity = settings.noiseSensitivity();
+    info.sharpness = settings.sharpness();
     theora_state encoder;
     if (theora_encode_init(&encoder, &info) != 0) {
       state.SkipWithError("theora_encode_init failed");

@@ -24,6 +24,7 @@
 #include "engine/sources/MediaFileInfo.h"
 #include "tests/engine/FakeMediaDet.h"
 #include "tests/support/FfmpegTools.h"
+#include "tests/support/HFrameProfiles.h"
 #include "tests/support/HFrameTestReader.h"
 #include "tests/support/TestFiles.h"
 
@@ -225,13 +226,9 @@ TEST_P(DirectShowFileSourceHostileTest, EndsRefusedOrWithStreamsAsLongAsTheSourc
   }
   ASSERT_TRUE(job.result.ok()) << job.result.message();
   HFrameTestFile file;
-  ASSERT_EQ(ReadHFrameFile(m_dir.file("job.fwf"), &file), "");
-  const HFrameTestContent* av = file.byId(0);
-  ASSERT_NE(av, nullptr);
-  const std::string ogg = m_dir.file("p.ogg");
-  WriteFileBytes(ogg, DecryptCrx(file.data(*av), av->value("encryption-key")));
   std::vector<ProbedStream> streams;
-  ASSERT_EQ(DecodeStreams(ogg, &streams), "");
+  ASSERT_EQ(DecodeProfile(m_dir.file("job.fwf"), 0, m_dir.file("p.ogg"), &file, &streams), "");
+  const HFrameTestContent* av = file.byId(0);
   ASSERT_EQ(streams.size(), 2u);
   EXPECT_NEAR(static_cast<double>(streams[0].frames) / 44100.0, c.seconds, 0.1) << "sound";
   if (!c.audioOnly) {

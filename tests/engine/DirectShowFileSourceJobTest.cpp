@@ -11,6 +11,7 @@
 #include "engine/EncodeJob.h"
 #include "engine/aeEngineFactory.h"
 #include "tests/support/FfmpegTools.h"
+#include "tests/support/HFrameProfiles.h"
 #include "tests/support/HFrameTestReader.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestMedia.h"
@@ -69,14 +70,10 @@ class DirectShowFileSourceJobTest : public ::testing::Test {
   // Decodes profile `id` of the written file.
   std::vector<ProbedStream> decode(int id) {
     HFrameTestFile file;
-    EXPECT_EQ(ReadHFrameFile(m_dir.file("job.fwf"), &file), "");
-    const HFrameTestContent* av = file.byId(id);
-    EXPECT_NE(av, nullptr);
-    if (!av) return {};
-    const std::string ogg = m_dir.file("profile" + std::to_string(id) + ".ogg");
-    WriteFileBytes(ogg, DecryptCrx(file.data(*av), av->value("encryption-key")));
     std::vector<ProbedStream> streams;
-    EXPECT_EQ(DecodeStreams(ogg, &streams), "");
+    EXPECT_EQ(
+        DecodeProfile(m_dir.file("job.fwf"), id, m_dir.file("profile" + std::to_string(id) + ".ogg"), &file, &streams),
+        "");
     return streams;
   }
 };

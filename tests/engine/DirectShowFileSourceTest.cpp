@@ -30,6 +30,18 @@ constexpr int64_t kGenerousMs = 60000;
 constexpr double kSecond = 1e7;
 const char* const kNoFile = "/nonexistent/file.avi";
 
+// A source over `path` with recording consumers of its own, for the tests
+// that open several files in turn.
+struct RecordedSource {
+  RecordedSource(aeEngineContext* context, const std::string& path) : source(context, path) {
+    source.audioDistributor()->addConsumer(&sound);
+    source.videoDistributor()->addConsumer(&picture);
+  }
+  RecordingAudioConsumer sound;
+  RecordingVideoConsumer picture;
+  DirectShowFileSource source;  // last: the consumers outlive it
+};
+
 }  // namespace
 
 class DirectShowFileSourceTest : public ::testing::Test {
@@ -218,23 +230,19 @@ TEST_F(DirectShowFileSourceTest, WithoutAStatedRateTheRenderersCutTheWindow) {
 
 TEST_F(DirectShowFileSourceTest, AudioOnlyJobTakesBlackVideoWhateverStreamComesFirst) {
   for (const char* file : {"t.avi", "t.mp3"}) {
-    RecordingAudioConsumer sound;
-    RecordingVideoConsumer picture;
-    DirectShowFileSource source(&context, TestMedia::path(file));
-    source.audioDistributor()->addConsumer(&sound);
-    source.videoDistributor()->addConsumer(&picture);
-    source.setBlackVideoFile(TestMedia::directory() + "/sync.bvs");
-    source.setClipStart(0.0);
-    source.setClipEnd(2.0);
-    runToEnd(source);
-    ConsumerRecord v = picture.record();
+    RecordedSource opened(&context, TestMedia::path(file));
+    opened.source.setBlackVideoFile(TestMedia::directory() + "/sync.bvs");
+    opened.source.setClipStart(0.0);
+    opened.source.setClipEnd(2.0);
+    runToEnd(opened.source);
+    ConsumerRecord v = opened.picture.record();
     EXPECT_EQ(v.width, 48) << file;
     EXPECT_EQ(v.height, 32) << file;
     EXPECT_EQ(v.frameRate, 25.0) << file;
     EXPECT_EQ(v.samples, 50) << file;
     EXPECT_EQ(v.firstLuma, 16) << file;
     EXPECT_EQ(v.ends, 1) << file;
-    EXPECT_EQ(sound.record().bytes, 2 * 44100 * 4) << file;
+    EXPECT_EQ(opened.sound.record().bytes, 2 * 44100 * 4) << file;
   }
 }
 
@@ -276,14 +284,10 @@ TEST_F(DirectShowFileSourceTest, BadInputsCompleteWithoutDeliveringAnything) {
   for (const std::string& path :
        {TestMedia::path("text.avi"), TestMedia::path("empty.avi"), TestMedia::path("broken.mp4"),
         TestMedia::path("badaudio.wav"), TestMedia::directory() + "/missing.avi"}) {
-    RecordingAudioConsumer sound;
-    RecordingVideoConsumer picture;
-    DirectShowFileSource source(&context, path);
-    source.audioDistributor()->addConsumer(&sound);
-    source.videoDistributor()->addConsumer(&picture);
-    runToEnd(source);
+    RecordedSource opened(&context, path);
+    runToEnd(opened.source);
     // The encoders see a start and an end, so the job cannot hang.
-    for (const ConsumerRecord& r : {sound.record(), picture.record()}) {
+    for (const ConsumerRecord& r : {opened.sound.record(), opened.picture.record()}) {
       EXPECT_EQ(r.begins, 1) << path;
       EXPECT_EQ(r.ends, 1) << path;
       EXPECT_EQ(r.samples, 0) << path;
@@ -297,17 +301,13 @@ TEST_F(DirectShowFileSourceTest, DamagedFilesDeliverWhatCanBeDecodedAndComplete)
     bool video;
   };
   for (const Case& c : {Case{"truncated.avi", true}, Case{"corrupt.avi", true}}) {
-    RecordingAudioConsumer sound;
-    RecordingVideoConsumer picture;
-    DirectShowFileSource source(&context, TestMedia::path(c.file));
-    source.audioDistributor()->addConsumer(&sound);
-    source.videoDistributor()->addConsumer(&picture);
-    runToEnd(source);
-    EXPECT_GT(sound.record().samples, 0) << c.file;
-    EXPECT_EQ(sound.record().ends, 1) << c.file;
-    EXPECT_EQ(picture.record().ends, 1) << c.file;
-    EXPECT_EQ(picture.record().samples > 0, c.video) << c.file;
-    EXPECT_LE(picture.record().samples, 76) << c.file;
+    RecordedSource opened(&context, TestMedia::path(c.file));
+    runToEnd(opened.source);
+    EXPECT_GT(opened.sound.record().samples, 0) << c.file;
+    EXPECT_EQ(opened.sound.record().ends, 1) << c.file;
+    EXPECT_EQ(opened.picture.record().ends, 1) << c.file;
+    EXPECT_EQ(opened.picture.record().samples > 0, c.video) << c.file;
+    EXPECT_LE(opened.picture.record().samples, 76) << c.file;
   }
 }
 

@@ -21,6 +21,7 @@
 #include "platform/CaptureDeviceBackend.h"
 #include "platform/VirtualCaptureDeviceBackend.h"
 #include "tests/support/FfmpegTools.h"
+#include "tests/support/HFrameProfiles.h"
 #include "tests/support/HFrameTestReader.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestMedia.h"
@@ -292,12 +293,8 @@ TEST_F(EncodeJobTest, ACaptureJobRecordsItsTimeFromTheDevicesIntoAFileThatDecode
   }
   dsl::CaptureDeviceBackend::Install(previous);
   HFrameTestFile file;
-  ASSERT_EQ(ReadHFrameFile(m_dir.file("job.fwf"), &file), "");
-  const HFrameTestContent* av = file.byId(0);
-  ASSERT_NE(av, nullptr);
-  WriteFileBytes(m_dir.file("capture.ogg"), DecryptCrx(file.data(*av), av->value("encryption-key")));
   std::vector<ProbedStream> streams;
-  ASSERT_EQ(DecodeStreams(m_dir.file("capture.ogg"), &streams), "");
+  ASSERT_EQ(DecodeProfile(m_dir.file("job.fwf"), 0, m_dir.file("capture.ogg"), &file, &streams), "");
   ASSERT_EQ(streams.size(), 2u);
   EXPECT_NEAR(static_cast<double>(streams[0].frames) / 44100.0, 2.0, 0.5);
   EXPECT_NEAR(static_cast<double>(streams[1].frames) / 25.0, 2.0, 0.5);

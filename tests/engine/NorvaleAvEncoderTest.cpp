@@ -15,6 +15,7 @@
 #include "engine/encoders/VideoEncoderSettings.h"
 #include "tests/engine/SyntheticAVSource.h"
 #include "tests/support/FfmpegTools.h"
+#include "tests/support/HFrameProfiles.h"
 #include "tests/support/HFrameTestReader.h"
 #include "tests/support/TestFiles.h"
 
@@ -99,7 +100,25 @@ SyntheticAVSource::Shape ThreeSecondClip() {
 
 class NorvaleAvEncoderTest : public ::testing::Test {
  protected:
+  NorvaleAvEncoderTest() { m_clip.setClip(0, 3.0); }
+
+  std::unique_ptr<NorvaleAvEncoder> WebProfile() { return MakeProfile(m_factory, "Web", 320, 240, 25, 300000, 64000); }
+
+  // One profile from `source` into `name` in the test folder, running.
+  std::unique_ptr<HFrameOutput> StartJob(SyntheticAVSource& source, NorvaleAvEncoder& encoder,
+                                         const std::string& name) {
+    encoder.setSource(&source);
+    std::unique_ptr<HFrameOutput> output = m_factory.createHFrameFileOutput(m_dir.file(name));
+    output->addContent(&encoder, m_dir.path());
+    source.run();
+    output->start();
+    return output;
+  }
+
   TestTempDir m_dir;
+  aeEngineFactory m_factory;
+  // The whole of ThreeSecondClip() as the clip window.
+  SyntheticAVSource m_clip{ThreeSecondClip()};
 };
 
 }  // namespace
@@ -127,9 +146,8 @@ TEST_F(NorvaleAvEncoderTest, ProgressIsTheWrittenShareOfTheClipPlusOne) {
 }
 
 TEST_F(NorvaleAvEncoderTest, KeepsItsFirstSourceAndExplicitPolicies) {
-  aeEngineFactory factory;
   SyntheticAVSource first({}), second({});
-  std::unique_ptr<NorvaleAvEncoder> encoder = MakeProfile(factory, "p", 160, 128, 25, 100000, 32000);
+  std::unique_ptr<NorvaleAvEncoder> encoder = MakeProfile(m_factory, "p", 160, 128, 25, 100000, 32000);
   EXPECT_EQ(encoder->videoRatePolicy(), NorvaleAvEncoder::kUnset);
   encoder->setVideoRatePolicy(1);
   encoder->setSource(&first);
@@ -142,29 +160,25 @@ TEST_F(NorvaleAvEncoderTest, KeepsItsFirstSourceAndExplicitPolicies) {
 }
 
 TEST_F(NorvaleAvEncoderTest, FactoryOutputsAndEncodersShareItsContext) {
-  aeEngineFactory factory;
-  EXPECT_EQ(factory.context()->runMode, 0);
-  EXPECT_EQ(factory.context()->outputName, "");
-  std::unique_ptr<HFrameOutput> output = factory.createHFrameFileOutput(m_dir.file("video.fwf"));
+  EXPECT_EQ(m_factory.context()->runMode, 0);
+  EXPECT_EQ(m_factory.context()->outputName, "");
+  std::unique_ptr<HFrameOutput> output = m_factory.createHFrameFileOutput(m_dir.file("video.fwf"));
   EXPECT_TRUE(output->isOpen());
-  EXPECT_EQ(factory.context()->outputName, "/video.fwf");
+  EXPECT_EQ(m_factory.context()->outputName, "/video.fwf");
   EXPECT_TRUE(m_dir.entries().empty()) << "the file takes its name only once complete";
 }
 
 TEST_F(NorvaleAvEncoderTest, EncodesAProfileEndToEndWithReadableProgress) {
-  SyntheticAVSource source(ThreeSecondClip());
-  source.setClip(0, 3.0);
-  aeEngineFactory factory;
-  std::unique_ptr<NorvaleAvEncoder> web = MakeProfile(factory, "Web", 320, 240, 25, 300000, 64000);
-  std::unique_ptr<NorvaleAvEncoder> small = MakeProfile(factory, "Small", 160, 120, 12.5, 100000, 32000);
-  web->setSource(&source);
-  small->setSource(&source);
+  std::unique_ptr<NorvaleAvEncoder> web = WebProfile();
+  std::unique_ptr<NorvaleAvEncoder> small = MakeProfile(m_factory, "Small", 160, 120, 12.5, 100000, 32000);
+  web->setSource(&m_clip);
+  small->setSource(&m_clip);
   {
-    std::unique_ptr<HFrameOutput> output = factory.createHFrameFileOutput(m_dir.file("job.fwf"));
+    std::unique_ptr<HFrameOutput> output = m_factory.createHFrameFileOutput(m_dir.file("job.fwf"));
     output->addMetadata("vendor", "Maker");
     output->addContent(web.get(), m_dir.path());
     output->addContent(small.get(), m_dir.path());
-    source.run();
+    m_clip.run();
     output->start();
     std::int32_t last = 0;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kJobLimitMs);
@@ -196,10 +210,8 @@ TEST_F(NorvaleAvEncoderTest, EncodesAProfileEndToEndWithReadableProgress) {
     EXPECT_EQ(av->value("audio-sample-rate"), "44100");
     EXPECT_EQ(av->value("audio-channels"), "2");
     EXPECT_EQ(av->value("content-duration"), "3000");
-    const std::string ogg = m_dir.file("profile" + std::to_string(e.id) + ".ogg");
-    WriteFileBytes(ogg, DecryptCrx(file.data(*av), av->value("encryption-key")));
     std::vector<ProbedStream> streams;
-    ASSERT_EQ(DecodeStreams(ogg, &streams), "");
+    ASSERT_EQ(DecodeContent(file, *av, m_dir.file("profile" + std::to_string(e.id) + ".ogg"), &streams), "");
     ASSERT_EQ(streams.size(), 2u);
     EXPECT_EQ(streams[0].codec, "vorbis");
     EXPECT_NEAR(static_cast<double>(streams[0].frames), 3.0 * 44100, 2048);
@@ -215,13 +227,8 @@ TEST_F(NorvaleAvEncoderTest, CancelledJobEndsAndCleansUpWhileTheSourceStillDeliv
   shape.frames = 100000;  // far longer than the test waits
   shape.seconds = 4000;
   SyntheticAVSource source(shape);
-  aeEngineFactory factory;
-  std::unique_ptr<NorvaleAvEncoder> encoder = MakeProfile(factory, "Web", 320, 240, 25, 300000, 64000);
-  encoder->setSource(&source);
-  std::unique_ptr<HFrameOutput> output = factory.createHFrameFileOutput(m_dir.file("cancel.fwf"));
-  output->addContent(encoder.get(), m_dir.path());
-  source.run();
-  output->start();
+  std::unique_ptr<NorvaleAvEncoder> encoder = WebProfile();
+  std::unique_ptr<HFrameOutput> output = StartJob(source, *encoder, "cancel.fwf");
   while (source.videoFramesDelivered() < 20) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   // The order of a cancel: the source stops, the output is told.
   source.stop();
@@ -239,13 +246,8 @@ TEST_F(NorvaleAvEncoderTest, AProfileItsEncoderRefusesFailsTheJobInsteadOfFinish
   shape.frames = 10;
   shape.seconds = 0.4;
   SyntheticAVSource source(shape);
-  aeEngineFactory factory;
-  std::unique_ptr<NorvaleAvEncoder> encoder = MakeProfile(factory, "Huge", 1 << 20, 240, 25, 300000, 64000);
-  encoder->setSource(&source);
-  std::unique_ptr<HFrameOutput> output = factory.createHFrameFileOutput(m_dir.file("refused.fwf"));
-  output->addContent(encoder.get(), m_dir.path());
-  source.run();
-  output->start();
+  std::unique_ptr<NorvaleAvEncoder> encoder = MakeProfile(m_factory, "Huge", 1 << 20, 240, 25, 300000, 64000);
+  std::unique_ptr<HFrameOutput> output = StartJob(source, *encoder, "refused.fwf");
   ASSERT_TRUE(output->outputFinishedEvent().waitFor(kJobLimitMs));
   EXPECT_TRUE(output->failed());
   EXPECT_NE(output->result().message().find("cannot be encoded"), std::string::npos) << output->result().message();
@@ -254,24 +256,21 @@ TEST_F(NorvaleAvEncoderTest, AProfileItsEncoderRefusesFailsTheJobInsteadOfFinish
 }
 
 TEST_F(NorvaleAvEncoderTest, WritesAProfileAsAPlainOggFileThatDecodes) {
-  SyntheticAVSource source(ThreeSecondClip());
-  source.setClip(0, 3.0);
-  aeEngineFactory factory;
-  std::unique_ptr<NorvaleAvEncoder> owned = MakeProfile(factory, "Web", 320, 240, 25, 300000, 64000);
+  std::unique_ptr<NorvaleAvEncoder> owned = WebProfile();
   NorvaleAvEncoder* encoder = owned.get();
   EXPECT_EQ(encoder->userValue(), 0);
   encoder->setUserValue(std::int64_t{5} << 40);
   EXPECT_EQ(encoder->userValue(), std::int64_t{5} << 40);
   EXPECT_FALSE(encoder->noStreamLeft());
-  encoder->setSource(&source);
+  encoder->setSource(&m_clip);
   const std::string path = m_dir.file("web.ogg");
-  std::unique_ptr<aeSimpleOggOutput> output = factory.createOggOutput(path, std::move(owned));
-  source.run();
+  std::unique_ptr<aeSimpleOggOutput> output = m_factory.createOggOutput(path, std::move(owned));
+  m_clip.run();
   output->start();
   ASSERT_TRUE(output->outputFinishedEvent().waitFor(kJobLimitMs)) << "the job did not finish";
   ASSERT_TRUE(output->result().ok()) << output->result().message();
   EXPECT_TRUE(encoder->noStreamLeft());
-  ASSERT_TRUE(source.waitForCompletionFor(kJobLimitMs));
+  ASSERT_TRUE(m_clip.waitForCompletionFor(kJobLimitMs));
   output.reset();
 
   std::vector<ProbedStream> streams;
@@ -294,8 +293,7 @@ TEST_F(NorvaleAvEncoderTest, WritesAProfileAsAPlainOggFileThatDecodes) {
 }
 
 TEST_F(NorvaleAvEncoderTest, AnEncoderWithoutStreamsHasNoStreamLeft) {
-  aeEngineFactory factory;
-  std::unique_ptr<NorvaleAvEncoder> encoder = factory.createAvEncoder();
+  std::unique_ptr<NorvaleAvEncoder> encoder = m_factory.createAvEncoder();
   EXPECT_TRUE(encoder->noStreamLeft());
   encoder->createAudioEncoder();
   EXPECT_FALSE(encoder->noStreamLeft());

@@ -14,6 +14,7 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/encoders/FrameDropPolicy.h"
@@ -67,6 +68,12 @@ Picture Gradient(int w, int h, int index) {
     for (int col = 0; col < w; ++col)
       picture.y[static_cast<size_t>(row) * w + col] = static_cast<uint8_t>(16 + (col + row + 3 * index) % 200);
   return picture;
+}
+
+std::vector<Picture> Gradients(int w, int h, int count) {
+  std::vector<Picture> pictures;
+  for (int i = 0; i < count; ++i) pictures.push_back(Gradient(w, h, i));
+  return pictures;
 }
 
 struct PageInfo {
@@ -227,6 +234,11 @@ class FakeRenderer {
     sample->waitReleased();
     m_pending = sample;
   }
+  // Start times `spacing` apart from 0; the last one flagged when `flagLast`.
+  void DeliverAll(const std::vector<Picture>& pictures, int64_t spacing = kFrameTime, bool flagLast = true) {
+    for (size_t i = 0; i < pictures.size(); ++i)
+      Deliver(pictures[i], static_cast<int64_t>(i) * spacing, flagLast && i + 1 == pictures.size());
+  }
   void End() { m_distributor.broadcastEnd(); }
   // As the renderer ends a stream: the last frame delivered again, flagged,
   // without waiting, then the end.
@@ -248,19 +260,28 @@ class FakeRenderer {
   VideoSample* m_pending = nullptr;
 };
 
+// An encoder that never encoded: both of its events set, so neither the job
+// nor its stream manager waits for it, and not one page for the manager.
+void ExpectReleasedWithoutPages(TheoraEncoder& encoder, aeStreamManager& manager) {
+  EXPECT_TRUE(manager.isFinished());
+  EXPECT_TRUE(encoder.setupCompletedEvent().isSet());
+  EXPECT_TRUE(encoder.encodingFinishedEvent().isSet());
+  EXPECT_EQ(encoder.pageSource()->headerPageCount(), 0);
+  EXPECT_EQ(encoder.pageSource()->popPage(), nullptr);
+}
+
 }  // namespace
 
 class TheoraEncoderTest : public ::testing::Test {
  protected:
-  // Encodes `pictures`, 40 ms apart, through a fake renderer; the last one is
-  // flagged when `flagLast`.
-  void Encode(TheoraEncoder& encoder, const std::vector<Picture>& pictures, double frameRate = 25.0, Crops crops = {},
-              bool flagLast = true) {
-    FakeRenderer renderer(pictures.front().width, pictures.front().height, frameRate, crops);
+  // Encodes `pictures`, `spacing` apart, through a fake renderer at 25 fps;
+  // the last one is flagged when `flagLast`.
+  void Encode(TheoraEncoder& encoder, const std::vector<Picture>& pictures, Crops crops = {},
+              int64_t spacing = kFrameTime, bool flagLast = true) {
+    FakeRenderer renderer(pictures.front().width, pictures.front().height, 25.0, crops);
     renderer.distributor().addConsumer(&encoder);
     renderer.Start();
-    for (size_t i = 0; i < pictures.size(); ++i)
-      renderer.Deliver(pictures[i], static_cast<int64_t>(i) * kFrameTime, flagLast && i + 1 == pictures.size());
+    renderer.DeliverAll(pictures, spacing, flagLast);
     renderer.End();
   }
 
@@ -277,6 +298,24 @@ class TheoraEncoderTest : public ::testing::Test {
  private:
   int m_files = 0;
 };
+
+// A table of cases, each with a `name` that gtest prints and names the test by.
+template <class Case>
+class TheoraEncoderCaseTest : public TheoraEncoderTest, public ::testing::WithParamInterface<Case> {};
+
+namespace {
+
+template <class Case>
+std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
+  return info.param.name;
+}
+
+template <class Case, class = decltype(std::declval<const Case&>().name)>
+std::ostream& operator<<(std::ostream& out, const Case& c) {
+  return out << c.name;
+}
+
+}  // namespace
 
 TEST_F(TheoraEncoderTest, NewEncoderHasTheSettingsDefaults) {
   TheoraEncoder encoder(&context);
@@ -311,6 +350,11 @@ namespace {
 
 enum class Policy { kNone, kDrop, kTimestamp };
 
+void UsePolicy(TheoraEncoder& encoder, Policy policy) {
+  if (policy == Policy::kDrop) encoder.setRatePolicy(std::make_unique<FrameDropPolicy>());
+  if (policy == Policy::kTimestamp) encoder.setRatePolicy(std::make_unique<FrameTimestampPolicy>());
+}
+
 struct FormatCase {
   std::string name;
   int inWidth, inHeight;
@@ -325,17 +369,14 @@ struct FormatCase {
   bool rescaler;
 };
 
-std::ostream& operator<<(std::ostream& out, const FormatCase& c) { return out << c.name; }
-
 }  // namespace
 
-class TheoraEncoderFormatTest : public TheoraEncoderTest, public ::testing::WithParamInterface<FormatCase> {};
+using TheoraEncoderFormatTest = TheoraEncoderCaseTest<FormatCase>;
 
 TEST_P(TheoraEncoderFormatTest, DerivesOutputSizeRateAndRescaling) {
   const FormatCase& c = GetParam();
   TheoraEncoder encoder(&context);
-  if (c.policy == Policy::kDrop) encoder.setRatePolicy(std::make_unique<FrameDropPolicy>());
-  if (c.policy == Policy::kTimestamp) encoder.setRatePolicy(std::make_unique<FrameTimestampPolicy>());
+  UsePolicy(encoder, c.policy);
   encoder.setRatePolicy(nullptr);  // ignored
   encoder.setWidth(c.setWidth);
   encoder.setHeight(c.setHeight);
@@ -460,16 +501,14 @@ INSTANTIATE_TEST_SUITE_P(
                    25000,
                    false},
         FormatCase{"OddSizeRaisedTo16", 321, 241, 25.0, {}, 0, 0, 0.0, Policy::kNone, 750000, 336, 256, 25000, true}),
-    [](const ::testing::TestParamInfo<FormatCase>& info) { return info.param.name; });
+    CaseName<FormatCase>);
 
 // --- streams -----------------------------------------------------------------
 
 TEST_F(TheoraEncoderTest, EncodesEveryFrameWithHeadersCommentsKeyFramesAndEndFlag) {
   TheoraEncoder encoder(&context, "Profile");
   encoder.setBitrate(500000);
-  std::vector<Picture> pictures;
-  for (int i = 0; i < 150; ++i) pictures.push_back(Gradient(160, 120, i));
-  Encode(encoder, pictures);
+  Encode(encoder, Gradients(160, 120, 150));
   ASSERT_TRUE(encoder.status().ok()) << encoder.status().message();
   EXPECT_TRUE(encoder.setupCompletedEvent().isSet());
   EXPECT_TRUE(encoder.encodingFinishedEvent().isSet());
@@ -556,22 +595,16 @@ struct PolicyCase {
   int frames;
 };
 
-std::ostream& operator<<(std::ostream& out, const PolicyCase& c) { return out << c.name; }
-
 }  // namespace
 
-class TheoraEncoderPolicyTest : public TheoraEncoderTest, public ::testing::WithParamInterface<PolicyCase> {};
+using TheoraEncoderPolicyTest = TheoraEncoderCaseTest<PolicyCase>;
 
 TEST_P(TheoraEncoderPolicyTest, EncodesEachSampleAsOftenAsThePolicySays) {
   const PolicyCase& c = GetParam();
   TheoraEncoder encoder(&context);
-  if (c.policy == Policy::kTimestamp) encoder.setRatePolicy(std::make_unique<FrameTimestampPolicy>());
+  UsePolicy(encoder, c.policy);
   encoder.setFrameRate(c.setRate);
-  FakeRenderer renderer(32, 32, 25.0);
-  renderer.distributor().addConsumer(&encoder);
-  renderer.Start();
-  for (int i = 0; i < c.samples; ++i) renderer.Deliver(Gradient(32, 32, i), i * c.spacing, i + 1 == c.samples);
-  renderer.End();
+  Encode(encoder, Gradients(32, 32, c.samples), {}, c.spacing);
   ASSERT_TRUE(encoder.status().ok()) << encoder.status().message();
 
   const Decoded d = Decode(encoder);
@@ -590,7 +623,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PolicyCase{"TimestampsAtHalfSpacingDropEverySecond", Policy::kTimestamp, 25.0, kFrameTime / 2, 5,
                                  3},
                       PolicyCase{"LoneTimestampedSampleIsEncodedOnce", Policy::kTimestamp, 25.0, kFrameTime, 1, 1}),
-    [](const ::testing::TestParamInfo<PolicyCase>& info) { return info.param.name; });
+    CaseName<PolicyCase>);
 
 // --- crop and rescale ---------------------------------------------------------
 
@@ -611,8 +644,6 @@ struct ScaleCase {
   int maxLuma;  // over the whole decoded picture
 };
 
-std::ostream& operator<<(std::ostream& out, const ScaleCase& c) { return out << c.name; }
-
 Picture WithLuma(Picture picture, int x0, int y0, int x1, int y1, uint8_t luma) {
   picture.FillLuma(x0, y0, x1, y1, luma);
   return picture;
@@ -620,7 +651,7 @@ Picture WithLuma(Picture picture, int x0, int y0, int x1, int y1, uint8_t luma) 
 
 }  // namespace
 
-class TheoraEncoderScaleTest : public TheoraEncoderTest, public ::testing::WithParamInterface<ScaleCase> {};
+using TheoraEncoderScaleTest = TheoraEncoderCaseTest<ScaleCase>;
 
 TEST_P(TheoraEncoderScaleTest, PutsTheCroppedPictureWhereExpected) {
   const ScaleCase& c = GetParam();
@@ -628,7 +659,7 @@ TEST_P(TheoraEncoderScaleTest, PutsTheCroppedPictureWhereExpected) {
   encoder.setBitrate(4000000);
   encoder.setWidth(c.setWidth);
   encoder.setHeight(c.setHeight);
-  Encode(encoder, {c.input, c.input}, 25.0, c.crops);
+  Encode(encoder, {c.input, c.input}, c.crops);
   ASSERT_TRUE(encoder.status().ok()) << encoder.status().message();
 
   const Decoded d = Decode(encoder);
@@ -693,15 +724,13 @@ INSTANTIATE_TEST_SUITE_P(
                   48,
                   {{24, 4, 200}, {24, 44, 40}},
                   255}),
-    [](const ::testing::TestParamInfo<ScaleCase>& info) { return info.param.name; });
+    CaseName<ScaleCase>);
 
 // --- ending ------------------------------------------------------------------
 
 TEST_F(TheoraEncoderTest, EndWithoutFlaggedSampleEndsTheStreamOnTheLastFrame) {
   TheoraEncoder encoder(&context);
-  std::vector<Picture> pictures;
-  for (int i = 0; i < 5; ++i) pictures.push_back(Gradient(32, 32, i));
-  Encode(encoder, pictures, 25.0, {}, false);
+  Encode(encoder, Gradients(32, 32, 5), {}, kFrameTime, false);
   ASSERT_TRUE(encoder.status().ok()) << encoder.status().message();
 
   const Decoded d = Decode(encoder);
@@ -736,11 +765,7 @@ TEST_F(TheoraEncoderTest, EndWithoutBeginReturnsAtOnceAndReleasesTheStreamManage
   auto ended = std::async(std::launch::async, [&] { encoder.end(); });
   ASSERT_EQ(ended.wait_for(10s), std::future_status::ready);
   manager.join();
-  EXPECT_TRUE(manager.isFinished());
-  EXPECT_TRUE(encoder.setupCompletedEvent().isSet());
-  EXPECT_TRUE(encoder.encodingFinishedEvent().isSet());
-  EXPECT_EQ(encoder.pageSource()->headerPageCount(), 0);
-  EXPECT_EQ(encoder.pageSource()->popPage(), nullptr);
+  ExpectReleasedWithoutPages(encoder, manager);
   encoder.begin();  // too late: changes nothing
   encoder.end();
   EXPECT_EQ(encoder.pageSource()->headerPageCount(), 0);
@@ -779,11 +804,9 @@ struct InvalidCase {
   void (*configure)(TheoraEncoder&);
 };
 
-std::ostream& operator<<(std::ostream& out, const InvalidCase& c) { return out << c.name; }
-
 }  // namespace
 
-class TheoraEncoderInvalidTest : public TheoraEncoderTest, public ::testing::WithParamInterface<InvalidCase> {};
+using TheoraEncoderInvalidTest = TheoraEncoderCaseTest<InvalidCase>;
 
 TEST_P(TheoraEncoderInvalidTest, NeverReachesTheCodecAndEndsTheStreamCleanly) {
   TheoraEncoder encoder(&context);
@@ -795,17 +818,13 @@ TEST_P(TheoraEncoderInvalidTest, NeverReachesTheCodecAndEndsTheStreamCleanly) {
   GetParam().configure(encoder);
   encoder.begin();
   // Every frame comes back even though nothing is encoded.
-  for (int i = 0; i < 3; ++i) renderer.Deliver(Gradient(32, 32, i), i * kFrameTime, i == 2);
+  renderer.DeliverAll(Gradients(32, 32, 3));
   renderer.End();
   manager.join();
 
   EXPECT_TRUE(encoder.status().failed());
   EXPECT_FALSE(encoder.status().message().empty());
-  EXPECT_TRUE(manager.isFinished());
-  EXPECT_TRUE(encoder.setupCompletedEvent().isSet());
-  EXPECT_TRUE(encoder.encodingFinishedEvent().isSet());
-  EXPECT_EQ(encoder.pageSource()->headerPageCount(), 0);
-  EXPECT_EQ(encoder.pageSource()->popPage(), nullptr);
+  ExpectReleasedWithoutPages(encoder, manager);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -827,7 +846,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     e.setKeyframeFrequencyForce(0);
                                     e.setInputFormat(32, 32, 25.0, 0, 0, 0, 0);
                                   }}),
-    [](const ::testing::TestParamInfo<InvalidCase>& info) { return info.param.name; });
+    CaseName<InvalidCase>);
 
 TEST_F(TheoraEncoderTest, UsageErrorOnTheEncoderThreadEndsTheStreamCleanly) {
   TheoraEncoder encoder(&context);
@@ -887,7 +906,7 @@ TEST_F(TheoraEncoderTest, TwoEncodersOnOneRendererThreadWithTheirStreamManagers)
     renderer.distributor().addConsumer(&first);
     renderer.distributor().addConsumer(&second);
     renderer.Start();
-    for (int i = 0; i < kFrames; ++i) renderer.Deliver(Gradient(64, 48, i), i * kFrameTime);
+    renderer.DeliverAll(Gradients(64, 48, kFrames), kFrameTime, false);
     renderer.EndOfStream();
   });
   streaming.join();

@@ -24,6 +24,7 @@
 #include "engine/samples/AudioSampleDistributor.h"
 #include "engine/samples/AudioSampleFactory.h"
 #include "engine/streams/aeFileOutputStream.h"
+#include "tests/engine/TestPcm.h"
 #include "tests/support/HFrameTestReader.h"
 #include "tests/support/TestFiles.h"
 
@@ -32,16 +33,6 @@ namespace {
 // Long enough that only a hang reaches it.
 constexpr int64_t kGenerousMs = 20000;
 constexpr int32_t kBlock = 4410;  // 0.1 s at 44100 Hz, as a renderer delivers it
-
-// Interleaved 16-bit PCM: a sine of `hz` on every channel.
-std::vector<uint8_t> Tone(int32_t channels, int32_t rate, int64_t frames, double hz, double amplitude) {
-  std::vector<uint8_t> bytes(static_cast<size_t>(frames * channels * 2));
-  for (int64_t i = 0; i < frames; ++i) {
-    const auto value = static_cast<int16_t>(std::lround(amplitude * std::sin(2 * M_PI * hz * i / rate)));
-    for (int32_t c = 0; c < channels; ++c) std::memcpy(&bytes[static_cast<size_t>((i * channels + c) * 2)], &value, 2);
-  }
-  return bytes;
-}
 
 // What the reference decoder makes of one logical stream.
 struct Decoded {
@@ -62,11 +53,7 @@ struct Decoded {
   // Sign changes of every channel, so a silent or swapped channel shows.
   std::vector<int> zeroCrossings() const {
     std::vector<int> counts;
-    for (const auto& plane : pcm) {
-      int count = 0;
-      for (size_t i = 1; i < plane.size(); ++i) count += (plane[i - 1] < 0) != (plane[i] < 0);
-      counts.push_back(count);
-    }
+    for (const auto& plane : pcm) counts.push_back(ZeroCrossings(plane));
     return counts;
   }
 };
@@ -244,16 +231,24 @@ class VorbisEncoderTest : public ::testing::Test {
                               const std::function<void(TestRenderer&)>& feed) {
     return EncodeAll({&encoder}, channels, rate, feed)[0];
   }
-  // Encodes `pcm` in blocks of a tenth of a second, the last one flagged,
-  // checks the pages and decodes them.
-  void EncodeTone(VorbisEncoder& encoder, const std::vector<uint8_t>& pcm, int32_t channels, int32_t rate,
-                  Decoded* decoded) {
-    std::vector<uint8_t> file = Encode(encoder, channels, rate, [&](TestRenderer& r) {
-      r.render(pcm, rate / 10, 0, true);
-      r.stop(TestRenderer::Ending::kFlagLastBlock);
-    });
+  // Encodes what `feed` renders, expecting no error, checks the pages and
+  // decodes them.
+  void EncodeAndDecode(VorbisEncoder& encoder, int32_t channels, int32_t rate,
+                       const std::function<void(TestRenderer&)>& feed, Decoded* decoded) {
+    std::vector<uint8_t> file = Encode(encoder, channels, rate, feed);
     EXPECT_TRUE(encoder.status().ok()) << encoder.status().message();
     CheckAndDecode(file, decoded);
+  }
+  // Encodes `pcm` in blocks of a tenth of a second, the last one flagged.
+  void EncodeTone(VorbisEncoder& encoder, const std::vector<uint8_t>& pcm, int32_t channels, int32_t rate,
+                  Decoded* decoded) {
+    EncodeAndDecode(
+        encoder, channels, rate,
+        [&](TestRenderer& r) {
+          r.render(pcm, rate / 10, 0, true);
+          r.stop(TestRenderer::Ending::kFlagLastBlock);
+        },
+        decoded);
   }
 
   aeEngineContext m_context;
@@ -345,13 +340,14 @@ TEST_F(VorbisEncoderTest, EveryWayOfEndingKeepsTheInputLengthAndEndsTheStream) {
     SCOPED_TRACE(static_cast<int>(ending));
     VorbisEncoder encoder(&m_context);
     SetBitrate(encoder, 128000);
-    std::vector<uint8_t> file = Encode(encoder, 2, 44100, [&](TestRenderer& r) {
-      r.render(m_tone, kBlock, 0, ending == Ending::kFlagLastBlock);
-      r.stop(ending);
-    });
-    EXPECT_TRUE(encoder.status().ok()) << encoder.status().message();
     Decoded decoded;
-    CheckAndDecode(file, &decoded);
+    EncodeAndDecode(
+        encoder, 2, 44100,
+        [&](TestRenderer& r) {
+          r.render(m_tone, kBlock, 0, ending == Ending::kFlagLastBlock);
+          r.stop(ending);
+        },
+        &decoded);
     EXPECT_NEAR(static_cast<double>(decoded.frames()), 3 * 44100, 2);
     // The last tenth of a second is the tone's own end, not a repeat of it.
     EXPECT_GT(decoded.peak(decoded.frames() - 2000, decoded.frames()), 0.2f);
@@ -415,17 +411,18 @@ TEST_F(VorbisEncoderTest, ABlockThatConvertsToNothingDoesNotEndTheStream) {
   encoder.setSampleRate(8000);
   SetBitrate(encoder, 8000);
   const std::vector<uint8_t> second = Tone(2, 44100, 44100, 440.0, 12000);
-  std::vector<uint8_t> file = Encode(encoder, 2, 44100, [&](TestRenderer& r) {
-    r.render(second, kBlock);
-    r.renderBytes(second.data(), 12, 1000, 1000);  // three frames
-    r.renderBytes(second.data(), 12, 1000, 1000);
-    r.renderBytes(second.data(), 2, 1000, 1000);  // not even one frame
-    r.render(second, kBlock, 0, true);
-    r.stop(TestRenderer::Ending::kFlagLastBlock);
-  });
-  EXPECT_TRUE(encoder.status().ok()) << encoder.status().message();
   Decoded decoded;
-  CheckAndDecode(file, &decoded);
+  EncodeAndDecode(
+      encoder, 2, 44100,
+      [&](TestRenderer& r) {
+        r.render(second, kBlock);
+        r.renderBytes(second.data(), 12, 1000, 1000);  // three frames
+        r.renderBytes(second.data(), 12, 1000, 1000);
+        r.renderBytes(second.data(), 2, 1000, 1000);  // not even one frame
+        r.render(second, kBlock, 0, true);
+        r.stop(TestRenderer::Ending::kFlagLastBlock);
+      },
+      &decoded);
   EXPECT_NEAR(static_cast<double>(decoded.frames()), 2 * 8000, 2);
   EXPECT_GT(decoded.peak(decoded.frames() - 800, decoded.frames()), 0.2f);
 }
@@ -493,11 +490,9 @@ TEST_F(VorbisEncoderTest, EndWithoutBeginReturnsAtOnceAndLeavesAClosedStream) {
 // begin, then end with no block at all: an empty but complete stream.
 TEST_F(VorbisEncoderTest, EndWithoutAnyBlockGivesAnEmptyCompleteStream) {
   VorbisEncoder encoder(&m_context);
-  std::vector<uint8_t> file =
-      Encode(encoder, 2, 44100, [&](TestRenderer& r) { r.stop(TestRenderer::Ending::kEndOnly); });
-  EXPECT_TRUE(encoder.status().ok()) << encoder.status().message();
   Decoded decoded;
-  CheckAndDecode(file, &decoded);
+  EncodeAndDecode(
+      encoder, 2, 44100, [&](TestRenderer& r) { r.stop(TestRenderer::Ending::kEndOnly); }, &decoded);
   EXPECT_EQ(decoded.frames(), 0);
 }
 

@@ -28,6 +28,7 @@
 #include "tests/engine/RecordingConsumers.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/FfmpegTools.h"
+#include "tests/support/HFrameProfiles.h"
 #include "tests/support/HFrameTestReader.h"
 #include "tests/support/ScopedCaptureDevices.h"
 #include "tests/support/ScopedEnv.h"
@@ -56,6 +57,16 @@ class aeDirectShowAVCaptureSourceTest : public ::testing::Test {
   void connect(aeDirectShowAVCaptureSource& s) {
     if (s.hasVideo()) s.videoDistributor()->addConsumer(&video);
     if (s.hasAudio()) s.audioDistributor()->addConsumer(&audio);
+  }
+  // Connects the recorders, runs `s` until it completes by itself, and lets the
+  // recorders take all it delivered. False when it did not complete in time.
+  bool RunToCompletion(aeDirectShowAVCaptureSource& s) {
+    connect(s);
+    s.run();
+    if (!s.waitForCompletionFor(kGenerousMs)) return false;
+    video.finish();
+    audio.finish();
+    return true;
   }
   std::string dvFile() { return dir.file("camera.dv"); }
 
@@ -149,12 +160,8 @@ TEST_F(aeDirectShowAVCaptureSourceTest, ADvCameraWithAutoSoundTakesItsSoundFromI
   EXPECT_TRUE(automatic->isDv());
   EXPECT_EQ(automatic->audioCaptureFilter(), nullptr) << "no sound device is bound";
   ASSERT_TRUE(automatic->hasAudio());
-  connect(*automatic);
-  automatic->run();
   // The DV file ends after two seconds, as a camera that is unplugged.
-  ASSERT_TRUE(automatic->waitForCompletionFor(kGenerousMs));
-  video.finish();
-  audio.finish();
+  ASSERT_TRUE(RunToCompletion(*automatic));
   EXPECT_EQ(video.record().samples, 50);
   EXPECT_EQ(video.record().width, 720);
   EXPECT_NEAR(static_cast<double>(audio.record().bytes) / 4, 2.0 * 48000, 2000);
@@ -196,11 +203,7 @@ TEST_F(aeDirectShowAVCaptureSourceTest, CaptureRunsUntilStoppedAndTakesTheLaterL
 TEST_F(aeDirectShowAVCaptureSourceTest, MissingDevicesStillGiveAStartAndAnEnd) {
   auto s = source(5, 5);
   s->build();
-  connect(*s);
-  s->run();
-  ASSERT_TRUE(s->waitForCompletionFor(kGenerousMs));
-  video.finish();
-  audio.finish();
+  ASSERT_TRUE(RunToCompletion(*s));
   EXPECT_EQ(video.record().begins, 1);
   EXPECT_EQ(video.record().ends, 1);
   EXPECT_EQ(audio.record().ends, 1);
@@ -215,9 +218,7 @@ TEST_F(aeDirectShowAVCaptureSourceTest, ADeviceThatStopsDeliveringEndsTheCapture
   short_lived.add(ScopedCaptureDevices::Kind::Video, camera);
   auto s = source(0, -1);
   s->build();
-  connect(*s);
-  s->run();
-  ASSERT_TRUE(s->waitForCompletionFor(kGenerousMs));
+  ASSERT_TRUE(RunToCompletion(*s));
   EXPECT_FALSE(s->isCapturing());
   EXPECT_NEAR(s->duration(), 0.6, 0.05);
   EXPECT_EQ(s->result().message(), "The capture device \"Unplugged Camera\" stopped delivering.");
@@ -231,11 +232,7 @@ TEST_F(aeDirectShowAVCaptureSourceTest, ADeviceGoneBeforeTheCaptureStartsEndsItA
   ASSERT_NE(s->videoCaptureFilter(), nullptr);
   // Unplugged between choosing it and capturing.
   ASSERT_EQ(std::remove(dvFile().c_str()), 0);
-  connect(*s);
-  s->run();
-  ASSERT_TRUE(s->waitForCompletionFor(kGenerousMs));
-  video.finish();
-  audio.finish();
+  ASSERT_TRUE(RunToCompletion(*s));
   EXPECT_EQ(video.record().ends, 1);
   EXPECT_EQ(audio.record().ends, 1);
   EXPECT_EQ(s->duration(), 0.0);
@@ -343,13 +340,9 @@ TEST_F(aeDirectShowAVCaptureSourceTest, TwoSecondsCapturedIntoOneProfileReadBack
   const double audioSeconds = s->audioDistributor()->lastSampleTime() * 1e-7;
 
   HFrameTestFile file;
-  ASSERT_EQ(ReadHFrameFile(dir.file("capture.fwf"), &file), "");
-  const HFrameTestContent* content = file.byId(0);
-  ASSERT_NE(content, nullptr);
   const std::string ogg = dir.file("live.ogg");
-  WriteFileBytes(ogg, DecryptCrx(file.data(*content), content->value("encryption-key")));
   std::vector<ProbedStream> streams;
-  ASSERT_EQ(DecodeStreams(ogg, &streams), "");
+  ASSERT_EQ(DecodeProfile(dir.file("capture.fwf"), 0, ogg, &file, &streams), "");
   ASSERT_EQ(streams.size(), 2u);
   EXPECT_EQ(streams[0].codec, "vorbis");
   EXPECT_NEAR(static_cast<double>(streams[0].frames), audioSeconds * 44100, 0.1 * 44100);

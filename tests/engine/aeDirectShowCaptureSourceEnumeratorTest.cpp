@@ -9,6 +9,16 @@
 #include "engine/aeEngineFactory.h"
 #include "tests/support/ScopedCaptureDevices.h"
 
+namespace {
+
+void AddTwoCamerasAndAHeadset(ScopedCaptureDevices& devices) {
+  devices.addCamera("Front Camera", 64, 48, "25");
+  devices.addCamera("Back Camera", 64, 48, "25");
+  devices.addMicrophone("Headset");
+}
+
+}  // namespace
+
 TEST(aeDirectShowCaptureSourceEnumeratorTest, OnThisMachineEachKindHoldsAutoAndNoCamera) {
   aeEngineFactory factory;
   std::unique_ptr<aeAVCaptureSourceEnumerator> list = factory.createCaptureSourceEnumerator();
@@ -22,9 +32,7 @@ TEST(aeDirectShowCaptureSourceEnumeratorTest, OnThisMachineEachKindHoldsAutoAndN
 
 TEST(aeDirectShowCaptureSourceEnumeratorTest, NamesFollowAutoInThePlatformsOrderAndRefreshSeesNewDevices) {
   ScopedCaptureDevices devices;
-  devices.addCamera("Front Camera", 64, 48, "25");
-  devices.addCamera("Back Camera", 64, 48, "25");
-  devices.addMicrophone("Headset");
+  AddTwoCamerasAndAHeadset(devices);
   aeDirectShowCaptureSourceEnumerator list(nullptr);
   EXPECT_EQ(list.videoDeviceCount(), 3);
   EXPECT_EQ(list.audioDeviceCount(), 2);
@@ -43,9 +51,7 @@ TEST(aeDirectShowCaptureSourceEnumeratorTest, NamesFollowAutoInThePlatformsOrder
 
 TEST(aeDirectShowCaptureSourceEnumeratorTest, PrintsOneLinePerDeviceWithoutAuto) {
   ScopedCaptureDevices devices;
-  devices.addCamera("Front Camera", 64, 48, "25");
-  devices.addCamera("Back Camera", 64, 48, "25");
-  devices.addMicrophone("Headset");
+  AddTwoCamerasAndAHeadset(devices);
   aeDirectShowCaptureSourceEnumerator list(nullptr);
   testing::internal::CaptureStdout();
   list.printVideoDevices();

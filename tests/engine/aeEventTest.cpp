@@ -8,17 +8,23 @@
 
 using Clock = std::chrono::steady_clock;
 
+namespace {
+
+// A waiter that counts itself once through.
+std::thread CountWhenPassed(aeEvent& event, std::atomic<int>& passed) {
+  return std::thread([&event, &passed] {
+    event.wait();
+    ++passed;
+  });
+}
+
+}  // namespace
+
 TEST(aeEventTest, ManualResetLetsEveryWaiterPassUntilReset) {
   aeEvent event(false, "test");
   std::atomic<int> passed{0};
-  std::thread a([&] {
-    event.wait();
-    ++passed;
-  });
-  std::thread b([&] {
-    event.wait();
-    ++passed;
-  });
+  std::thread a = CountWhenPassed(event, passed);
+  std::thread b = CountWhenPassed(event, passed);
   event.set();
   a.join();
   b.join();
@@ -52,14 +58,8 @@ TEST(aeEventTest, CreatedSetPassesAtOnce) {
 TEST(aeEventTest, AutoResetLetsOneWaiterPassPerSet) {
   aeEvent event(false, false, nullptr);
   std::atomic<int> passed{0};
-  std::thread a([&] {
-    event.wait();
-    ++passed;
-  });
-  std::thread b([&] {
-    event.wait();
-    ++passed;
-  });
+  std::thread a = CountWhenPassed(event, passed);
+  std::thread b = CountWhenPassed(event, passed);
   event.set();
   // One of the two passes and takes the set state with it.
   while (passed.load() == 0) std::this_thread::yield();

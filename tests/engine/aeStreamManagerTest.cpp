@@ -73,6 +73,14 @@ class aeStreamManagerTest : public ::testing::Test {
   TestTempDir m_dir;
 };
 
+// Wires a manager as a profile does: audio first, one output. The providers
+// and the output must outlive the manager's run.
+void Wire(aeStreamManager& manager, FakeProvider& audio, FakeProvider& video, aeFileOutputStream& out) {
+  manager.addStream(&audio);
+  manager.addStream(&video);
+  manager.addOutputStream(&out);
+}
+
 std::vector<int> Serials(const std::vector<TestOggPage>& pages) {
   std::vector<int> serials;
   for (const auto& p : pages) serials.push_back(p.serial);
@@ -131,11 +139,9 @@ TEST_F(aeStreamManagerTest, WritesHeadersFirstThenPagesInTimeOrderToEveryOutput)
 }
 
 TEST_F(aeStreamManagerTest, WaitsForTheEarliestStreamEvenWhenAnotherHasPagesReady) {
-  aeStreamManager manager;
-  manager.addStream(&m_audio);
-  manager.addStream(&m_video);
   aeFileOutputStream out(m_dir.file("late.ogg"));
-  manager.addOutputStream(&out);
+  aeStreamManager manager;
+  Wire(manager, m_audio, m_video, out);
   m_audio.headers(1);
   m_video.headers(1);
   for (int i = 0; i < 10; ++i) m_video.data(100, i == 0, i == 9);  // video 0..1000, ready at once
@@ -159,11 +165,9 @@ TEST_F(aeStreamManagerTest, WaitsForTheEarliestStreamEvenWhenAnotherHasPagesRead
 }
 
 TEST_F(aeStreamManagerTest, AStreamThatEndsWithoutEndOfStreamStillEndsTheRun) {
-  aeStreamManager manager;
-  manager.addStream(&m_audio);
-  manager.addStream(&m_video);
   aeFileOutputStream out(m_dir.file("short.ogg"));
-  manager.addOutputStream(&out);
+  aeStreamManager manager;
+  Wire(manager, m_audio, m_video, out);
   m_audio.headers(1);
   m_audio.data(100, true, true);
   m_video.close();  // gave up without set-up: no headers, closed source
@@ -180,11 +184,9 @@ TEST_F(aeStreamManagerTest, AbortEndsARunStuckOnSetUpOrOnAPageAndStillClosesEver
   for (bool setUp : {false, true}) {
     FakeProvider audio(0, 1000, 44100);
     FakeProvider video(1, 1000, 25000);
-    aeStreamManager manager;  // after its providers: they must outlive it
-    manager.addStream(&audio);
-    manager.addStream(&video);
     aeFileOutputStream out(m_dir.file("stuck.ogg"));
-    manager.addOutputStream(&out);
+    aeStreamManager manager;  // after its providers and output: they must outlive it
+    Wire(manager, audio, video, out);
     if (setUp) {
       audio.headers(2);
       video.headers(2);

@@ -45,6 +45,17 @@ class CaptureGraphTest : public ::testing::Test {
     EXPECT_EQ(graph.AddFilter(std::unique_ptr<dsl::BaseFilter>(std::move(filter)), name), dsl::S_OK);
     return raw;
   }
+  // Adds the renderers and connects the capture outputs of `video` and
+  // `audio` (one device may be both) to them.
+  void renderCapture(dsl::CaptureFilter* video, dsl::CaptureFilter* audio, RecordingRenderer& picture,
+                     RecordingRenderer& sound) {
+    ASSERT_EQ(graph.AddFilter(&picture, "Video Source"), dsl::S_OK);
+    ASSERT_EQ(graph.AddFilter(&sound, "Audio Source"), dsl::S_OK);
+    ASSERT_EQ(builder.RenderStream(&dsl::PIN_CATEGORY_CAPTURE, &dsl::MEDIATYPE_Video, video, nullptr, &picture),
+              dsl::S_OK);
+    ASSERT_EQ(builder.RenderStream(&dsl::PIN_CATEGORY_CAPTURE, &dsl::MEDIATYPE_Audio, audio, nullptr, &sound),
+              dsl::S_OK);
+  }
   static dsl::CaptureDevice camera(const std::string& rate = "25") {
     return dsl::VirtualCaptureDeviceBackend::TestCamera("Test Camera", 320, 240, rate);
   }
@@ -153,15 +164,10 @@ TEST_F(CaptureGraphTest, DriverFeaturesWithoutACounterpartAreNotFound) {
 TEST_F(CaptureGraphTest, CategoriesPickTheOutputAndEachConnectsOnce) {
   dsl::CaptureFilter* filter = add(Bind(dvCamera()), "Video Capture");
   RecordingRenderer capture{Kind::kVideo}, sound{Kind::kAudio}, extra{Kind::kVideo};
-  ASSERT_EQ(graph.AddFilter(&capture, "Video Source"), dsl::S_OK);
-  ASSERT_EQ(graph.AddFilter(&sound, "Audio Source"), dsl::S_OK);
+  ASSERT_NO_FATAL_FAILURE(renderCapture(filter, filter, capture, sound));
   ASSERT_EQ(graph.AddFilter(&extra, "Extra"), dsl::S_OK);
-  EXPECT_EQ(builder.RenderStream(&dsl::PIN_CATEGORY_CAPTURE, &dsl::MEDIATYPE_Video, filter, nullptr, &capture),
-            dsl::S_OK);
   EXPECT_EQ(builder.RenderStream(&dsl::PIN_CATEGORY_CAPTURE, &dsl::MEDIATYPE_Video, filter, nullptr, &extra),
             dsl::VFW_E_ALREADY_CONNECTED);
-  EXPECT_EQ(builder.RenderStream(&dsl::PIN_CATEGORY_CAPTURE, &dsl::MEDIATYPE_Audio, filter, nullptr, &sound),
-            dsl::S_OK);
   EXPECT_EQ(capture.width, 720);
   EXPECT_EQ(sound.channels, 2);
   // No sink: pictures go to the graph's own renderer, sound has none.
@@ -204,13 +210,8 @@ TEST_F(CaptureGraphTest, LiveDevicesFeedEveryOutputInRealTimeUntilStopped) {
   dsl::CaptureFilter* camera = add(Bind(CaptureGraphTest::camera("25")), "Video Capture");
   dsl::CaptureFilter* microphone = add(Bind(CaptureGraphTest::microphone(1)), "Audio Capture");
   RecordingRenderer capture{Kind::kVideo}, sound{Kind::kAudio};
-  ASSERT_EQ(graph.AddFilter(&capture, "Video Source"), dsl::S_OK);
-  ASSERT_EQ(graph.AddFilter(&sound, "Audio Source"), dsl::S_OK);
-  ASSERT_EQ(builder.RenderStream(&dsl::PIN_CATEGORY_CAPTURE, &dsl::MEDIATYPE_Video, camera, nullptr, &capture),
-            dsl::S_OK);
   // A mono microphone is taken as stereo when that is what the renderer wants.
-  ASSERT_EQ(builder.RenderStream(&dsl::PIN_CATEGORY_CAPTURE, &dsl::MEDIATYPE_Audio, microphone, nullptr, &sound),
-            dsl::S_OK);
+  ASSERT_NO_FATAL_FAILURE(renderCapture(camera, microphone, capture, sound));
   ASSERT_EQ(builder.RenderStream(&dsl::PIN_CATEGORY_PREVIEW, &dsl::MEDIATYPE_Video, camera, nullptr, nullptr),
             dsl::S_OK);
   dsl::BaseFilter* preview = nullptr;
@@ -244,12 +245,7 @@ TEST_F(CaptureGraphTest, LiveDevicesFeedEveryOutputInRealTimeUntilStopped) {
 TEST_F(CaptureGraphTest, OneDeviceWithPictureAndSoundFeedsBothFromOneStream) {
   dsl::CaptureFilter* camera = add(Bind(dvCamera()), "Video Capture");
   RecordingRenderer capture{Kind::kVideo}, sound{Kind::kAudio};
-  ASSERT_EQ(graph.AddFilter(&capture, "Video Source"), dsl::S_OK);
-  ASSERT_EQ(graph.AddFilter(&sound, "Audio Source"), dsl::S_OK);
-  ASSERT_EQ(builder.RenderStream(&dsl::PIN_CATEGORY_CAPTURE, &dsl::MEDIATYPE_Video, camera, nullptr, &capture),
-            dsl::S_OK);
-  ASSERT_EQ(builder.RenderStream(&dsl::PIN_CATEGORY_CAPTURE, &dsl::MEDIATYPE_Audio, camera, nullptr, &sound),
-            dsl::S_OK);
+  ASSERT_NO_FATAL_FAILURE(renderCapture(camera, camera, capture, sound));
   ASSERT_EQ(graph.Run(), dsl::S_OK);
   long code = 0;
   EXPECT_EQ(graph.WaitForCompletion(kGenerousMs, &code), dsl::S_OK);
