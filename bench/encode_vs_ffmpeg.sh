@@ -13,6 +13,8 @@
 #   bench/encode_vs_ffmpeg.sh nine [SECONDS] [RUNS]        (defaults 60 and 3)
 #     Nine profiles, 160x120 up to 640x480, against the largest of them alone,
 #     runs alternating; prints each pair and the ratio of the medians.
+#     With BUSY=N in the environment, N processor-bound loops run beside every
+#     run, as another program would on a shared machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -55,7 +57,11 @@ if [ "$mode" = nine ]; then
         Medium:480x360:25:600:96 Large:512x384:25:700:96 Big:560x420:30:800:128 Huge:608x456:30:900:128
         Full:640x480:30:1000:128)
   make_source "$seconds" "$work/source.mp4"
-  printf "%-24s %10s %10s %10s\n" "$seconds s source" "wall s" "cpu s" "peak MiB"
+  for ((i = 0; i < ${BUSY:-0}; i++)); do
+    (while :; do :; done) &
+  done
+  trap 'jobs -p | xargs -r kill; rm -rf "$work"' EXIT
+  printf "%-24s %10s %10s %10s\n" "$seconds s source${BUSY:+, $BUSY busy loops}" "wall s" "cpu s" "peak MiB"
   : >"$work/nine"
   : >"$work/one"
   for ((run = 1; run <= runs; run++)); do
