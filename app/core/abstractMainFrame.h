@@ -55,10 +55,8 @@ class abstractMainFrame {
   enum class RunOutcome { kFinished, kCancelled, kFailed, kNotStarted };
 
   // The probe of a newly chosen input: the six information texts and what they mean for
-  // the window.
-  // What the page shows of a probed file. A file that gave neither a picture nor a
-  // sound (one that cannot be read) has no frame rate, channels or sample rate to show:
-  // those are then empty.
+  // the window. A file that gave neither a picture nor a sound (one that cannot be read)
+  // has no frame rate, channels or sample rate to show: those are then empty.
   struct ProbeReport {
     wxString width;
     wxString height;
