@@ -14,6 +14,7 @@
 #include "tests/app/RecordingWebBrowser.h"
 #include "tests/app/ScriptedPrompts.h"
 #include "tests/support/FfmpegTools.h"
+#include "tests/support/HFrameProfiles.h"
 #include "tests/support/HFrameTestReader.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TestFiles.h"
@@ -137,9 +138,8 @@ class abstractMainFrameTest : public ::testing::Test {
     for (int id = 0; const HFrameTestContent* av = file->byId(id); ++id) {
       if (av->value("encryption-key") == "<missing>") break;
       const std::string ogg = m_dir.file("profile" + std::to_string(id) + ".ogg");
-      WriteFileBytes(ogg, DecryptCrx(file->data(*av), av->value("encryption-key")));
       std::vector<ProbedStream> streams;
-      EXPECT_EQ(DecodeStreams(ogg, &streams), "");
+      EXPECT_EQ(DecodeContent(*file, *av, ogg, &streams), "");
       if (streams.size() != 2u) {
         ADD_FAILURE() << "profile " << id << " has " << streams.size() << " streams";
         continue;

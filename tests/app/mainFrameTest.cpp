@@ -13,6 +13,7 @@
 #include "tests/app/GuiTestSupport.h"
 #include "tests/support/DamagedXml.h"
 #include "tests/support/FfmpegTools.h"
+#include "tests/support/HFrameProfiles.h"
 #include "tests/support/HFrameTestReader.h"
 #include "tests/support/TestMedia.h"
 #include "xml/XmlTreeNode.h"
@@ -1149,9 +1150,8 @@ std::vector<std::pair<int, int>> DecodedSizes(const std::string& path, HFrameTes
   for (int id = 0; const HFrameTestContent* av = file->byId(id); ++id) {
     if (av->value("encryption-key") == "<missing>") break;
     const std::string ogg = work + "/profile" + std::to_string(id) + ".ogg";
-    WriteFileBytes(ogg, DecryptCrx(file->data(*av), av->value("encryption-key")));
     std::vector<ProbedStream> streams;
-    EXPECT_EQ(DecodeStreams(ogg, &streams), "");
+    EXPECT_EQ(DecodeContent(*file, *av, ogg, &streams), "");
     EXPECT_EQ(streams.size(), 2u);
     if (streams.size() == 2u) {
       EXPECT_EQ(streams[0].codec, "vorbis");
