@@ -17,14 +17,14 @@
 #include "engine/sources/aeAVCaptureSource.h"
 #include "engine/sources/aeAVFileSource.h"
 
-EncodeJob::EncodeJob(aeEngineFactory& factory, EncodeJobDescription description)
-    : m_factory(factory), m_description(std::move(description)) {}
-
 namespace {
 
 double pixelsPerSecond(const EncodeJobProfile& p) { return static_cast<double>(p.width) * p.height * p.frameRate; }
 
 }  // namespace
+
+EncodeJob::EncodeJob(aeEngineFactory& factory, EncodeJobDescription description)
+    : m_factory(factory), m_description(std::move(description)) {}
 
 EncodeJob::~EncodeJob() {
   cancel();
