@@ -162,7 +162,10 @@ bool abstractMainFrame::hasStreamProfiles() const {
 }
 
 EncodeJobDescription abstractMainFrame::jobDescription(const char* securityKey) const {
-  const JobPlan plan = JobPlan::build(m_job, m_sourceWidth, m_sourceHeight, m_tempDir, m_sizeStep);
+  return jobDescription(JobPlan::build(m_job, m_sourceWidth, m_sourceHeight, m_tempDir, m_sizeStep), securityKey);
+}
+
+EncodeJobDescription abstractMainFrame::jobDescription(const JobPlan& plan, const char* securityKey) {
   EncodeJobDescription job;
   job.input = plan.input;
   job.output = plan.output;
@@ -187,7 +190,7 @@ EncodeJobDescription abstractMainFrame::jobDescription(const char* securityKey) 
 
 void abstractMainFrame::buildJob(aeEngineFactory& factory, const char* securityKey) {
   const JobPlan plan = JobPlan::build(m_job, m_sourceWidth, m_sourceHeight, m_tempDir, m_sizeStep);
-  auto job = std::make_unique<EncodeJob>(factory, jobDescription(securityKey));
+  auto job = std::make_unique<EncodeJob>(factory, jobDescription(plan, securityKey));
   // A job that cannot open is run all the same: its run ends at once with the reason.
   (void)job->open();
   {

@@ -18,8 +18,8 @@
 
 #include "frameWellCommon/Status.h"
 
-class EncodeJob;
 class HFrameOutput;
+struct JobPlan;
 class JobRunView;
 class MyWorkerThread;
 class NorvaleAvEncoder;
@@ -137,7 +137,8 @@ class abstractMainFrame {
   // worker never started.
   void finishJob();
   // Releases the job: its output, its encoders (last first) and its source. `discardFile`:
-  // the run did not finish; its unfinished media file goes with the output.
+  // the run did not finish, so it may have had no worker to signal its end; its media
+  // file never took its name, and the previous file of that name stays.
   void cleanupJob(bool discardFile);
   // The HTML page beside the job's finished media file, with the player's files from the
   // program's data folder copied beside it (and the toolbar skin with `graphicToolbar`);
@@ -192,6 +193,8 @@ class abstractMainFrame {
   wxString m_tempDir;
 
  private:
+  // The engine job of the bound job's plan, already made.
+  static EncodeJobDescription jobDescription(const JobPlan& plan, const char* securityKey);
   // The worker's run: starts the job unless a cancel came first, waits for its end, then
   // finishJob.
   void runWorker();
@@ -215,7 +218,7 @@ class abstractMainFrame {
 
   JobSettings m_job;
   JobRunView* m_view = nullptr;
-  // The media file the built job writes: what a cancelled or failed run deletes.
+  // The media file the built job writes, which its web page shows.
   wxString m_jobOutputPath;
 
   // Guards m_encodeJob against its release while the GUI's cancel or a test reads it;

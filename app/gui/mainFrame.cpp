@@ -177,18 +177,7 @@ class mainFrame::BatchWindow : public BatchRunView {
     m_frame.bindJobControls(m_frame.jobSettings());
     return m_frame.validateJob(&m_frame) && m_frame.checkStreamProfiles();
   }
-  bool encodeShownJob(bool validate) override {
-    m_frame.bindJobControls(m_frame.jobSettings());
-    m_frame.bindProgressControls(*m_frame.m_runView);
-    if (!m_frame.waitAndValidate(!validate, &m_frame) || !m_frame.checkStreamProfiles()) return false;
-    m_frame.setBusyState();
-    m_frame.buildEncodingJob();
-    m_frame.runJob(true, m_frame.m_generateHtml->IsChecked(), m_frame.m_graphicToolbar->IsChecked(),
-                   m_frame.m_showVideo->IsChecked(), &m_frame);
-    m_frame.m_jobFactory.reset();
-    m_frame.setIdleState();
-    return true;
-  }
+  bool encodeShownJob(bool validate) override { return m_frame.encodeShownJob(true, !validate).has_value(); }
   void setJobCancel(bool cancel) override { m_frame.setCancelRequested(cancel); }
   bool isJobCancelled() const override { return m_frame.isCancelRequested(); }
   void setBatchSeconds(int seconds) override { m_frame.setBatchSeconds(seconds); }
@@ -555,18 +544,7 @@ void mainFrame::startEncoding() {
   if (!m_services.prompts.AskYesNo(_("Start encoding ?"), wxGetTranslation(title), false, this)) return;
 
   setCancelRequested(false);
-  bindJobControls(jobSettings());
-  bindProgressControls(*m_runView);
-  if (!waitAndValidate(false, this)) return;
-  if (!hasStreamProfiles()) {
-    m_services.prompts.ShowPlain(_("No stream selected"), this);
-    return;
-  }
-  setBusyState();
-  buildEncodingJob();
-  runJob(false, m_generateHtml->IsChecked(), m_graphicToolbar->IsChecked(), m_showVideo->IsChecked(), this);
-  m_jobFactory.reset();
-  setIdleState();
+  if (!encodeShownJob(false, false)) return;
   // The input field may have changed while the run was on, when nothing was probed.
   if (m_inputText->GetValue() != probedInput()) {
     probeInputFile();
@@ -1091,6 +1069,19 @@ bool mainFrame::checkStreamProfiles() {
   if (hasStreamProfiles()) return true;
   m_services.prompts.ShowPlain(_("No stream selected"), this);
   return false;
+}
+
+std::optional<abstractMainFrame::RunOutcome> mainFrame::encodeShownJob(bool batch, bool skipValidation) {
+  bindJobControls(jobSettings());
+  bindProgressControls(*m_runView);
+  if (!waitAndValidate(skipValidation, this) || !checkStreamProfiles()) return std::nullopt;
+  setBusyState();
+  buildEncodingJob();
+  const RunOutcome outcome =
+      runJob(batch, m_generateHtml->IsChecked(), m_graphicToolbar->IsChecked(), m_showVideo->IsChecked(), this);
+  m_jobFactory.reset();
+  setIdleState();
+  return outcome;
 }
 
 bool mainFrame::checkBatchFiles() { return m_batchRunner->checkBatchFiles(); }

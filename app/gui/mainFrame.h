@@ -333,6 +333,10 @@ class mainFrame : public wxFrame, public abstractMainFrame {
   bool showBatchRows();
   // Whether the bound job has a ticked stream profile; says so when not.
   bool checkStreamProfiles();
+  // Binds the job the "Video" page shows, checks it (unless `skipValidation`) and that it
+  // has a ticked stream profile, then builds it and runs it to its end with the window
+  // busy. Nothing when it was refused before it was built; it has said why.
+  std::optional<RunOutcome> encodeShownJob(bool batch, bool skipValidation);
   // A run or the per-file check is on: the rows are left as they are.
   bool isBatchBusy() const;
 
