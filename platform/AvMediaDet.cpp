@@ -98,8 +98,11 @@ static_assert(sizeof(BitmapInfoHeader) == 40, "the bitmap header is 40 bytes");
 long BitmapRowBytes(long width) { return (width * 3 + 3) & ~3L; }
 
 // Decodes the picture of `stream` shown at `target` (stream time base): the
-// last one that starts at or before it, or the first when none does.
-AvPtr<AVFrame> DecodePictureAt(AVFormatContext* format, int stream, int64_t target) {
+// last one that starts at or before it, or the first when none does. The input
+// may have stood open for any time since it was opened; its stall limit counts
+// from each read.
+AvPtr<AVFrame> DecodePictureAt(AvInput& input, int stream, int64_t target) {
+  AVFormatContext* format = input.context();
   const AVStream* st = format->streams[stream];
   const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);
   if (!codec) return nullptr;
@@ -109,6 +112,7 @@ AvPtr<AVFrame> DecodePictureAt(AVFormatContext* format, int stream, int64_t targ
   if (avcodec_open2(decoder.get(), codec, nullptr) < 0) return nullptr;
   // A failed seek (a file without an index) decodes from wherever the
   // demuxer stands; rewinding to the start is the fallback.
+  input.markProgress();
   if (av_seek_frame(format, stream, target, AVSEEK_FLAG_BACKWARD) < 0)
     av_seek_frame(format, stream, 0, AVSEEK_FLAG_BACKWARD);
 
@@ -128,6 +132,7 @@ AvPtr<AVFrame> DecodePictureAt(AVFormatContext* format, int stream, int64_t targ
       continue;
     }
     if (got != AVERROR(EAGAIN) || draining) return shown;
+    input.markProgress();
     const int read = av_read_frame(format, packet.get());
     if (read < 0) {
       draining = true;
@@ -164,7 +169,7 @@ HRESULT AvMediaDet::GetBitmapBits(double seconds, long* bufferSize, char* buffer
       av_rescale_q(m_input->startTime(), AVRational{1, static_cast<int>(kUnitsPerSecond)}, st->time_base);
   const double units = seconds * st->time_base.den / st->time_base.num;
   const int64_t target = start + static_cast<int64_t>(units < 9.0e18 ? units : 9.0e18);
-  AvPtr<AVFrame> picture = DecodePictureAt(format, info->fileIndex, target);
+  AvPtr<AVFrame> picture = DecodePictureAt(*m_input, info->fileIndex, target);
   if (!picture || picture->width <= 0 || picture->height <= 0) return E_FAIL;
 
   AvPtr<SwsContext> scaler(sws_getContext(picture->width, picture->height, static_cast<AVPixelFormat>(picture->format),
