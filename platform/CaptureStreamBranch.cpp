@@ -34,17 +34,18 @@ CaptureStreamBranch::CaptureStreamBranch(CaptureFilter* filter, std::vector<Sink
   }
 }
 
-CaptureStreamBranch::~CaptureStreamBranch() {
-  join();
-  sws_freeContext(m_scaler);
-}
+CaptureStreamBranch::~CaptureStreamBranch() { join(); }
 
 void CaptureStreamBranch::stream() {
   try {
     capture();
   } catch (...) {
-    m_filter->reportFailure("The capture device \"" + m_filter->device().name + "\" failed.");
+    // Told below, as every other way out.
   }
+  // Every way out but a stop or encoders that want no more is a failure; one
+  // that said more of itself was reported first, and the first report stays.
+  if (!aborted() && !allDone())
+    m_filter->reportFailure("The capture device \"" + m_filter->device().name + "\" failed.");
   // The branch's own renderer is ended by the base; the others here.
   if (aborted()) return;
   for (size_t i = 1; i < m_outputs.size(); ++i) m_outputs[i].renderer->EndOfStream();
@@ -178,15 +179,17 @@ bool CaptureStreamBranch::handOut(bool video, uint8_t* data, int32_t length, REF
 
 bool CaptureStreamBranch::pictureFrame(const AVFrame* frame, REFERENCE_TIME at) {
   if (frame->width <= 0 || frame->height <= 0 || frame->format < 0) return true;
-  m_scaler = sws_getCachedContext(m_scaler, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
-                                  m_width, m_height, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr);
+  // The cached-context call frees the context it is given whenever it does not return it.
+  m_scaler.reset(sws_getCachedContext(m_scaler.release(), frame->width, frame->height,
+                                      static_cast<AVPixelFormat>(frame->format), m_width, m_height, AV_PIX_FMT_YUV420P,
+                                      SWS_BICUBIC, nullptr, nullptr, nullptr));
   if (!m_scaler) return false;
   uint8_t* luma = m_picture.data();
   uint8_t* cb = luma + static_cast<size_t>(m_width) * m_height;
   uint8_t* cr = cb + static_cast<size_t>(m_width / 2) * (m_height / 2);
   uint8_t* planes[4] = {luma, cb, cr, nullptr};
   int strides[4] = {m_width, m_width / 2, m_width / 2, 0};
-  if (sws_scale(m_scaler, frame->data, frame->linesize, 0, frame->height, planes, strides) <= 0) return true;
+  if (sws_scale(m_scaler.get(), frame->data, frame->linesize, 0, frame->height, planes, strides) <= 0) return true;
   return handOut(true, m_picture.data(), static_cast<int32_t>(m_picture.size()), at, at + m_frameTime);
 }
 

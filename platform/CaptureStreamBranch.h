@@ -73,7 +73,7 @@ class CaptureStreamBranch : public StreamBranch {
   int32_t m_sampleRate = 0;
   std::vector<uint8_t> m_picture;
   std::vector<uint8_t> m_sound;
-  SwsContext* m_scaler = nullptr;
+  AvPtr<SwsContext> m_scaler;
   AvPtr<SwrContext> m_resampler;
 };
 

@@ -281,5 +281,8 @@ Status aeDirectShowAVCaptureSource::result() const {
     const std::string failure = filter->failure();
     if (!failure.empty()) return Status::Error(failure);
   }
+  // A branch that could not run at all (its thread did not start) tells the graph.
+  const std::string failure = graphFailure();
+  if (!failure.empty()) return Status::Error("The capture stopped: " + failure + ".");
   return Status::Ok();
 }
