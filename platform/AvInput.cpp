@@ -97,4 +97,19 @@ REFERENCE_TIME AvInput::startTime() const {
   return av_rescale(m_context->start_time, kUnitsPerSecond, AV_TIME_BASE);
 }
 
+AvPtr<AVCodecContext> OpenDecoder(const AVStream* stream, int* openError) {
+  if (openError) *openError = 0;
+  const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+  AvPtr<AVCodecContext> decoder(codec ? avcodec_alloc_context3(codec) : nullptr);
+  if (!decoder || avcodec_parameters_to_context(decoder.get(), stream->codecpar) < 0) return nullptr;
+  decoder->pkt_timebase = stream->time_base;
+  // Every decoder of the layer runs on its branch's own thread; the profiles' encoders have the cores.
+  decoder->thread_count = 1;
+  if (const int rc = avcodec_open2(decoder.get(), codec, nullptr); rc < 0) {
+    if (openError) *openError = rc;
+    return nullptr;
+  }
+  return decoder;
+}
+
 }  // namespace dsl

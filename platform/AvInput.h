@@ -64,4 +64,9 @@ class AvInput {
   std::chrono::steady_clock::time_point m_lastProgress{};
 };
 
+// A single-threaded decoder for `stream`, opened; null when there is no
+// decoder for its codec or it does not open. `openError`, when given, is the
+// library's code when the open itself failed, and 0 otherwise.
+AvPtr<AVCodecContext> OpenDecoder(const AVStream* stream, int* openError = nullptr);
+
 }  // namespace dsl

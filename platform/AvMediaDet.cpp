@@ -103,13 +103,8 @@ long BitmapRowBytes(long width) { return (width * 3 + 3) & ~3L; }
 // from each read.
 AvPtr<AVFrame> DecodePictureAt(AvInput& input, int stream, int64_t target) {
   AVFormatContext* format = input.context();
-  const AVStream* st = format->streams[stream];
-  const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);
-  if (!codec) return nullptr;
-  AvPtr<AVCodecContext> decoder(avcodec_alloc_context3(codec));
-  if (!decoder || avcodec_parameters_to_context(decoder.get(), st->codecpar) < 0) return nullptr;
-  decoder->thread_count = 1;
-  if (avcodec_open2(decoder.get(), codec, nullptr) < 0) return nullptr;
+  AvPtr<AVCodecContext> decoder = OpenDecoder(format->streams[stream]);
+  if (!decoder) return nullptr;
   // A failed seek (a file without an index) decodes from wherever the
   // demuxer stands; rewinding to the start is the fallback.
   input.markProgress();

@@ -10,6 +10,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "platform/AvInput.h"
 #include "platform/BaseRenderer.h"
 #include "platform/CaptureFilter.h"
 #include "platform/CaptureInput.h"
@@ -57,14 +58,8 @@ bool CaptureStreamBranch::allDone() const {
 
 bool CaptureStreamBranch::openDecoder(AVFormatContext* format, int index, AvPtr<AVCodecContext>* decoder) {
   if (index < 0) return true;
-  const AVStream* stream = format->streams[index];
-  const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
-  if (!codec) return false;
-  decoder->reset(avcodec_alloc_context3(codec));
-  if (!*decoder || avcodec_parameters_to_context(decoder->get(), stream->codecpar) < 0) return false;
-  (*decoder)->pkt_timebase = stream->time_base;
-  (*decoder)->thread_count = 1;
-  return avcodec_open2(decoder->get(), codec, nullptr) >= 0;
+  *decoder = OpenDecoder(format->streams[index]);
+  return *decoder != nullptr;
 }
 
 void CaptureStreamBranch::capture() {

@@ -84,16 +84,13 @@ void FileStreamBranch::stream() {
   m_timeBase = stream->time_base;
   m_base = input.startTime();
 
-  const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
-  AvPtr<AVCodecContext> decoder(codec ? avcodec_alloc_context3(codec) : nullptr);
-  if (!decoder || avcodec_parameters_to_context(decoder.get(), stream->codecpar) < 0) {
-    fail(m_video ? "its video cannot be decoded" : "its sound cannot be decoded");
-    return;
-  }
-  decoder->pkt_timebase = stream->time_base;
-  decoder->thread_count = 1;
-  if (const int rc = avcodec_open2(decoder.get(), codec, nullptr); rc < 0) {
-    failWith(m_video ? "its video decoder did not start" : "its sound decoder did not start", rc);
+  int openError = 0;
+  AvPtr<AVCodecContext> decoder = OpenDecoder(stream, &openError);
+  if (!decoder) {
+    if (openError < 0)
+      failWith(m_video ? "its video decoder did not start" : "its sound decoder did not start", openError);
+    else
+      fail(m_video ? "its video cannot be decoded" : "its sound cannot be decoded");
     return;
   }
 

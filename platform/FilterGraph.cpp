@@ -193,16 +193,7 @@ HRESULT FilterGraph::RenderFile(const std::string& path) {
   if (Failed(hr)) return hr;
   bool audioFailed = false, videoFailed = false, anyOpened = false;
   for (const StreamInfo& info : input.streams()) {
-    bool opened = false;
-    if (info.decodable) {
-      const AVStream* stream = input.context()->streams[info.fileIndex];
-      const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
-      AvPtr<AVCodecContext> context(codec ? avcodec_alloc_context3(codec) : nullptr);
-      if (context && avcodec_parameters_to_context(context.get(), stream->codecpar) >= 0) {
-        context->thread_count = 1;
-        opened = avcodec_open2(context.get(), codec, nullptr) >= 0;
-      }
-    }
+    const bool opened = info.decodable && OpenDecoder(input.context()->streams[info.fileIndex]) != nullptr;
     anyOpened = anyOpened || opened;
     if (!opened) (info.video ? videoFailed : audioFailed) = true;
   }

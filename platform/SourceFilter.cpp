@@ -47,13 +47,7 @@ bool SourceFilter::decoderOpens(size_t stream) const {
   if (m_black) return true;
   const StreamInfo& info = m_streams[stream];
   if (!info.decodable || !m_input || !m_input->context()) return false;
-  const AVStream* st = m_input->context()->streams[info.fileIndex];
-  const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);
-  if (!codec) return false;
-  AvPtr<AVCodecContext> context(avcodec_alloc_context3(codec));
-  if (!context || avcodec_parameters_to_context(context.get(), st->codecpar) < 0) return false;
-  context->thread_count = 1;
-  return avcodec_open2(context.get(), codec, nullptr) >= 0;
+  return OpenDecoder(m_input->context()->streams[info.fileIndex]) != nullptr;
 }
 
 std::vector<MediaType> SourceFilter::offers(size_t stream) const {
