@@ -95,8 +95,6 @@ namespace {
 constexpr long kBitmapHeaderSize = static_cast<long>(sizeof(BitmapInfoHeader));
 static_assert(sizeof(BitmapInfoHeader) == 40, "the bitmap header is 40 bytes");
 
-long BitmapRowBytes(long width) { return (width * 3 + 3) & ~3L; }
-
 // Decodes the picture of `stream` shown at `target` (stream time base): the
 // last one that starts at or before it, or the first when none does. The input
 // may have stood open for any time since it was opened; its stall limit counts
@@ -145,9 +143,7 @@ HRESULT AvMediaDet::GetBitmapBits(double seconds, long* bufferSize, char* buffer
   if (!bufferSize) return E_POINTER;
   const StreamInfo* info = current();
   if (!info || !info->video || !info->decodable) return E_FAIL;
-  // Far beyond any picture a still could need; keeps the size arithmetic in range.
-  constexpr long kMaxSide = 16384;
-  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return E_INVALIDARG;
+  if (width <= 0 || height <= 0 || width > kMaxBitmapSide || height > kMaxBitmapSide) return E_INVALIDARG;
   const long rowBytes = BitmapRowBytes(width);
   const long needed = kBitmapHeaderSize + rowBytes * height;
   if (!buffer) {

@@ -123,6 +123,11 @@ struct BitmapInfoHeader {
   uint32_t biClrImportant = 0;
 };
 
+// Bytes of one row of a 24-bit bitmap: three a pixel, padded to four.
+inline long BitmapRowBytes(long width) { return (width * 3 + 3) & ~3L; }
+// The largest side a bitmap of ours may have; keeps its size arithmetic in range.
+constexpr long kMaxBitmapSide = 16384;
+
 struct VideoInfoHeader {
   Rect rcSource;
   Rect rcTarget;

@@ -79,12 +79,11 @@ HRESULT JpegWriter::WriteBitmap(const char* bitmap, long size, const std::string
   if (!bitmap || size < kHeaderSize) return E_INVALIDARG;
   BitmapInfoHeader header;
   std::memcpy(&header, bitmap, sizeof header);
-  constexpr int32_t kMaxSide = 16384;
   const int32_t height = header.biHeight < 0 ? -header.biHeight : header.biHeight;
-  if (header.biBitCount != 24 || header.biCompression != 0 || header.biWidth <= 0 || header.biWidth > kMaxSide ||
-      height <= 0 || height > kMaxSide)
+  if (header.biBitCount != 24 || header.biCompression != 0 || header.biWidth <= 0 || header.biWidth > kMaxBitmapSide ||
+      height <= 0 || height > kMaxBitmapSide)
     return E_INVALIDARG;
-  const long rowBytes = (static_cast<long>(header.biWidth) * 3 + 3) & ~3L;
+  const long rowBytes = BitmapRowBytes(header.biWidth);
   if (size - kHeaderSize < rowBytes * height) return E_INVALIDARG;
 
   const auto* rows = reinterpret_cast<const uint8_t*>(bitmap) + kHeaderSize;

@@ -19,7 +19,8 @@
 namespace {
 
 // A capture format block shorter than a whole VideoInfo header states no rate.
-constexpr size_t kMinVideoInfoBytes = 88;
+constexpr size_t kMinVideoInfoBytes = sizeof(dsl::VideoInfoHeader);
+static_assert(kMinVideoInfoBytes == 88, "a VideoInfo header is 88 bytes");
 
 }  // namespace
 
