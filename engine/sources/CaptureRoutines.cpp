@@ -1,5 +1,7 @@
 #include "engine/sources/CaptureRoutines.h"
 
+#include <algorithm>
+
 #include "platform/CaptureDeviceBackend.h"
 #include "platform/CaptureFilter.h"
 #include "platform/CaptureGraphBuilder.h"
@@ -9,11 +11,19 @@
 
 namespace {
 
+// The category's devices as the user sees them listed: a device without a name
+// cannot be chosen, so it has no place in the numbering either.
 std::vector<dsl::CaptureDevice> devicesOf(const dsl::Guid& category) {
   using Kind = dsl::CaptureDeviceBackend::Kind;
-  if (category == dsl::CLSID_VideoInputDeviceCategory) return dsl::CaptureDeviceBackend::Current()->list(Kind::Video);
-  if (category == dsl::CLSID_AudioInputDeviceCategory) return dsl::CaptureDeviceBackend::Current()->list(Kind::Audio);
-  return {};
+  std::vector<dsl::CaptureDevice> devices;
+  if (category == dsl::CLSID_VideoInputDeviceCategory)
+    devices = dsl::CaptureDeviceBackend::Current()->list(Kind::Video);
+  if (category == dsl::CLSID_AudioInputDeviceCategory)
+    devices = dsl::CaptureDeviceBackend::Current()->list(Kind::Audio);
+  devices.erase(std::remove_if(devices.begin(), devices.end(),
+                               [](const dsl::CaptureDevice& device) { return device.name.empty(); }),
+                devices.end());
+  return devices;
 }
 
 // The interface a capture output offers, interleaved first, then video.
@@ -41,8 +51,7 @@ std::unique_ptr<dsl::CaptureFilter> findCaptureDevice(const dsl::Guid& category,
 void enumerateDevices(const dsl::Guid& category, std::vector<std::string>* list) {
   if (!list) return;
   list->clear();
-  for (const dsl::CaptureDevice& device : devicesOf(category))
-    if (!device.name.empty()) list->push_back(device.name);
+  for (const dsl::CaptureDevice& device : devicesOf(category)) list->push_back(device.name);
 }
 
 // No filter here has property pages: nothing asks for them.

@@ -7,6 +7,9 @@
 #include <memory>
 
 #include "engine/aeEngineFactory.h"
+#include "engine/sources/CaptureRoutines.h"
+#include "platform/CaptureFilter.h"
+#include "platform/CaptureTypes.h"
 #include "tests/support/ScopedCaptureDevices.h"
 
 namespace {
@@ -58,4 +61,20 @@ TEST(aeDirectShowCaptureSourceEnumeratorTest, PrintsOneLinePerDeviceWithoutAuto)
   list.printAudioDevices();
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "DEVICE FOUND : Front Camera\nDEVICE FOUND : Back Camera\nDEVICE FOUND : Headset\n");
+}
+
+// A device without a name is not listed, so it must not take a place in the
+// numbering the user chooses by either: the second camera, listed first, is the
+// one bound as the first.
+TEST(aeDirectShowCaptureSourceEnumeratorTest, ANamelessDeviceTakesNoPlaceInTheListOrInTheBinding) {
+  ScopedCaptureDevices devices;
+  devices.addCamera("", 64, 48, "25");
+  devices.addCamera("Back Camera", 64, 48, "25");
+  aeDirectShowCaptureSourceEnumerator list(nullptr);
+  EXPECT_EQ(list.videoDeviceCount(), 2);
+  EXPECT_EQ(list.videoDeviceName(1), "Back Camera");
+  const std::unique_ptr<dsl::CaptureFilter> bound = findCaptureDevice(dsl::CLSID_VideoInputDeviceCategory, 1);
+  ASSERT_NE(bound, nullptr);
+  EXPECT_EQ(bound->device().name, "Back Camera");
+  EXPECT_EQ(findCaptureDevice(dsl::CLSID_VideoInputDeviceCategory, 2), nullptr);
 }
