@@ -177,7 +177,11 @@ class mainFrame::BatchWindow : public BatchRunView {
     m_frame.bindJobControls(m_frame.jobSettings());
     return m_frame.validateJob(&m_frame) && m_frame.checkStreamProfiles();
   }
-  bool encodeShownJob(bool validate) override { return m_frame.encodeShownJob(true, !validate).has_value(); }
+  bool encodeShownJob(bool validate) override {
+    // A run whose worker could not start has said so; every later row would say it again.
+    const std::optional<RunOutcome> outcome = m_frame.encodeShownJob(true, !validate);
+    return outcome && *outcome != RunOutcome::kNotStarted;
+  }
   void setJobCancel(bool cancel) override { m_frame.setCancelRequested(cancel); }
   bool isJobCancelled() const override { return m_frame.isCancelRequested(); }
   void setBatchSeconds(int seconds) override { m_frame.setBatchSeconds(seconds); }

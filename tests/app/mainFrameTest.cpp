@@ -1741,6 +1741,23 @@ TEST_F(mainFrameTest, CancelDuringABatchEndsItsRowAndEncodesNoFurtherRow) {
   EXPECT_FALSE(Find<wxCheckBox>(mainFrame::kIdBatchEncodingFlag)->IsChecked());
 }
 
+TEST_F(mainFrameTest, ARowWhoseRunCannotStartStopsTheBatchWithOneMessage) {
+  TestTempDir out;
+  BatchProbe batch(frame(), m_test.prompts);
+  Find<wxCheckBox>(mainFrame::kIdGenerateHtml)->SetValue(false);
+  batch.Fill(out.file("x.fwf"), {TestMedia::path("t.avi"), TestMedia::path("t50.mp4")});
+  frame()->setThreadCreation([](wxThread&) { return false; });
+
+  batch.ExpectStart(false);
+  m_test.prompts.Expect(Kind::kError, kTitle, "Can't create thread!");
+  batch.Press(mainFrame::kIdEncodeBatchButton);
+  m_test.prompts.VerifyAllShown();
+  EXPECT_FALSE(FileExists(out.file("t.fwf")));
+  EXPECT_FALSE(FileExists(out.file("t50.fwf")));
+  EXPECT_FALSE(frame()->batch().batchRunning());
+  EXPECT_EQ(batch.Label(mainFrame::kIdEncodeBatchButton), "Encode Batch");
+}
+
 TEST_F(mainFrameTest, ARowThatFailsItsCheckStopsTheBatchBeforeItIsEncoded) {
   TestTempDir out;
   BatchProbe batch(frame(), m_test.prompts);
