@@ -1924,16 +1924,6 @@ double LitShare(const wxImage& picture) {
   return all ? static_cast<double>(lit) / static_cast<double>(all) : 0.0;
 }
 
-// Lets the window's events through until `done` holds or `seconds` passed.
-bool WaitUntil(const std::function<bool()>& done, int seconds) {
-  wxStopWatch watch;
-  while (!done() && watch.Time() < seconds * 1000) {
-    wxYield();
-    wxMilliSleep(20);
-  }
-  return done();
-}
-
 TEST_F(mainFrameTest, ThePreviewShowsTheSourceAndSetTakesTheMomentTheSliderMovedTo) {
   ASSERT_TRUE(MediaPreview::BackendAvailable()) << "GStreamer with its plug-ins (scripts/install-deps.sh)";
   TestTempDir dir;
@@ -1950,8 +1940,8 @@ TEST_F(mainFrameTest, ThePreviewShowsTheSourceAndSetTakesTheMomentTheSliderMoved
   ASSERT_TRUE(frame()->GetMenuBar()->IsChecked(mainFrame::kIdVideoSourcePreview)) << "the preview is on from the start";
 
   Find<wxTextCtrl>(mainFrame::kIdInput)->SetValue(dir.file("clip.mp4"));
-  ASSERT_TRUE(WaitUntil([&] { return preview.positionSlider()->GetMax() > 7000; }, 20)) << "the length is known";
-  ASSERT_TRUE(WaitUntil([&] { return preview.control()->GetState() != wxMEDIASTATE_PLAYING; }, 20))
+  ASSERT_TRUE(YieldUntil([&] { return preview.positionSlider()->GetMax() > 7000; }, 20)) << "the length is known";
+  ASSERT_TRUE(YieldUntil([&] { return preview.control()->GetState() != wxMEDIASTATE_PLAYING; }, 20))
       << "a loaded source stands still";
   wxMilliSleep(300);
   wxImage picture;
@@ -1963,7 +1953,7 @@ TEST_F(mainFrameTest, ThePreviewShowsTheSourceAndSetTakesTheMomentTheSliderMoved
   wxSlider* slider = preview.positionSlider();
   slider->SetValue(5200);
   SendFrom(slider, wxEVT_SLIDER, 5200);
-  EXPECT_TRUE(WaitUntil([&] { return std::abs(preview.control()->Tell() - 5200) < 100; }, 10))
+  EXPECT_TRUE(YieldUntil([&] { return std::abs(preview.control()->Tell() - 5200) < 100; }, 10))
       << "the player moved there: " << preview.control()->Tell();
   wxMilliSleep(300);
   wxImage moved;
@@ -1978,7 +1968,7 @@ TEST_F(mainFrameTest, ThePreviewShowsTheSourceAndSetTakesTheMomentTheSliderMoved
 
   // Play runs on from there; pause keeps the moment it reached.
   PressButton(*frame(), preview.playButton()->GetId());
-  EXPECT_TRUE(WaitUntil([&] { return preview.positionMs() > 6200; }, 10)) << preview.positionMs();
+  EXPECT_TRUE(YieldUntil([&] { return preview.positionMs() > 6200; }, 10)) << preview.positionMs();
   EXPECT_EQ(preview.playButton()->GetLabel(), "Pause");
   PressButton(*frame(), preview.playButton()->GetId());
   EXPECT_EQ(preview.playButton()->GetLabel(), "Play");
