@@ -1136,8 +1136,7 @@ class EncodingProbe {
 // Encoding runs with the home folder as the temporary-files directory.
 std::vector<std::string> TemporaryFilesIn(const std::string& folder) {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    const std::string name = entry.path().filename();
+  for (const std::string& name : DirectoryEntries(folder)) {
     if (name.rfind("fwtmp-", 0) == 0) names.push_back(name);
   }
   return names;
