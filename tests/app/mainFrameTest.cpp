@@ -11,6 +11,7 @@
 #include "security/SecretPhrase.h"
 #include "tests/app/ExpectedHtmlPage.h"
 #include "tests/app/GuiTestSupport.h"
+#include "tests/app/LibxmlFind.h"
 #include "tests/support/DamagedXml.h"
 #include "tests/support/FfmpegTools.h"
 #include "tests/support/HFrameProfiles.h"
@@ -1405,8 +1406,9 @@ std::vector<std::string> BatchInputsWithLibxml(const std::string& path) {
     EXPECT_STREQ(reinterpret_cast<const char*>(row->name), "video_setting");
     for (xmlNode* video = row->children; video != nullptr; video = video->next) {
       if (video->type != XML_ELEMENT_NODE || xmlStrcmp(video->name, BAD_CAST "VIDEO") != 0) continue;
-      xmlChar* text = xmlNodeGetContent(video->children->next);  // the first element after the indent
-      inputs.push_back(reinterpret_cast<const char*>(text));
+      xmlNode* input = FindLibxmlElement(video, "input");
+      xmlChar* text = input ? xmlNodeGetContent(input) : nullptr;
+      inputs.push_back(text ? reinterpret_cast<const char*>(text) : "<none>");
       xmlFree(text);
     }
   }
