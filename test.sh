@@ -16,13 +16,16 @@ scripts/check-format.sh
 
 jobs=$(nproc)
 cmake -S . -B build/tsan -DFW_SANITIZE=thread -DCMAKE_BUILD_TYPE=Debug -DFW_WERROR=ON >/dev/null
-cmake --build build/tsan -j"$jobs"
+# Only the suites run here: the window test binaries and the program itself are built
+# under AddressSanitizer below.
+cmake --build build/tsan -j"$jobs" --target engine_tests xml_tests platform_tests security_tests app_core_tests
 ctest --test-dir build/tsan -j"$jobs" --output-on-failure --label-exclude gui
 
 cmake -S . -B build/plain -DCMAKE_BUILD_TYPE=Debug -DFW_WERROR=ON >/dev/null
 cmake --build build/plain -j"$jobs" --target xml_tests
 ctest --test-dir build/plain -L valgrind --output-on-failure
 
-cmake -S . -B build/asan -DFW_SANITIZE=address -DCMAKE_BUILD_TYPE=Debug -DFW_WERROR=ON >/dev/null
+# The benchmarks are built here too (not run), so a change that breaks them fails here.
+cmake -S . -B build/asan -DFW_SANITIZE=address -DCMAKE_BUILD_TYPE=Debug -DFW_WERROR=ON -DFW_BUILD_BENCH=ON >/dev/null
 cmake --build build/asan -j"$jobs"
 ctest --test-dir build/asan -j"$jobs" --output-on-failure

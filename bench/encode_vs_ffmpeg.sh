@@ -57,10 +57,10 @@ if [ "$mode" = nine ]; then
         Medium:480x360:25:600:96 Large:512x384:25:700:96 Big:560x420:30:800:128 Huge:608x456:30:900:128
         Full:640x480:30:1000:128)
   make_source "$seconds" "$work/source.mp4"
+  trap 'jobs -p | xargs -r kill; rm -rf "$work"' EXIT
   for ((i = 0; i < ${BUSY:-0}; i++)); do
     (while :; do :; done) &
   done
-  trap 'jobs -p | xargs -r kill; rm -rf "$work"' EXIT
   printf "%-24s %10s %10s %10s\n" "$seconds s source${BUSY:+, $BUSY busy loops}" "wall s" "cpu s" "peak MiB"
   : >"$work/nine"
   : >"$work/one"

@@ -1,6 +1,7 @@
 #include "app/core/BatchSettingsFile.h"
 
 #include "app/core/VideoSettingsFile.h"
+#include "tests/app/LibxmlFind.h"
 #include "tests/app/PrintWxString.h"
 #include "tests/support/TestFiles.h"
 #include "xml/XmlTreeNode.h"
@@ -45,22 +46,13 @@ ParsedBatch ParseWithLibxml(const std::string& path) {
     ADD_FAILURE() << "libxml2 cannot parse " << path;
     return parsed;
   }
-  struct Find {
-    static xmlNode* Input(xmlNode* node) {
-      for (xmlNode* c = node->children; c != nullptr; c = c->next) {
-        if (c->type != XML_ELEMENT_NODE) continue;
-        if (xmlStrcmp(c->name, BAD_CAST "input") == 0) return c;
-        if (xmlNode* found = Input(c)) return found;
-      }
-      return nullptr;
-    }
-  };
   xmlNode* root = xmlDocGetRootElement(doc);
   parsed.root = reinterpret_cast<const char*>(root->name);
   for (xmlNode* row = root->children; row != nullptr; row = row->next) {
     if (row->type != XML_ELEMENT_NODE) continue;
     parsed.rows.push_back(reinterpret_cast<const char*>(row->name));
-    xmlChar* text = Find::Input(row) ? xmlNodeGetContent(Find::Input(row)) : nullptr;
+    xmlNode* input = FindLibxmlElement(row, "input");
+    xmlChar* text = input ? xmlNodeGetContent(input) : nullptr;
     parsed.inputs.push_back(text ? reinterpret_cast<const char*>(text) : "<none>");
     xmlFree(text);
   }

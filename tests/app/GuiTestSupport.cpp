@@ -77,13 +77,8 @@ void WriteStandInUpdater(const std::string& folder) {
 
 std::vector<std::string> WaitForStandInUpdater(const std::string& folder) {
   const std::string record = folder + "/updater-ran.txt";
-  wxStopWatch watch;
-  while (!FileExists(record) && watch.Time() < 30000) {
-    wxYield();
-    wxMilliSleep(20);
-  }
   std::vector<std::string> lines;
-  if (!FileExists(record)) return lines;
+  if (!YieldUntil([&] { return FileExists(record); }, 30)) return lines;
   const std::string text = ReadFileText(record);
   size_t start = 0;
   for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
@@ -105,12 +100,14 @@ void FlushPendingDeletions() {
   wxTheApp->ProcessIdle();
 }
 
-void YieldUntil(const std::function<bool()>& done) {
+bool YieldUntil(const std::function<bool()>& done, double seconds) {
   wxStopWatch watch;
-  while (!done() && watch.Time() < 2000) {
+  while (!done()) {
+    if (watch.Time() >= seconds * 1000) return false;
     wxYield();
     wxMilliSleep(10);
   }
+  return true;
 }
 
 std::string SaveScreenshot(wxWindow* window, const std::string& name) {

@@ -106,8 +106,9 @@ void PressButton(wxWindow& window, int id);
 // Lets the pending deletions of destroyed windows happen, as the event loop would.
 void FlushPendingDeletions();
 
-// Lets the display catch up: yields until `done` holds or about two seconds passed.
-void YieldUntil(const std::function<bool()>& done);
+// Lets the display catch up: yields until `done` holds or `seconds` passed; whether it
+// held.
+bool YieldUntil(const std::function<bool()>& done, double seconds = 2.0);
 
 // Writes what the window shows on the screen as a PNG into the folder named by
 // FW_SCREENSHOT_DIR (the build folder's "screenshots"); returns the file path, empty when

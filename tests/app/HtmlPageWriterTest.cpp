@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -153,18 +152,6 @@ TEST_F(HtmlPageWriterTest, WithoutThePlayersFilesThePageIsWrittenAndTheMissingFi
                                 ":\nframewell.jar: the program's data folder is not known");
 }
 
-namespace {
-
-// The names in `folder`, to see that nothing half-written stays behind.
-std::vector<std::string> NamesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-}  // namespace
-
 TEST_F(HtmlPageWriterTest, APageOrCopyThatCannotBeWrittenIsReportedAndLeavesTheOlderFilesAsTheyWere) {
   // The media file's "folder" is a regular file: nothing can be written in it.
   WriteFileText(m_dir.file("blocked"), "a file, not a folder");
@@ -194,7 +181,7 @@ TEST_F(HtmlPageWriterTest, APageOrCopyThatCannotBeWrittenIsReportedAndLeavesTheO
   EXPECT_EQ(result.problem, "The player's files were not copied beside the HTML page " + m_dir.file("site/clip.htm") +
                                 ":\nframewell.jar: it could not be read from the program's data folder");
   EXPECT_EQ(ReadFileText(m_dir.file("site/framewell.jar")), "an older archive");
-  EXPECT_EQ(NamesIn(m_dir.file("site")), (std::vector<std::string>{"clip.htm", "framewell.jar"}));
+  EXPECT_EQ(DirectoryEntries(m_dir.file("site")), (std::vector<std::string>{"clip.htm", "framewell.jar"}));
 }
 
 TEST_F(HtmlPageWriterTest, AMediaFileInTheDataFolderItselfLeavesThePlayersFilesWhole) {

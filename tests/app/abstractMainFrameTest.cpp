@@ -153,11 +153,7 @@ class abstractMainFrameTest : public ::testing::Test {
     return decoded;
   }
   // What the run left in the temporary-files directory.
-  std::vector<std::string> TemporaryFiles() {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(m_dir.file("tmp"))) names.push_back(entry.path().filename());
-    return names;
-  }
+  std::vector<std::string> TemporaryFiles() { return DirectoryEntries(m_dir.file("tmp")); }
   void ExpectJobReleased() {
     EXPECT_EQ(m_controller.getOutput(), nullptr);
     EXPECT_EQ(m_controller.getSource(), nullptr);

@@ -11,6 +11,7 @@
 #include "security/SecretPhrase.h"
 #include "tests/app/ExpectedHtmlPage.h"
 #include "tests/app/GuiTestSupport.h"
+#include "tests/app/LibxmlFind.h"
 #include "tests/support/DamagedXml.h"
 #include "tests/support/FfmpegTools.h"
 #include "tests/support/HFrameProfiles.h"
@@ -1136,8 +1137,7 @@ class EncodingProbe {
 // Encoding runs with the home folder as the temporary-files directory.
 std::vector<std::string> TemporaryFilesIn(const std::string& folder) {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    const std::string name = entry.path().filename();
+  for (const std::string& name : DirectoryEntries(folder)) {
     if (name.rfind("fwtmp-", 0) == 0) names.push_back(name);
   }
   return names;
@@ -1406,8 +1406,9 @@ std::vector<std::string> BatchInputsWithLibxml(const std::string& path) {
     EXPECT_STREQ(reinterpret_cast<const char*>(row->name), "video_setting");
     for (xmlNode* video = row->children; video != nullptr; video = video->next) {
       if (video->type != XML_ELEMENT_NODE || xmlStrcmp(video->name, BAD_CAST "VIDEO") != 0) continue;
-      xmlChar* text = xmlNodeGetContent(video->children->next);  // the first element after the indent
-      inputs.push_back(reinterpret_cast<const char*>(text));
+      xmlNode* input = FindLibxmlElement(video, "input");
+      xmlChar* text = input ? xmlNodeGetContent(input) : nullptr;
+      inputs.push_back(text ? reinterpret_cast<const char*>(text) : "<none>");
       xmlFree(text);
     }
   }
@@ -1941,16 +1942,6 @@ double LitShare(const wxImage& picture) {
   return all ? static_cast<double>(lit) / static_cast<double>(all) : 0.0;
 }
 
-// Lets the window's events through until `done` holds or `seconds` passed.
-bool WaitUntil(const std::function<bool()>& done, int seconds) {
-  wxStopWatch watch;
-  while (!done() && watch.Time() < seconds * 1000) {
-    wxYield();
-    wxMilliSleep(20);
-  }
-  return done();
-}
-
 TEST_F(mainFrameTest, ThePreviewShowsTheSourceAndSetTakesTheMomentTheSliderMovedTo) {
   ASSERT_TRUE(MediaPreview::BackendAvailable()) << "GStreamer with its plug-ins (scripts/install-deps.sh)";
   TestTempDir dir;
@@ -1967,8 +1958,8 @@ TEST_F(mainFrameTest, ThePreviewShowsTheSourceAndSetTakesTheMomentTheSliderMoved
   ASSERT_TRUE(frame()->GetMenuBar()->IsChecked(mainFrame::kIdVideoSourcePreview)) << "the preview is on from the start";
 
   Find<wxTextCtrl>(mainFrame::kIdInput)->SetValue(dir.file("clip.mp4"));
-  ASSERT_TRUE(WaitUntil([&] { return preview.positionSlider()->GetMax() > 7000; }, 20)) << "the length is known";
-  ASSERT_TRUE(WaitUntil([&] { return preview.control()->GetState() != wxMEDIASTATE_PLAYING; }, 20))
+  ASSERT_TRUE(YieldUntil([&] { return preview.positionSlider()->GetMax() > 7000; }, 20)) << "the length is known";
+  ASSERT_TRUE(YieldUntil([&] { return preview.control()->GetState() != wxMEDIASTATE_PLAYING; }, 20))
       << "a loaded source stands still";
   wxMilliSleep(300);
   wxImage picture;
@@ -1980,7 +1971,7 @@ TEST_F(mainFrameTest, ThePreviewShowsTheSourceAndSetTakesTheMomentTheSliderMoved
   wxSlider* slider = preview.positionSlider();
   slider->SetValue(5200);
   SendFrom(slider, wxEVT_SLIDER, 5200);
-  EXPECT_TRUE(WaitUntil([&] { return std::abs(preview.control()->Tell() - 5200) < 100; }, 10))
+  EXPECT_TRUE(YieldUntil([&] { return std::abs(preview.control()->Tell() - 5200) < 100; }, 10))
       << "the player moved there: " << preview.control()->Tell();
   wxMilliSleep(300);
   wxImage moved;
@@ -1995,7 +1986,7 @@ TEST_F(mainFrameTest, ThePreviewShowsTheSourceAndSetTakesTheMomentTheSliderMoved
 
   // Play runs on from there; pause keeps the moment it reached.
   PressButton(*frame(), preview.playButton()->GetId());
-  EXPECT_TRUE(WaitUntil([&] { return preview.positionMs() > 6200; }, 10)) << preview.positionMs();
+  EXPECT_TRUE(YieldUntil([&] { return preview.positionMs() > 6200; }, 10)) << preview.positionMs();
   EXPECT_EQ(preview.playButton()->GetLabel(), "Pause");
   PressButton(*frame(), preview.playButton()->GetId());
   EXPECT_EQ(preview.playButton()->GetLabel(), "Play");

@@ -20,6 +20,7 @@
 #include "engine/sources/aeAVFileSource.h"
 #include "platform/CaptureDeviceBackend.h"
 #include "platform/VirtualCaptureDeviceBackend.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/FfmpegTools.h"
 #include "tests/support/HFrameProfiles.h"
 #include "tests/support/HFrameTestReader.h"
@@ -58,16 +59,6 @@ EncodeJobProfile Profile(const std::string& name, int width, int height, double 
 
 // How far into the source the job read before it ended.
 double SecondsRead(EncodeJob& job) { return job.source()->currentPosition() / 1e7; }
-
-// Waits until `ready` holds, a little at a time, for at most the job limit.
-bool WaitUntil(const std::function<bool()>& ready) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kJobLimitMs);
-  while (!ready()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -171,7 +162,7 @@ TEST_F(EncodeJobTest, AFailureDuringTheRunStopsTheWholeJobWithItsCause) {
        "cannot be encoded"},
       {"the source is cut short while it is read", nullptr,
        [&](EncodeJob& job) {
-         ASSERT_TRUE(WaitUntil([&] { return job.progressPercent() >= 2 || job.hasEnded(); }));
+         ASSERT_TRUE(Eventually([&] { return job.progressPercent() >= 2 || job.hasEnded(); }, kJobLimitMs / 1000.0));
          std::filesystem::resize_file(input, std::filesystem::file_size(input) / 3);
        },
        "input.avi"},

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <map>
 #include <set>
-#include <thread>
 
 #include "engine/aeEngineFactory.h"
 #include "engine/container/HFrameOutput.h"
@@ -14,6 +13,7 @@
 #include "engine/encoders/AudioEncoderSettings.h"
 #include "engine/encoders/VideoEncoderSettings.h"
 #include "tests/engine/SyntheticAVSource.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/FfmpegTools.h"
 #include "tests/support/HFrameProfiles.h"
 #include "tests/support/HFrameTestReader.h"
@@ -229,7 +229,7 @@ TEST_F(NorvaleAvEncoderTest, CancelledJobEndsAndCleansUpWhileTheSourceStillDeliv
   SyntheticAVSource source(shape);
   std::unique_ptr<NorvaleAvEncoder> encoder = WebProfile();
   std::unique_ptr<HFrameOutput> output = StartJob(source, *encoder, "cancel.fwf");
-  while (source.videoFramesDelivered() < 20) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(Eventually([&] { return source.videoFramesDelivered() >= 20; }, kJobLimitMs / 1000.0));
   // The order of a cancel: the source stops, the output is told.
   source.stop();
   output->setCancelled(true);

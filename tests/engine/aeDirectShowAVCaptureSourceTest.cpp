@@ -276,7 +276,7 @@ TEST_F(aeDirectShowAVCaptureSourceTest, ThePreviewShowsTheCameraUntilTheCaptureT
     EXPECT_TRUE(s->isCapturing());
     EXPECT_TRUE(window.windowExists());
     EXPECT_TRUE(Eventually([&] { return window.picturesDrawn() > 3; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(Eventually([&] { return video.record().samples > 3; }));
     s->stop();
     video.finish();
     EXPECT_GT(video.record().samples, 3) << "the encoders had the capture";

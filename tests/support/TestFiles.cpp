@@ -20,9 +20,11 @@ TestTempDir::~TestTempDir() {
   fs::remove_all(m_path, ignored);
 }
 
-std::vector<std::string> TestTempDir::entries() const {
+std::vector<std::string> TestTempDir::entries() const { return DirectoryEntries(m_path); }
+
+std::vector<std::string> DirectoryEntries(const std::string& path) {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(m_path)) names.push_back(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(path)) names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }

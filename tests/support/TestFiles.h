@@ -22,6 +22,9 @@ class TestTempDir {
   std::string m_path;
 };
 
+// Names of the entries in the directory `path`, sorted.
+std::vector<std::string> DirectoryEntries(const std::string& path);
+
 std::vector<std::uint8_t> ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
 // The same, with the bytes held in a string.
