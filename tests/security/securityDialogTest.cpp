@@ -516,6 +516,17 @@ TEST_F(securityDialogTest, LoadingAFileThatIsNotAWholeProjectChangesNothing) {
   Press(securityDialog::kIdLoadXml);
   m_prompts.VerifyAllShown();
 
+  WriteFileText(m_files.file("twice.xml"),
+                "<security><SECTION_CODEBASE><codebase>other</codebase></SECTION_CODEBASE>"
+                "<license_expire_date>05/03/2010</license_expire_date>"
+                "<license_expire_date>06/03/2010</license_expire_date></security>");
+  ExpectChooser("Load XML file as...", Path("twice.xml"));
+  m_prompts.Expect(Kind::kPlain, "Message",
+                   "The file gives license_expire_date twice, as \"05/03/2010\" and as \"06/03/2010\": keep one "
+                   "and load it again.");
+  Press(securityDialog::kIdLoadXml);
+  m_prompts.VerifyAllShown();
+
   WriteFileText(m_files.file("broken.xml"), "%s%n is no XML");
   const wxString messages = SecurityProjectFile::load(Path("broken.xml")).parserMessages;
   ASSERT_FALSE(messages.empty());
