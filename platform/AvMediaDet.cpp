@@ -19,6 +19,7 @@ HRESULT AvMediaDet::put_Filename(const std::string& path) {
   m_current = 0;
   m_input = std::make_unique<AvInput>();
   HRESULT hr = m_input->open(path);
+  m_openProblem = m_input->problem();
   if (Failed(hr)) m_input.reset();
   return hr;
 }

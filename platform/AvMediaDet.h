@@ -16,6 +16,7 @@ class AvMediaDet : public MediaDet {
   ~AvMediaDet() override;
 
   HRESULT put_Filename(const std::string& path) override;
+  std::string openProblem() const override { return m_openProblem; }
   HRESULT get_OutputStreams(long* count) override;
   HRESULT put_CurrentStream(long index) override;
   HRESULT get_StreamType(Guid* majorType) override;
@@ -30,6 +31,7 @@ class AvMediaDet : public MediaDet {
   const StreamInfo* current() const;
 
   std::unique_ptr<AvInput> m_input;
+  std::string m_openProblem;
   long m_current = 0;
 };
 

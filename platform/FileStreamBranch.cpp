@@ -175,9 +175,7 @@ void FileStreamBranch::checkEndOfFile(AVFormatContext* format, int readResult) {
 }
 
 void FileStreamBranch::failWith(const char* what, int error) {
-  char text[AV_ERROR_MAX_STRING_SIZE] = {};
-  av_strerror(error, text, sizeof text);
-  fail(std::string(what) + " (" + text + ")");
+  fail(std::string(what) + " (" + AvErrorText(error) + ")");
 }
 
 bool FileStreamBranch::overshot(REFERENCE_TIME at, REFERENCE_TIME tolerance) {
