@@ -160,6 +160,7 @@ class mainFrame::BatchWindow : public BatchRunView {
   void setBatchProgress(const wxString& text) override { m_frame.m_batchProgressText->SetLabel(text); }
   void enableBatchMenu(bool enabled) override { m_frame.GetMenuBar()->EnableTop(kMenuEncodeBatch, enabled); }
   void enableMenusForShownPage() override { m_frame.enableMenusForPage(m_frame.m_notebook->GetSelection() == 0); }
+  void setBatchRunning(bool running) override { m_frame.holdForBatch(running); }
   void clearBatchSelection() override { m_frame.m_batchGrid->ClearSelection(); }
   void showBatchRow(int row) override {
     m_frame.selectBatchRow(row);
@@ -428,8 +429,10 @@ bool mainFrame::isEncodingRunning() const { return m_encodingFlag && m_encodingF
 // ---- Handlers built here ------------------------------------------------------------
 
 void mainFrame::OnClose(wxCloseEvent& event) {
-  if (isEncodingRunning()) {
-    // The window and the encoding stay; a close that cannot be refused is ignored.
+  // A batch runs on this window for its whole length, also between its rows and during
+  // its check, when no encoding runs: it is refused as an encoding is. The window and
+  // the run stay; a close that cannot be refused is ignored.
+  if (isBatchBusy()) {
     if (event.CanVeto()) event.Veto();
     return;
   }
@@ -438,6 +441,9 @@ void mainFrame::OnClose(wxCloseEvent& event) {
 }
 
 void mainFrame::OnExit(wxCommandEvent& /*event*/) {
+  // Disabled while a run is on; a command that arrives all the same is refused as the
+  // close request is.
+  if (isBatchBusy()) return;
   unregisterFilterModule();
   Destroy();
 }
@@ -545,6 +551,9 @@ void mainFrame::startEncoding() {
     }
     return;
   }
+  // The batch owns the page between its rows and during its check: no other encoding
+  // starts inside its pauses.
+  if (isBatchRunning()) return;
   if (!m_services.prompts.AskYesNo(_("Start encoding ?"), wxGetTranslation(title), false, this)) return;
 
   setCancelRequested(false);
@@ -616,6 +625,8 @@ void mainFrame::setIdleState() {
   const int page = m_notebook->GetSelection();
   if (page == 0) menuBar->EnableTop(kMenuEncodeBatch, true);
   if (page == 1) menuBar->EnableTop(kMenuEncode, true);
+  // Between the rows of a batch the batch still holds the window.
+  if (isBatchRunning()) holdForBatch(true);
 }
 
 void mainFrame::probeInputFile() {
@@ -682,7 +693,8 @@ void mainFrame::OnInputChanged(wxCommandEvent& /*event*/) {
     probeInputFile();
     if (isAudioOnlySelected()) applyAudioOnlyState();
   }
-  if (m_batch.batchMode()) updateBatchRowPath();
+  // The rows of a running batch stay as they are; the batch itself shows each row here.
+  if (m_batch.batchMode() && !isBatchRunning()) updateBatchRowPath();
   setModified(true);
 }
 
@@ -937,7 +949,16 @@ void mainFrame::selectBatchRow(int row) {
   m_batch.setSelectedRow(row);
 }
 
-bool mainFrame::isBatchBusy() const { return m_batch.batchRunning() || m_batch.checkRunning() || isEncodingRunning(); }
+bool mainFrame::isBatchRunning() const { return m_batch.batchRunning() || m_batch.checkRunning(); }
+
+bool mainFrame::isBatchBusy() const { return isBatchRunning() || isEncodingRunning(); }
+
+void mainFrame::holdForBatch(bool held) {
+  wxMenuBar* menuBar = GetMenuBar();
+  menuBar->EnableTop(kMenuFile, !held);
+  for (int id : {kIdExit, kIdCheckForUpdates, kIdMenuEncode}) menuBar->Enable(id, !held);
+  GetToolBar()->EnableTool(kIdToolCheckForUpdates, !held);
+}
 
 void mainFrame::addBatchVideo() {
   m_batchGrid->ClearSelection();
@@ -1231,6 +1252,8 @@ void mainFrame::OnCheckForUpdates(wxCommandEvent& /*event*/) { askUpdateCheck();
 void mainFrame::OnToolCheckForUpdates(wxCommandEvent& /*event*/) { askUpdateCheck(); }
 
 void mainFrame::askUpdateCheck() {
+  // Its Yes closes the window, which a run refuses: it is not asked then.
+  if (isBatchBusy()) return;
   AppLinks(m_services.prompts, m_services.config, m_services.paths.programDir()).askUpdateCheck([this] {
     Close(true);
   });

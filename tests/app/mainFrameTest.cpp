@@ -67,11 +67,15 @@ struct EventTableOf : mainFrame {
 };
 
 // A clock whose time moves only by the pauses taken: the pauses between the rows of a
-// batch cost no real time.
+// batch cost no real time. `onSleep` is told the time after every step of a pause.
 class SteppingClock : public RunClock {
  public:
   double nowSeconds() override { return m_now; }
-  void sleepMs(int milliseconds) override { m_now += milliseconds / 1000.0; }
+  void sleepMs(int milliseconds) override {
+    m_now += milliseconds / 1000.0;
+    if (onSleep) onSleep(m_now);
+  }
+  std::function<void(double)> onSleep;
 
  private:
   double m_now = 0;
@@ -2206,6 +2210,156 @@ TEST_F(mainFrameTest, ExitUnregistersAndDestroysWithoutAsking) {
   EXPECT_EQ(m_test.engine.unregistered, 1);
   FlushPendingDeletions();
   EXPECT_FALSE(m_frame);
+}
+
+// A batch's pauses and its per-file check let the window's events through (the batch
+// button must be able to cancel), so everything else the user can reach then must leave
+// the batch, its rows and its window alone.
+
+// A batch of two videos writing into `out`, each into a file of its own.
+void FillTwoVideos(BatchProbe& batch, const TestTempDir& out) {
+  std::filesystem::copy_file(TestMedia::path("t.mp4"), out.file("second.mp4"));
+  batch.Fill(out.file("x.fwf"), {TestMedia::path("t.avi"), out.file("second.mp4")});
+}
+
+void ExpectBothVideosEncoded(const TestTempDir& out) {
+  for (const char* name : {"t.fwf", "second.fwf"}) {
+    SCOPED_TRACE(name);
+    HFrameTestFile file;
+    EXPECT_EQ(DecodedSizes(out.file(name), &file, out.path()), (std::vector<std::pair<int, int>>{{320, 240}}));
+  }
+}
+
+// When, during a batch, the user asks to close the window, and how.
+struct CloseDuringBatch {
+  const char* name;
+  bool duringCheck;  // during the per-file check; otherwise in the pause between the two videos
+  bool exit;         // "File" > "Exit"; otherwise the close box
+};
+
+class mainFrameCloseDuringBatchTest : public mainFrameTest, public ::testing::WithParamInterface<CloseDuringBatch> {};
+
+TEST_P(mainFrameCloseDuringBatchTest, TheWindowStaysAndTheBatchEndsAsItWould) {
+  const CloseDuringBatch& when = GetParam();
+  TestTempDir out;
+  BatchProbe batch(frame(), m_test.prompts);
+  Find<wxCheckBox>(mainFrame::kIdGenerateHtml)->SetValue(false);
+  FillTwoVideos(batch, out);
+
+  // The request arrives as the user's does: handled inside one of the batch's event polls.
+  int requests = 0;
+  bool checking = false, encoding = true, exitEnabled = true, fileMenuEnabled = true;
+  wxString progress;
+  const auto request = [&] {
+    ++requests;
+    checking = frame()->batch().checkRunning();
+    encoding = frame()->isEncodingRunning();
+    progress = batch.Label(mainFrame::kIdBatchProgress);
+    exitEnabled = frame()->GetMenuBar()->IsEnabled(mainFrame::kIdExit);
+    fileMenuEnabled = frame()->GetMenuBar()->IsEnabledTop(mainFrame::kMenuFile);
+    if (when.exit) {
+      SendMenu(mainFrame::kIdExit);
+    } else {
+      EXPECT_FALSE(frame()->Close()) << "the close request is refused";
+    }
+  };
+  if (when.duringCheck) {
+    frame()->CallAfter(request);  // the check's first poll comes after its first row
+  } else {
+    // The second pause (the first ends at 2 s): the first video is done, the second not begun.
+    m_batchClock.onSleep = [&, queued = false](double now) mutable {
+      if (queued || now < 3.0) return;
+      queued = true;
+      frame()->CallAfter(request);
+    };
+  }
+  batch.ExpectStart(when.duringCheck);
+  m_test.prompts.ExpectStartingWith(Kind::kInfo, kTitle, "Batch encoding finished \n\nTotal time: ");
+  batch.Press(mainFrame::kIdEncodeBatchButton);
+  m_test.prompts.VerifyAllShown();
+  m_batchClock.onSleep = nullptr;
+
+  ASSERT_TRUE(m_frame) << "the window lives";
+  EXPECT_EQ(requests, 1);
+  EXPECT_EQ(checking, when.duringCheck);
+  EXPECT_FALSE(encoding) << "asked while no video was being encoded";
+  EXPECT_EQ(progress, when.duringCheck ? "Video 0 of 0" : "Video 1 of 2");
+  EXPECT_FALSE(exitEnabled) << "Exit stays disabled for the whole batch";
+  EXPECT_FALSE(fileMenuEnabled);
+  EXPECT_EQ(m_test.engine.unregistered, 0);
+  ExpectBothVideosEncoded(out);
+  EXPECT_FALSE(frame()->batch().batchRunning());
+
+  // Once the batch is over the window can be closed the same way again.
+  EXPECT_TRUE(frame()->GetMenuBar()->IsEnabled(mainFrame::kIdExit));
+  EXPECT_TRUE(frame()->GetMenuBar()->IsEnabledTop(mainFrame::kMenuFile));
+  if (when.exit) {
+    SendMenu(mainFrame::kIdExit);
+  } else {
+    EXPECT_TRUE(frame()->Close());
+  }
+  EXPECT_EQ(m_test.engine.unregistered, 1);
+  FlushPendingDeletions();
+  EXPECT_FALSE(m_frame);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, mainFrameCloseDuringBatchTest,
+                         ::testing::Values(CloseDuringBatch{"CloseBoxDuringTheCheck", true, false},
+                                           CloseDuringBatch{"ExitDuringTheCheck", true, true},
+                                           CloseDuringBatch{"CloseBoxBetweenTwoVideos", false, false},
+                                           CloseDuringBatch{"ExitBetweenTwoVideos", false, true}),
+                         [](const ::testing::TestParamInfo<CloseDuringBatch>& info) { return info.param.name; });
+
+TEST_F(mainFrameTest, InsideABatchsPauseNoCommandStartsAnotherEncodingOrChangesTheRows) {
+  TestTempDir out;
+  BatchProbe batch(frame(), m_test.prompts);
+  Find<wxCheckBox>(mainFrame::kIdGenerateHtml)->SetValue(false);
+  FillTwoVideos(batch, out);
+  const std::vector<wxString> rows = batch.Paths();
+
+  // In the pause between the two videos the user tries everything that would start an
+  // encoding or change a row. None asks anything: the strict prompts would fail the test.
+  bool tried = false;
+  m_batchClock.onSleep = [&](double now) {
+    if (tried || now < 3.0) return;
+    tried = true;
+    frame()->CallAfter([&] {
+      wxMenuBar* bar = frame()->GetMenuBar();
+      for (int id : {mainFrame::kIdExit, mainFrame::kIdMenuEncode, mainFrame::kIdCheckForUpdates}) {
+        EXPECT_FALSE(bar->IsEnabled(id)) << "menu item " << id;
+      }
+      EXPECT_FALSE(frame()->GetToolBar()->GetToolEnabled(mainFrame::kIdToolCheckForUpdates));
+      notebook()->SetSelection(1);
+      SendMenu(mainFrame::kIdEncodeTool);
+      SendMenu(mainFrame::kIdMenuEncode);
+      SendFrom(Find<wxButton>(mainFrame::kIdEncodeButton), wxEVT_BUTTON);
+      SendMenu(mainFrame::kIdCheckForUpdates);
+      Find<wxTextCtrl>(mainFrame::kIdInput)->SetValue(TestMedia::path("t.mov"));
+      notebook()->SetSelection(0);
+      SendMenu(mainFrame::kIdLoadBatchSettings);
+      batch.Press(mainFrame::kIdAddVideo);
+      batch.Press(mainFrame::kIdRemoveVideo);
+    });
+  };
+  batch.ExpectStart(false);
+  m_test.prompts.ExpectStartingWith(Kind::kInfo, kTitle, "Batch encoding finished \n\nTotal time: ");
+  batch.Press(mainFrame::kIdEncodeBatchButton);
+  m_test.prompts.VerifyAllShown();
+  m_batchClock.onSleep = nullptr;
+
+  EXPECT_TRUE(tried);
+  EXPECT_EQ(batch.Paths(), rows);
+  for (int row = 0; row < 2; ++row) EXPECT_EQ(frame()->batch().rowPath(row), rows[static_cast<size_t>(row)]);
+  std::vector<std::string> written = DirectoryEntries(out.path());
+  std::sort(written.begin(), written.end());
+  EXPECT_EQ(written, (std::vector<std::string>{"second.fwf", "second.mp4", "t.fwf"}))
+      << "only the batch's own encodings";
+  ExpectBothVideosEncoded(out);
+  // After the batch every command is there again.
+  for (int id : {mainFrame::kIdExit, mainFrame::kIdMenuEncode, mainFrame::kIdCheckForUpdates}) {
+    EXPECT_TRUE(frame()->GetMenuBar()->IsEnabled(id)) << "menu item " << id;
+  }
+  EXPECT_TRUE(frame()->GetToolBar()->GetToolEnabled(mainFrame::kIdToolCheckForUpdates));
 }
 
 // ---- What a user sees ---------------------------------------------------------------------
