@@ -660,10 +660,12 @@ void mainFrame::probeInputFile() {
   // A file that can be encoded makes the tool usable again after one that could not.
   GetToolBar()->EnableTool(kIdEncodeTool, encodable);
 
+  // A file that cannot be encoded is not shown, and neither is the file before it: the
+  // preview shows what "Input" names or nothing.
   if (GetMenuBar()->IsChecked(kIdVideoSourcePreview) && encodable) {
     m_mediaPreview.loadAndPlay(input);
   } else {
-    m_mediaPreview.stop();
+    m_mediaPreview.clear();
   }
 }
 

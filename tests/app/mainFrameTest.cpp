@@ -2001,6 +2001,55 @@ TEST_F(mainFrameTest, ThePreviewShowsTheSourceAndSetTakesTheMomentTheSliderMoved
   preview.control()->Stop();
 }
 
+TEST_F(mainFrameTest, AFileThatCannotBeReadClearsThePreviewOfTheFileBefore) {
+  ASSERT_TRUE(MediaPreview::BackendAvailable()) << "GStreamer with its plug-ins (scripts/install-deps.sh)";
+  TestTempDir dir;
+  ASSERT_EQ(RunCommand("cd '" + dir.path() +
+                       "' && ffmpeg -nostdin -v error -f lavfi -i testsrc=size=320x240:rate=25:duration=8 -f lavfi "
+                       "-i sine=duration=8 -c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac clip.mp4"),
+            0);
+  m_test.services.mediaBackend = true;
+  Restart();
+  frame()->Show();
+  YieldUntil([&] { return frame()->IsShownOnScreen(); });
+  const MediaPreview& preview = frame()->mediaPreview();
+  ASSERT_NE(preview.control(), nullptr);
+  const auto picture = [&](const std::string& name) {
+    wxMilliSleep(300);
+    wxImage shot;
+    EXPECT_TRUE(shot.LoadFile(SaveScreenshot(preview.window(), name), wxBITMAP_TYPE_PNG));
+    return shot.IsOk() ? LitShare(shot) : -1.0;
+  };
+
+  Find<wxTextCtrl>(mainFrame::kIdInput)->SetValue(dir.file("clip.mp4"));
+  ASSERT_TRUE(YieldUntil([&] { return preview.positionSlider()->GetMax() > 7000; }, 20)) << "the good file is shown";
+  ASSERT_GT(picture("mainFrame-PreviewBeforeUnreadable"), 0.5);
+
+  for (const char* name : {"text.avi", "empty.avi"}) {
+    SCOPED_TRACE(name);
+    m_test.prompts.Expect(Kind::kInfo, kTitle, ProbeDecision::codecMessage());
+    Find<wxTextCtrl>(mainFrame::kIdInput)->SetValue(TestMedia::path(name));
+    m_test.prompts.VerifyAllShown();
+    YieldUntil([] { return false; }, 0.5);
+    EXPECT_NE(preview.control()->GetState(), wxMEDIASTATE_PLAYING);
+    EXPECT_LT(picture(std::string("mainFrame-PreviewAfter-") + name), 0.05) << "no picture of the file before";
+    EXPECT_LE(preview.positionSlider()->GetMax(), 1);
+    // Nothing of the file before can be played, moved to or taken as a time.
+    PressButton(*frame(), preview.playButton()->GetId());
+    EXPECT_EQ(preview.playButton()->GetLabel(), "Play");
+    YieldUntil([] { return false; }, 0.5);
+    EXPECT_NE(preview.control()->GetState(), wxMEDIASTATE_PLAYING);
+    SendFrom(Find<wxButton>(mainFrame::kIdSetEnd), wxEVT_BUTTON);
+    EXPECT_EQ(Find<wxTextCtrl>(mainFrame::kIdEndTime)->GetValue(), "0");
+  }
+
+  // A good file is shown again.
+  Find<wxTextCtrl>(mainFrame::kIdInput)->SetValue(dir.file("clip.mp4"));
+  ASSERT_TRUE(YieldUntil([&] { return preview.positionSlider()->GetMax() > 7000; }, 20));
+  EXPECT_GT(picture("mainFrame-PreviewAfterUnreadable"), 0.5);
+  preview.control()->Stop();
+}
+
 TEST_F(mainFrameTest, WebLinksOpenTheHomeAndSupportPagesInTheBrowserOrSayWhyNot) {
   SendMenu(mainFrame::kIdVisitWebSite);
   SendMenu(mainFrame::kIdOnlineHelp);
