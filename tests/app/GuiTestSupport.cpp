@@ -243,6 +243,38 @@ wxDialog* RunInModalLoop(const std::function<bool(wxDialog*)>& isExpected,
   return seen;
 }
 
+void PressKey(wxWindow& window, int key, int modifiers) {
+  wxUIActionSimulator keyboard;
+  const wxRect area = window.GetScreenRect();
+  keyboard.MouseMove(area.GetLeft() + area.GetWidth() / 2, area.GetTop() + area.GetHeight() / 2);
+  YieldUntil([] { return false; }, 0.2);
+  keyboard.Char(key, modifiers);
+  YieldUntil([] { return false; }, 0.3);
+}
+
+int DismissModal(Dismissal how, const std::function<bool(wxDialog*)>& isExpected, const std::function<void()>& open) {
+  int endedWith = 0;
+  wxDialog* seen = RunInModalLoop(
+      isExpected,
+      [&](wxDialog& d) {
+        if (how == Dismissal::kCloseBox) {
+          d.Close();
+        } else {
+          PressKey(d, WXK_ESCAPE);
+        }
+        EXPECT_FALSE(d.IsModal()) << (how == Dismissal::kCloseBox ? "the close box" : "Escape")
+                                  << " ends the modal loop";
+        endedWith = d.GetReturnCode();
+      },
+      open);
+  EXPECT_NE(seen, nullptr) << "the command opened no dialog";
+  if (seen) {
+    EXPECT_TRUE(wxPendingDelete.Member(seen)) << "the opener destroys the dialog";
+    FlushPendingDeletions();
+  }
+  return endedWith;
+}
+
 int CloseModalWith(int closeId, const std::function<bool(wxDialog*)>& isExpected, const ExpectedDialog& expected,
                    const std::function<void()>& open) {
   int closedWith = 0;
