@@ -250,6 +250,36 @@ void mainFrame::setupStreamsGrid() {
   }
   for (int column = 0; column < streamProfile::kColumnCount; ++column) setStreamsColumnAttr(column, false);
   m_streamsGrid->Bind(wxEVT_GRID_CELL_LEFT_CLICK, &mainFrame::toggleEncodeCell, this);
+  m_streamsGrid->SetTabBehaviour(wxGrid::Tab_Wrap);
+  m_streamsGrid->Bind(wxEVT_GRID_TABBING, &mainFrame::tabThroughStreamsGrid, this);
+}
+
+void mainFrame::tabThroughStreamsGrid(wxGridEvent& event) {
+  // The grid keeps Tab to itself: on its own it would never give the focus back, and the
+  // controls after it ("Clear" to "Encode") and before it could not be reached from the
+  // keyboard. Within the table Tab goes cell by cell, row after row; past its last cell
+  // it goes on to the next control, and Shift+Tab before its first cell to the one before.
+  const bool forward = !event.ShiftDown();
+  const int row = m_streamsGrid->GetGridCursorRow();
+  const int column = m_streamsGrid->GetGridCursorCol();
+  const bool atEnd = forward ? row == m_streamsGrid->GetNumberRows() - 1 && column == m_streamsGrid->GetNumberCols() - 1
+                             : row <= 0 && column <= 0;
+  if (!atEnd) {
+    event.Skip();
+    return;
+  }
+  // A value being typed is kept, as leaving the cell any other way keeps it.
+  m_streamsGrid->DisableCellEditControl();
+  // The grid is made of windows of its own (cells, labels), each a stop of the toolkit's
+  // navigation: it moves on until the keyboard is out of the grid.
+  const int direction = forward ? wxNavigationKeyEvent::IsForward : wxNavigationKeyEvent::IsBackward;
+  const auto inGrid = [this] {
+    wxWindow* focus = wxWindow::FindFocus();
+    return focus == m_streamsGrid || m_streamsGrid->IsDescendant(focus);
+  };
+  for (size_t step = 0; step <= m_streamsGrid->GetChildren().size() && inGrid(); ++step) {
+    if (!m_streamsGrid->Navigate(direction)) break;
+  }
 }
 
 void mainFrame::toggleEncodeCell(wxGridEvent& event) {

@@ -295,6 +295,8 @@ class mainFrame : public wxFrame, public abstractMainFrame {
   void setStreamsColumnAttr(int column, bool locked);
   // A click on an Encode cell ticks or unticks it at once.
   void toggleEncodeCell(wxGridEvent& event);
+  // Tab through the table, and out of it at either end.
+  void tabThroughStreamsGrid(wxGridEvent& event);
   void applyAudioOnlyState();
   void applyAspectRatioState();
   void applySourceDimensionState();

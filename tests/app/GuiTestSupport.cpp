@@ -243,13 +243,16 @@ wxDialog* RunInModalLoop(const std::function<bool(wxDialog*)>& isExpected,
   return seen;
 }
 
-void PressKey(wxWindow& window, int key, int modifiers) {
+bool PressKey(wxWindow& window, int key, int modifiers, const std::function<bool()>& done) {
   wxUIActionSimulator keyboard;
   const wxRect area = window.GetScreenRect();
-  keyboard.MouseMove(area.GetLeft() + area.GetWidth() / 2, area.GetTop() + area.GetHeight() / 2);
-  YieldUntil([] { return false; }, 0.2);
+  if (!area.Contains(wxGetMousePosition())) {
+    const wxPoint middle(area.GetLeft() + area.GetWidth() / 2, area.GetTop() + area.GetHeight() / 2);
+    keyboard.MouseMove(middle);
+    YieldUntil([&] { return wxGetMousePosition() == middle; });
+  }
   keyboard.Char(key, modifiers);
-  YieldUntil([] { return false; }, 0.3);
+  return YieldUntil(done);
 }
 
 int DismissModal(Dismissal how, const std::function<bool(wxDialog*)>& isExpected, const std::function<void()>& open) {
@@ -260,7 +263,7 @@ int DismissModal(Dismissal how, const std::function<bool(wxDialog*)>& isExpected
         if (how == Dismissal::kCloseBox) {
           d.Close();
         } else {
-          PressKey(d, WXK_ESCAPE);
+          PressKey(d, WXK_ESCAPE, 0, [&] { return !d.IsModal(); });
         }
         EXPECT_FALSE(d.IsModal()) << (how == Dismissal::kCloseBox ? "the close box" : "Escape")
                                   << " ends the modal loop";

@@ -153,8 +153,9 @@ int CloseModalWith(int closeId, const std::function<bool(wxDialog*)>& isExpected
 
 // Presses `key` (with `modifiers`) on the keyboard, through the X server, for the window
 // under the pointer: the pointer is moved into `window` first (without a window manager
-// the keyboard goes where the pointer is). Lets the display deliver it.
-void PressKey(wxWindow& window, int key, int modifiers = 0);
+// the keyboard goes where the pointer is). Then lets the display deliver it until `done`
+// holds; whether it did within two seconds.
+bool PressKey(wxWindow& window, int key, int modifiers, const std::function<bool()>& done);
 
 // How a user ends a dialog other than with one of its buttons.
 enum class Dismissal { kCloseBox, kEscapeKey };

@@ -820,6 +820,68 @@ TEST_F(mainFrameTest, OneClickTicksOrUnticksAStreamProfile) {
   EXPECT_FALSE(grid->IsCellEditControlShown());
 }
 
+TEST_F(mainFrameTest, TabAndShiftTabGoThroughTheStreamsTableAndOnToEveryControlOfThePage) {
+  frame()->Show();
+  YieldUntil([&] { return frame()->IsShownOnScreen(); });
+  auto* grid = Find<wxGrid>(mainFrame::kIdStreamsGrid);
+  // The control the keyboard is in, by identifier (the grid takes it in its cell area, a
+  // window of its own); -1 for none of the page's.
+  const auto focus = [] {
+    wxWindow* window = wxWindow::FindFocus();
+    while (window && !window->IsTopLevel() && window->GetId() < mainFrame::kIdFrame) window = window->GetParent();
+    return window && !window->IsTopLevel() ? window->GetId() : -1;
+  };
+  const auto putCursor = [&](int row, int column) {
+    grid->SetFocus();
+    grid->SetGridCursor(row, column);
+    EXPECT_TRUE(YieldUntil([&] { return focus() == mainFrame::kIdStreamsGrid; }));
+  };
+  const auto cursor = [&] { return std::make_pair(grid->GetGridCursorRow(), grid->GetGridCursorCol()); };
+  // Presses Tab (or Shift+Tab) until the keyboard reaches `target`, at most 20 times;
+  // every control it passed, in order.
+  const auto tabTo = [&](int target, int modifiers) {
+    std::vector<int> passed;
+    while (passed.size() < 20 && (passed.empty() || passed.back() != target)) {
+      const int before = focus();
+      PressKey(*frame(), WXK_TAB, modifiers, [&] { return focus() != before; });
+      passed.push_back(focus());
+    }
+    return passed;
+  };
+  const auto has = [](const std::vector<int>& ids, int id) { return std::count(ids.begin(), ids.end(), id) == 1; };
+  const int lastColumn = streamProfile::kColumnCount - 1;
+
+  // Within the table Tab goes cell by cell, row after row, both ways.
+  putCursor(3, 2);
+  EXPECT_TRUE(PressKey(*grid, WXK_TAB, 0, [&] { return cursor() == std::make_pair(3, 3); }));
+  putCursor(0, lastColumn);
+  EXPECT_TRUE(PressKey(*grid, WXK_TAB, 0, [&] { return cursor() == std::make_pair(1, 0); }));
+  EXPECT_TRUE(PressKey(*grid, WXK_TAB, wxMOD_SHIFT, [&] { return cursor() == std::make_pair(0, lastColumn); }));
+  EXPECT_EQ(focus(), mainFrame::kIdStreamsGrid);
+
+  // After the last cell: out to the streams buttons, the option boxes and "Encode".
+  putCursor(StreamsTable::kRows - 1, lastColumn);
+  const std::vector<int> forward = tabTo(mainFrame::kIdEncodeButton, 0);
+  ASSERT_FALSE(forward.empty());
+  EXPECT_EQ(forward.front(), mainFrame::kIdClearStreams);
+  EXPECT_EQ(forward.back(), mainFrame::kIdEncodeButton);
+  for (int id : {mainFrame::kIdMaintainAspectRatio, mainFrame::kIdDeinterlace, mainFrame::kIdGenerateHtml,
+                 mainFrame::kIdManageIIS}) {
+    EXPECT_TRUE(has(forward, id)) << "option box " << id;
+  }
+
+  // Before the first cell, backwards: out to the fields before the table and "Browse".
+  putCursor(0, 0);
+  const std::vector<int> backward = tabTo(mainFrame::kIdBrowseInput, wxMOD_SHIFT);
+  ASSERT_FALSE(backward.empty());
+  EXPECT_EQ(backward.front(), mainFrame::kIdSecureVideo);
+  EXPECT_EQ(backward.back(), mainFrame::kIdBrowseInput);
+  for (int id : {mainFrame::kIdCropTop, mainFrame::kIdStartTime, mainFrame::kIdBrowseOutput}) {
+    EXPECT_TRUE(has(backward, id)) << "control " << id;
+  }
+  EXPECT_FALSE(grid->IsCellEditControlShown());
+}
+
 TEST_F(mainFrameTest, StartUpFillsTheStreamsTableFromTheProfilesFileOrElseTheFactoryProfiles) {
   const std::string file = m_test.programFolder.file("default_streams.xml");
   struct StartCase {

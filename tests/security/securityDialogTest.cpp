@@ -597,11 +597,10 @@ TEST_F(securityDialogTest, EscapeDoesWhatTheCloseBoxDoesButFirstLeavesACellBeing
         grid->SetGridCursor(0, 0);
         grid->EnableCellEditControl();
         ASSERT_TRUE(grid->IsCellEditControlShown());
-        PressKey(*grid, WXK_ESCAPE);
-        EXPECT_FALSE(grid->IsCellEditControlShown()) << "the edit is left";
+        EXPECT_TRUE(PressKey(*grid, WXK_ESCAPE, 0, [&] { return !grid->IsCellEditControlShown(); }))
+            << "the edit is left";
         EXPECT_TRUE(d.IsModal()) << "and the dialog stays";
-        PressKey(*grid, WXK_ESCAPE);
-        EXPECT_FALSE(d.IsModal());
+        EXPECT_TRUE(PressKey(*grid, WXK_ESCAPE, 0, [&] { return !d.IsModal(); }));
       },
       open);
   FlushPendingDeletions();
