@@ -865,6 +865,7 @@ TEST_F(mainFrameTest, TabAndShiftTabGoThroughTheStreamsTableAndOnToEveryControlO
   ASSERT_FALSE(forward.empty());
   EXPECT_EQ(forward.front(), mainFrame::kIdClearStreams);
   EXPECT_EQ(forward.back(), mainFrame::kIdEncodeButton);
+  EXPECT_FALSE(SaveScreenshot(frame(), "mainFrame-TabReachedEncode").empty());
   for (int id : {mainFrame::kIdMaintainAspectRatio, mainFrame::kIdDeinterlace, mainFrame::kIdGenerateHtml,
                  mainFrame::kIdManageIIS}) {
     EXPECT_TRUE(has(forward, id)) << "option box " << id;
