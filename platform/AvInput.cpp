@@ -21,8 +21,7 @@ int QuarterTurns(const AVStream* stream) {
   size_t size = 0;
   const uint8_t* data = av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
   if (!data || size < 9 * sizeof(int32_t)) return 0;
-  // The matrix gives the counter-clockwise angle; NaN for a matrix that does
-  // not turn at all.
+  // The matrix gives the counter-clockwise angle; NaN for a degenerate one.
   const double clockwise = -av_display_rotation_get(reinterpret_cast<const int32_t*>(data));
   if (!std::isfinite(clockwise)) return 0;
   const double turns = clockwise / 90.0;

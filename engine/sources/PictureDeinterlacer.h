@@ -9,12 +9,12 @@
 // original rows; rows beyond the edges repeat the edge row. Even rows are kept.
 // Works for any size (chroma planes are width/2 x height/2).
 //
-// Only the two odd rows around the one being rebuilt change under the filter,
-// so an object keeps just those aside, in a store of two rows that it
-// allocates for the widest plane it is given and reuses for every later
-// picture: the video renderer owns one and deinterlaces every frame without
-// allocating. The static calls are for a single picture and make a store of
-// their own. One thread at a time per object.
+// Of the rows already rebuilt, the filter reads only the odd row two above the
+// one it rebuilds, so an object keeps the originals of just those two rows, in
+// a store that it allocates for the widest plane it is given and reuses for
+// every later picture: the video renderer owns one and deinterlaces every frame
+// without allocating. The static calls are for a single picture and make a
+// store of their own. One thread at a time per object.
 class PictureDeinterlacer {
  public:
   void deinterlace(uint8_t* const planes[3], const int32_t lineSizes[3], int32_t width, int32_t height);
