@@ -3,9 +3,11 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cmath>
 #include <mutex>
 
 extern "C" {
+#include <libavutil/display.h>
 #include <libavutil/error.h>
 #include <libavutil/log.h>
 }
@@ -19,6 +21,22 @@ std::string SystemErrorText(int error) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
   av_strerror(AVERROR(error), text, sizeof text);
   return text;
+}
+
+// The clockwise quarter turns a stream's display matrix asks for, as players
+// and the library's own command-line tool turn it: 0 without a matrix, and for
+// an angle that is no quarter turn, which is shown as decoded.
+int QuarterTurns(const AVStream* stream) {
+  size_t size = 0;
+  const uint8_t* data = av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
+  if (!data || size < 9 * sizeof(int32_t)) return 0;
+  // The matrix gives the counter-clockwise angle; NaN for a degenerate one.
+  const double clockwise = -av_display_rotation_get(reinterpret_cast<const int32_t*>(data));
+  if (!std::isfinite(clockwise)) return 0;
+  const double turns = clockwise / 90.0;
+  const double nearest = std::round(turns);
+  if (std::fabs(turns - nearest) * 90.0 > 1.0) return 0;
+  return static_cast<int>(((static_cast<long>(nearest) % 4) + 4) % 4);
 }
 
 }  // namespace
@@ -106,8 +124,10 @@ HRESULT AvInput::open(const std::string& path, const std::atomic<bool>* abort) {
     info.video = video;
     info.decodable = par->codec_id != AV_CODEC_ID_NONE && avcodec_find_decoder(par->codec_id) != nullptr;
     if (video) {
-      info.width = par->width;
-      info.height = par->height;
+      info.quarterTurns = QuarterTurns(stream);
+      const bool sideways = info.quarterTurns % 2 != 0;
+      info.width = sideways ? par->height : par->width;
+      info.height = sideways ? par->width : par->height;
       AVRational rate = stream->avg_frame_rate;
       if (rate.num > 0 && rate.den > 0) {
         info.frameRate = av_q2d(rate);

@@ -9,7 +9,9 @@ namespace dsl {
 
 class AvInput;
 
-// The media detector over the decoding library's demuxers.
+// The media detector over the decoding library's demuxers. A video stream's
+// type has the size its pictures are handed on at: as displayed (turned
+// upright), each side made even (StreamInfo::handedWidth).
 class AvMediaDet : public MediaDet {
  public:
   AvMediaDet();
@@ -24,7 +26,8 @@ class AvMediaDet : public MediaDet {
   HRESULT get_StreamLength(double* seconds) override;
   HRESULT get_FrameRate(double* framesPerSecond) override;
   // Decodes from the key frame before `seconds` (clamped to the stream) up to
-  // the picture shown then; after the last picture, the last one.
+  // the picture shown then; after the last picture, the last one. The
+  // picture is upright, as the stream is displayed.
   HRESULT GetBitmapBits(double seconds, long* bufferSize, char* buffer, long width, long height) override;
 
  private:

@@ -5,7 +5,6 @@
 
 #include "engine/samples/VideoSample.h"
 #include "engine/samples/VideoSampleFactory.h"
-#include "engine/sources/PictureDeinterlacer.h"
 #include "engine/sources/VideoFrameConverter.h"
 #include "platform/MediaSample.h"
 #include "platform/MediaType.h"
@@ -92,7 +91,7 @@ dsl::HRESULT DirectShowVideoSource::DoRenderSample(dsl::MediaSample* sample) {
     }
   }
   if (!m_converter || !m_factory || !m_converter->convert(sample)) return dsl::S_OK;
-  if (deinterlace()) PictureDeinterlacer::deinterlaceInPlace(m_picture, m_pictureLines, m_frameWidth, m_frameHeight);
+  if (deinterlace()) m_deinterlacer.deinterlace(m_picture, m_pictureLines, m_frameWidth, m_frameHeight);
 
   sample->GetTime(&start, &stop);
   const uint8_t* planes[VideoSample::kPlaneCount] = {m_picture[0], m_picture[1], m_picture[2], m_picture[3]};

@@ -10,6 +10,12 @@
 #include "platform/MediaDet.h"
 #include "platform/MediaType.h"
 
+namespace {
+
+constexpr std::size_t kConverterSlack = 64;
+
+}  // namespace
+
 MediaFileInfo::MediaFileInfo(aeEngineContext* context, const std::string& path)
     : MediaFileInfo(context, path, nullptr) {}
 
@@ -43,7 +49,9 @@ bool MediaFileInfo::saveSnapshot(double seconds, int32_t width, int32_t height, 
   if (height < 0) height = m_height;
   long size = 0;
   if (dsl::Failed(m_detector->GetBitmapBits(seconds, &size, nullptr, width, height)) || size <= 0) return false;
-  std::vector<char> bitmap(static_cast<std::size_t>(size));
+  // The JPEG writer's converter reads the rows in whole vector registers, past
+  // the end of the last one: the bitmap has room, defined, for what it reads.
+  std::vector<char> bitmap(static_cast<std::size_t>(size) + kConverterSlack);
   if (dsl::Failed(m_detector->GetBitmapBits(seconds, &size, bitmap.data(), width, height))) return false;
   return dsl::Succeeded(dsl::JpegWriter::WriteBitmap(bitmap.data(), size, fileName));
 }

@@ -22,7 +22,9 @@ class aeEngineContext;
 // renderable. Only the first stream of each kind is described, since only it
 // is encoded. A stream whose claims the encoders cannot take (SourceLimits) is
 // not rendered, and refusal() says why; the frame rate is the one the file
-// source encodes at, decided by the same rule.
+// source encodes at, decided by the same rule. The frame size is the one the
+// encoders receive: as the picture is displayed (a picture the file says to
+// turn is upright, its sides swapped for a quarter turn), each side made even.
 class MediaFileInfo {
  public:
   // The context only serves the frame-rate measurement.
