@@ -1,6 +1,6 @@
 #include "security/md5Context.h"
 
-#include "engine/runtime/aeHex.h"
+#include "frameWellCommon/aeHex.h"
 
 extern "C" {
 #include <libavutil/md5.h>
