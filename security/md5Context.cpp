@@ -4,10 +4,13 @@
 
 extern "C" {
 #include <libavutil/md5.h>
+#include <libavutil/mem.h>
 }
 
 #include <cstring>
 #include <new>
+
+void md5Context::ContextFree::operator()(AVMD5* context) const { av_free(context); }
 
 md5Context::md5Context() {
   AVMD5* context = av_md5_alloc();
