@@ -18,7 +18,10 @@ engine_stages=(runtime streams ogg samples sources encoders container)
 
 # Rows: "folder | folders it may include". "engine/*" is any stage of the engine;
 # "@libraries" is every folder of a library (every row below outside tests/ and bench/);
-# "tests/*" is the row for every test suite without a row of its own.
+# "tests/*" is the row for every test suite without a row of its own. The application
+# core may include the security package's core, which links below it. The application
+# reaches the engine through its headers, never the platform. tests/security and
+# tests/xml share tests/app's small helpers (the wxString printer, the window support).
 table=$(
   cat <<'EOF'
 frameWellCommon |
