@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Sets up this Debian 12 machine, checks the formatting and runs every test. Every suite
-# but the window tests runs under ThreadSanitizer first (the toolkit's own libraries are not
+# Sets up this Debian 12 machine, checks the formatting and the layers, and runs every
+# test. Every suite but the window tests runs under ThreadSanitizer first (the toolkit's own libraries are not
 # instrumented, so in windows it would report only their internals); the XML suite
 # under valgrind (in a build without sanitizers: the system libxml2 is not
 # instrumented, so only valgrind sees bad reads inside it); then the whole suite under AddressSanitizer and
@@ -10,9 +10,10 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
-# Formatting is checked before anything is built: a change that only needs
-# `clang-format -i` fails here, in a second.
+# Formatting and the layers are checked before anything is built: a change that only
+# needs `clang-format -i`, or an include that reaches up a layer, fails here, in a second.
 scripts/check-format.sh
+scripts/check-layers.sh
 
 jobs=$(nproc)
 cmake -S . -B build/tsan -DFW_SANITIZE=thread -DCMAKE_BUILD_TYPE=Debug -DFW_WERROR=ON >/dev/null

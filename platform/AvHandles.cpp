@@ -3,7 +3,6 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/md5.h>
 #include <libavutil/mem.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
@@ -17,7 +16,6 @@ void AvFree::operator()(AVFrame* p) const { av_frame_free(&p); }
 void AvFree::operator()(AVPacket* p) const { av_packet_free(&p); }
 void AvFree::operator()(SwsContext* p) const { sws_freeContext(p); }
 void AvFree::operator()(SwrContext* p) const { swr_free(&p); }
-void AvFree::operator()(AVMD5* p) const { av_free(p); }
 void AvFree::operator()(uint8_t* p) const { av_free(p); }
 
 }  // namespace dsl

@@ -8,7 +8,6 @@
 struct AVCodecContext;
 struct AVFormatContext;
 struct AVFrame;
-struct AVMD5;
 struct AVPacket;
 struct SwrContext;
 struct SwsContext;
@@ -27,7 +26,6 @@ struct AvFree {
   void operator()(AVPacket* p) const;
   void operator()(SwsContext* p) const;
   void operator()(SwrContext* p) const;
-  void operator()(AVMD5* p) const;
   void operator()(uint8_t* p) const;
 };
 template <class T>

@@ -1,8 +1,8 @@
 #include "security/SecretPhrase.h"
 
-#include "app/core/AppUtils.h"
-#include "app/core/ConfigStore.h"
-#include "engine/runtime/aeHex.h"
+#include "app/base/AllowedChars.h"
+#include "app/base/ConfigStore.h"
+#include "frameWellCommon/aeHex.h"
 #include "security/PhraseScrambler.h"
 
 #include <string.h>

@@ -1,13 +1,16 @@
 #include "security/md5Context.h"
 
-#include "engine/runtime/aeHex.h"
+#include "frameWellCommon/aeHex.h"
 
 extern "C" {
 #include <libavutil/md5.h>
+#include <libavutil/mem.h>
 }
 
 #include <cstring>
 #include <new>
+
+void md5Context::ContextFree::operator()(AVMD5* context) const { av_free(context); }
 
 md5Context::md5Context() {
   AVMD5* context = av_md5_alloc();

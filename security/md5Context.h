@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/AvHandles.h"
+struct AVMD5;
 
 // One MD5 computation (RFC 1321): feed bytes with update, close it with final, then read
 // the 16-byte digest. The match key of a security file is one of these over the secret
@@ -30,7 +30,13 @@ class md5Context {
   std::string hexDigest() const;
 
  private:
-  dsl::AvPtr<AVMD5> m_context;
+  // Frees the context with the library's own call, in the .cpp beside the others: this
+  // header needs none of the library's headers, and the package nothing of the media layer.
+  struct ContextFree {
+    void operator()(AVMD5* context) const;
+  };
+
+  std::unique_ptr<AVMD5, ContextFree> m_context;
   unsigned char m_digest[kDigestBytes] = {};
   bool m_finished = false;
 };

@@ -1,8 +1,8 @@
 #include "app/core/AppLinks.h"
 
-#include "app/core/ConfigStore.h"
+#include "app/base/ConfigStore.h"
+#include "app/base/UserPrompts.h"
 #include "app/core/JobPaths.h"
-#include "app/core/UserPrompts.h"
 
 #include <wx/cmdline.h>
 #include <wx/filename.h>

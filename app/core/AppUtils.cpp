@@ -1,6 +1,6 @@
 #include "app/core/AppUtils.h"
 
-#include "app/core/UserPrompts.h"
+#include "app/base/UserPrompts.h"
 #include "app/core/WebBrowser.h"
 
 #include <wx/filename.h>
@@ -13,11 +13,6 @@
 
 namespace {
 
-bool IsRefusedByte(unsigned char b) {
-  return b <= 0x1F || (b >= 0x21 && b <= 0x2C) || (b >= 0x3C && b <= 0x40) || b == 0x5B || b == 0x5E || b == 0x60 ||
-         (b >= 0x7B && b <= 0x7F);
-}
-
 // Everything before the last "/"; "/" itself for a path directly in the root folder, so
 // that the root is not mistaken for "no folder".
 wxString FolderPart(const wxString& path) {
@@ -27,18 +22,6 @@ wxString FolderPart(const wxString& path) {
 }
 
 }  // namespace
-
-bool hasOnlyAllowedChars(std::string_view bytes) {
-  for (char c : bytes) {
-    if (IsRefusedByte(static_cast<unsigned char>(c))) return false;
-  }
-  return true;
-}
-
-bool hasOnlyAllowedChars(const wxString& text) {
-  const wxScopedCharBuffer bytes = text.utf8_str();
-  return hasOnlyAllowedChars(std::string_view(bytes.data(), bytes.length()));
-}
 
 int compareDescending(const std::int32_t& a, const std::int32_t& b) {
   if (b < a) return -1;

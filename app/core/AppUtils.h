@@ -1,34 +1,25 @@
 #pragma once
 
+// The character rule lives in the base library, below the security package that uses it
+// too; the job controller's files still find it here.
+#include "app/base/AllowedChars.h"
+
 #include <wx/string.h>
 
 #include <cstdint>
 #include <optional>
-#include <string>
-#include <string_view>
 
 class UserPrompts;
 class WebBrowser;
-
-// The allowed-character test for file paths and the secret phrase, byte by byte:
-// refused are the control bytes 0x00-0x1F, ! " # $ % & ' ( ) * + and the comma
-// (0x21-0x2C), < = > ? @ (0x3C-0x40), [ ^ ` and { | } ~ DEL (0x7B-0x7F). Allowed are the
-// blank, - . / the digits : ; A-Z \ ] _ a-z and every byte from 0x80 up, so every byte of
-// a UTF-8 sequence passes. The empty text passes.
-bool hasOnlyAllowedChars(std::string_view bytes);
-inline bool hasOnlyAllowedChars(const std::string& bytes) { return hasOnlyAllowedChars(std::string_view(bytes)); }
-inline bool hasOnlyAllowedChars(const char* bytes) { return hasOnlyAllowedChars(std::string_view(bytes)); }
-// The same test on the text's UTF-8 bytes: a non-ASCII character passes.
-bool hasOnlyAllowedChars(const wxString& text);
 
 // A three-way comparison for descending order: -1 when a comes first (b < a), 0 when
 // equal, 1 when b comes first. For std::sort pass `compareDescending(a, b) < 0`: the
 // result itself, taken as a truth value, is not an ordering.
 int compareDescending(const std::int32_t& a, const std::int32_t& b);
 
-// Small routines the job controller and the security package share. The job controller
-// creates one and keeps it for its life; it holds only the seams it talks through (the
-// user prompts for the whole-number message, the browser). GUI thread only.
+// Small routines of the job controller, which creates one and keeps it for its life; it
+// holds only the seams it talks through (the user prompts for the whole-number message,
+// the browser). GUI thread only.
 class AppUtils {
  public:
   AppUtils(UserPrompts& prompts, WebBrowser& browser);

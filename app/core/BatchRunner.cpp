@@ -1,10 +1,10 @@
 #include "app/core/BatchRunner.h"
 
+#include "app/base/UserPrompts.h"
 #include "app/core/AppIdentity.h"
 #include "app/core/AppUtils.h"
 #include "app/core/JobPaths.h"
 #include "app/core/JobRunView.h"
-#include "app/core/UserPrompts.h"
 #include "app/core/VideoSettings.h"
 #include "app/core/VideoSettingsFile.h"
 #include "app/core/batchState.h"

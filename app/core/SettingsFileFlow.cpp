@@ -1,8 +1,8 @@
 #include "app/core/SettingsFileFlow.h"
 
+#include "app/base/UserPrompts.h"
 #include "app/core/AppUtils.h"
 #include "app/core/JobPaths.h"
-#include "app/core/UserPrompts.h"
 #include "app/core/VideoSettingsFile.h"
 #include "app/core/recentList.h"
 

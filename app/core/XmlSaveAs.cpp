@@ -1,6 +1,6 @@
 #include "app/core/XmlSaveAs.h"
 
-#include "app/core/UserPrompts.h"
+#include "app/base/UserPrompts.h"
 #include "xml/XmlHelpers.h"
 
 namespace XmlHelpers {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/ConfigStore.h"
+#include "app/base/ConfigStore.h"
 
 #include <wx/string.h>
 

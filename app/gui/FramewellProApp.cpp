@@ -1,8 +1,8 @@
 #include "app/gui/FramewellProApp.h"
 
+#include "app/base/ConfigStore.h"
 #include "app/core/AppIdentity.h"
 #include "app/core/AppPaths.h"
-#include "app/core/ConfigStore.h"
 #include "app/core/EngineSupport.h"
 #include "app/gui/AppStartup.h"
 #include "app/gui/WxUserPrompts.h"

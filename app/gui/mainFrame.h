@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/base/ConfigStore.h"
 #include "app/core/BatchRunner.h"
-#include "app/core/ConfigStore.h"
 #include "app/core/SettingsFileFlow.h"
 #include "app/core/StreamsInterlocks.h"
 #include "app/core/StreamsTable.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/runtime/aeHex.h"
 #include "engine/runtime/aeRandom.h"
+#include "frameWellCommon/aeHex.h"
 
 namespace {
 

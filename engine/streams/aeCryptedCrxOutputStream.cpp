@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/runtime/aeHex.h"
+#include "frameWellCommon/aeHex.h"
 
 bool aeCryptedCrxOutputStream::setKey(std::string_view hexKey) {
   m_key.clear();

@@ -1,8 +1,8 @@
 #include "security/gui/securityDialog.h"
 
-#include "app/core/AppUtils.h"
-#include "app/core/ConfigStore.h"
-#include "app/core/UserPrompts.h"
+#include "app/base/AllowedChars.h"
+#include "app/base/ConfigStore.h"
+#include "app/base/UserPrompts.h"
 #include "security/SecretPhrase.h"
 #include "security/SecurityFiles.h"
 #include "security/SecurityProjectFile.h"

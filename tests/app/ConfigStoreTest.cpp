@@ -1,4 +1,4 @@
-#include "app/core/ConfigStore.h"
+#include "app/base/ConfigStore.h"
 
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TestFiles.h"

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/base/ConfigStore.h"
 #include "app/core/AppPaths.h"
 #include "app/core/AppServices.h"
-#include "app/core/ConfigStore.h"
 #include "app/core/EngineSupport.h"
 #include "tests/app/RecordingWebBrowser.h"
 #include "tests/app/ScriptedPrompts.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/UserPrompts.h"
+#include "app/base/UserPrompts.h"
 
 #include <deque>
 

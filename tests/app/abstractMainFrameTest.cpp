@@ -3,8 +3,8 @@
 // shares no code with the writer and decoded by the ffmpeg tools.
 #include "app/core/abstractMainFrame.h"
 
+#include "app/base/ConfigStore.h"
 #include "app/core/AppPaths.h"
-#include "app/core/ConfigStore.h"
 #include "app/core/EngineSupport.h"
 #include "app/core/JobRunView.h"
 #include "app/core/StreamsTable.h"

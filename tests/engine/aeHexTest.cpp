@@ -1,4 +1,4 @@
-#include "engine/runtime/aeHex.h"
+#include "frameWellCommon/aeHex.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "security/PhraseScrambler.h"
 
-#include "engine/runtime/aeHex.h"
+#include "frameWellCommon/aeHex.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/core/ConfigStore.h"
+#include "app/base/ConfigStore.h"
 
 #include <wx/file.h>
 #include <wx/fileconf.h>
