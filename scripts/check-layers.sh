@@ -24,19 +24,19 @@ engine_stages=(runtime streams ogg samples sources encoders container)
 # tests/xml share tests/app's small helpers (the wxString printer, the window support).
 table=$(
   cat <<'EOF'
-frameWellCommon |
-platform        | frameWellCommon
-xml             | frameWellCommon
-app/base        | frameWellCommon
-security        | app/base xml frameWellCommon
-security/gui    | security app/base xml frameWellCommon
-app/core        | app/base security xml engine engine/* frameWellCommon
-app/gui         | app/core app/base app/_images security security/gui xml engine engine/* frameWellCommon
-bench           | @libraries
-tests/support   | @libraries
-tests/*         | tests/support @libraries
-tests/security  | tests/support tests/app @libraries
-tests/xml       | tests/support tests/app @libraries
+frameWellCommon         |
+frameWellCommon/desktop | frameWellCommon
+platform                | frameWellCommon
+xml                     | frameWellCommon
+security                | frameWellCommon/desktop xml frameWellCommon
+security/gui            | security frameWellCommon/desktop xml frameWellCommon
+app/core                | frameWellCommon/desktop security xml engine engine/* frameWellCommon
+app/gui                 | app/core frameWellCommon/desktop app/_images security security/gui xml engine engine/* frameWellCommon
+bench                   | @libraries
+tests/support           | @libraries
+tests/*                 | tests/support @libraries
+tests/security          | tests/support tests/app @libraries
+tests/xml               | tests/support tests/app @libraries
 EOF
   # The engine sits on the platform's media graph and the common layer; each stage also
   # on the stages before it.

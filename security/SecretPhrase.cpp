@@ -1,8 +1,8 @@
 #include "security/SecretPhrase.h"
 
-#include "app/base/AllowedChars.h"
-#include "app/base/ConfigStore.h"
 #include "frameWellCommon/aeHex.h"
+#include "frameWellCommon/desktop/AllowedChars.h"
+#include "frameWellCommon/desktop/ConfigStore.h"
 #include "security/PhraseScrambler.h"
 
 #include <string.h>

@@ -1,8 +1,8 @@
 #include "app/core/AppLinks.h"
 
-#include "app/base/ConfigStore.h"
-#include "app/base/UserPrompts.h"
 #include "app/core/JobPaths.h"
+#include "frameWellCommon/desktop/ConfigStore.h"
+#include "frameWellCommon/desktop/UserPrompts.h"
 
 #include <wx/cmdline.h>
 #include <wx/filename.h>

@@ -1,7 +1,7 @@
 #include "app/core/AppUtils.h"
 
-#include "app/base/UserPrompts.h"
 #include "app/core/WebBrowser.h"
+#include "frameWellCommon/desktop/UserPrompts.h"
 
 #include <wx/filename.h>
 #include <wx/stdpaths.h>

@@ -2,7 +2,7 @@
 
 // The character rule lives in the base library, below the security package that uses it
 // too; the job controller's files still find it here.
-#include "app/base/AllowedChars.h"
+#include "frameWellCommon/desktop/AllowedChars.h"
 
 #include <wx/string.h>
 

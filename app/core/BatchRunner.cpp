@@ -1,6 +1,5 @@
 #include "app/core/BatchRunner.h"
 
-#include "app/base/UserPrompts.h"
 #include "app/core/AppIdentity.h"
 #include "app/core/AppUtils.h"
 #include "app/core/JobPaths.h"
@@ -8,6 +7,7 @@
 #include "app/core/VideoSettings.h"
 #include "app/core/VideoSettingsFile.h"
 #include "app/core/batchState.h"
+#include "frameWellCommon/desktop/UserPrompts.h"
 #include "xml/XmlTreeNode.h"
 
 #include <wx/intl.h>

@@ -1,10 +1,10 @@
 #include "app/core/JobValidator.h"
 
-#include "app/base/UserPrompts.h"
 #include "app/core/AppIdentity.h"
 #include "app/core/AppUtils.h"
 #include "app/core/JobPaths.h"
 #include "app/core/ProbeDecision.h"
+#include "frameWellCommon/desktop/UserPrompts.h"
 
 #include <wx/filename.h>
 #include <wx/intl.h>

@@ -1,10 +1,10 @@
 #include "app/core/SettingsFileFlow.h"
 
-#include "app/base/UserPrompts.h"
 #include "app/core/AppUtils.h"
 #include "app/core/JobPaths.h"
 #include "app/core/VideoSettingsFile.h"
 #include "app/core/recentList.h"
+#include "frameWellCommon/desktop/UserPrompts.h"
 
 #include <wx/filename.h>
 #include <wx/intl.h>

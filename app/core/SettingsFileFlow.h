@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/base/ConfigStore.h"
 #include "app/core/BatchSettingsFile.h"
+#include "frameWellCommon/desktop/ConfigStore.h"
 #include "xml/XmlTreeDocument.h"
 
 #include <wx/string.h>

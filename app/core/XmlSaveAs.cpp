@@ -1,6 +1,6 @@
 #include "app/core/XmlSaveAs.h"
 
-#include "app/base/UserPrompts.h"
+#include "frameWellCommon/desktop/UserPrompts.h"
 #include "xml/XmlHelpers.h"
 
 namespace XmlHelpers {

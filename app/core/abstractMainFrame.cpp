@@ -1,7 +1,5 @@
 #include "app/core/abstractMainFrame.h"
 
-#include "app/base/ConfigStore.h"
-#include "app/base/UserPrompts.h"
 #include "app/core/AboutTexts.h"
 #include "app/core/AppIdentity.h"
 #include "app/core/AppPaths.h"
@@ -18,6 +16,8 @@
 #include "engine/runtime/aeEvent.h"
 #include "engine/sources/MediaFileInfo.h"
 #include "engine/sources/aeAVFileSource.h"
+#include "frameWellCommon/desktop/ConfigStore.h"
+#include "frameWellCommon/desktop/UserPrompts.h"
 
 #include <wx/filename.h>
 #include <wx/intl.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/base/ConfigStore.h"
+#include "frameWellCommon/desktop/ConfigStore.h"
 
 #include <wx/string.h>
 

@@ -1,12 +1,12 @@
 #include "app/gui/FramewellProApp.h"
 
-#include "app/base/ConfigStore.h"
 #include "app/core/AppIdentity.h"
 #include "app/core/AppPaths.h"
 #include "app/core/EngineSupport.h"
 #include "app/gui/AppStartup.h"
 #include "app/gui/WxUserPrompts.h"
 #include "app/gui/WxWebBrowser.h"
+#include "frameWellCommon/desktop/ConfigStore.h"
 
 #include <wx/config.h>
 #include <wx/snglinst.h>

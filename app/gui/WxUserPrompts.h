@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/base/UserPrompts.h"
+#include "frameWellCommon/desktop/UserPrompts.h"
 
 // The program's user prompts: the toolkit's message boxes and its file and folder
 // choosers, with the exact buttons, icons and default buttons of each kind, and the

@@ -1,7 +1,5 @@
 #include "app/gui/mainFrame.h"
 
-#include "app/base/ConfigStore.h"
-#include "app/base/UserPrompts.h"
 #include "app/core/AppIdentity.h"
 #include "app/core/AppLinks.h"
 #include "app/core/AppPaths.h"
@@ -19,6 +17,8 @@
 #include "app/gui/iisManager.h"
 #include "app/gui/tmpFileRootDialog.h"
 #include "engine/aeEngineFactory.h"
+#include "frameWellCommon/desktop/ConfigStore.h"
+#include "frameWellCommon/desktop/UserPrompts.h"
 #include "security/SecretPhrase.h"
 #include "security/gui/securityDialog.h"
 #include "security/gui/securityKeyDialog.h"

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/base/ConfigStore.h"
 #include "app/core/BatchRunner.h"
 #include "app/core/SettingsFileFlow.h"
 #include "app/core/StreamsInterlocks.h"
@@ -9,6 +8,7 @@
 #include "app/core/abstractMainFrame.h"
 #include "app/core/batchState.h"
 #include "app/gui/MediaPreview.h"
+#include "frameWellCommon/desktop/ConfigStore.h"
 
 #include <wx/frame.h>
 

@@ -1,7 +1,7 @@
 #include "app/gui/tmpFileRootDialog.h"
 
-#include "app/base/ConfigStore.h"
-#include "app/base/UserPrompts.h"
+#include "frameWellCommon/desktop/ConfigStore.h"
+#include "frameWellCommon/desktop/UserPrompts.h"
 
 #include <wx/button.h>
 #include <wx/filename.h>

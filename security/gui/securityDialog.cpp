@@ -1,8 +1,8 @@
 #include "security/gui/securityDialog.h"
 
-#include "app/base/AllowedChars.h"
-#include "app/base/ConfigStore.h"
-#include "app/base/UserPrompts.h"
+#include "frameWellCommon/desktop/AllowedChars.h"
+#include "frameWellCommon/desktop/ConfigStore.h"
+#include "frameWellCommon/desktop/UserPrompts.h"
 #include "security/SecretPhrase.h"
 #include "security/SecurityFiles.h"
 #include "security/SecurityProjectFile.h"

@@ -1,6 +1,6 @@
 #include "security/gui/securityKeyDialog.h"
 
-#include "app/base/UserPrompts.h"
+#include "frameWellCommon/desktop/UserPrompts.h"
 #include "security/SecretPhrase.h"
 
 #include <wx/artprov.h>

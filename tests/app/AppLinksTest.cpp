@@ -3,7 +3,7 @@
 // updater that is missing or cannot run. (Starting a real updater is a window test.)
 #include "app/core/AppLinks.h"
 
-#include "app/base/ConfigStore.h"
+#include "frameWellCommon/desktop/ConfigStore.h"
 #include "tests/app/PrintWxString.h"
 #include "tests/app/ScriptedPrompts.h"
 #include "tests/support/TestFiles.h"

@@ -1,4 +1,4 @@
-#include "app/base/ConfigStore.h"
+#include "frameWellCommon/desktop/ConfigStore.h"
 
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TestFiles.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/base/ConfigStore.h"
 #include "app/core/AppPaths.h"
 #include "app/core/AppServices.h"
 #include "app/core/EngineSupport.h"
+#include "frameWellCommon/desktop/ConfigStore.h"
 #include "tests/app/RecordingWebBrowser.h"
 #include "tests/app/ScriptedPrompts.h"
 #include "tests/support/TestFiles.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/base/UserPrompts.h"
+#include "frameWellCommon/desktop/UserPrompts.h"
 
 #include <deque>
 

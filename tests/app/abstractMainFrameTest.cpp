@@ -3,13 +3,13 @@
 // shares no code with the writer and decoded by the ffmpeg tools.
 #include "app/core/abstractMainFrame.h"
 
-#include "app/base/ConfigStore.h"
 #include "app/core/AppPaths.h"
 #include "app/core/EngineSupport.h"
 #include "app/core/JobRunView.h"
 #include "app/core/StreamsTable.h"
 #include "engine/aeEngineFactory.h"
 #include "engine/runtime/aeEvent.h"
+#include "frameWellCommon/desktop/ConfigStore.h"
 #include "tests/app/PrintWxString.h"
 #include "tests/app/RecordingWebBrowser.h"
 #include "tests/app/ScriptedPrompts.h"

@@ -1,6 +1,6 @@
 #include "security/SecretPhrase.h"
 
-#include "app/base/ConfigStore.h"
+#include "frameWellCommon/desktop/ConfigStore.h"
 #include "tests/support/TestFiles.h"
 
 #include "tests/app/PrintWxString.h"

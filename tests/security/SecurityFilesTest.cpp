@@ -1,6 +1,6 @@
 #include "security/SecurityFiles.h"
 
-#include "app/base/ConfigStore.h"
+#include "frameWellCommon/desktop/ConfigStore.h"
 #include "security/SecretBytes.h"
 #include "security/SecretPhrase.h"
 #include "tests/support/TestFiles.h"

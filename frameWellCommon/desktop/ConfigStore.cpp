@@ -1,4 +1,4 @@
-#include "app/base/ConfigStore.h"
+#include "frameWellCommon/desktop/ConfigStore.h"
 
 #include <wx/file.h>
 #include <wx/fileconf.h>

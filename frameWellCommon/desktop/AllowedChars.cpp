@@ -1,4 +1,4 @@
-#include "app/base/AllowedChars.h"
+#include "frameWellCommon/desktop/AllowedChars.h"
 
 namespace {
 
