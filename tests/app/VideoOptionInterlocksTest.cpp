@@ -56,41 +56,38 @@ std::vector<Ticks> EveryAllowedTicks() {
   return all;
 }
 
+// A click that ticks or unticks `box` on the page the ticks show: the rule changes what
+// `change` says for the box's new tick, and nothing else.
+void ExpectClicks(const Ticks& ticks, bool State::*box, void (*rule)(State&), void (*change)(State&, bool ticked)) {
+  for (bool ticked : {false, true}) {
+    State clicked = Shown(ticks);
+    clicked.*box = ticked;
+    State expected = clicked;
+    change(expected, ticked);
+    rule(clicked);
+    EXPECT_EQ(clicked, expected) << "ticked " << ticked;
+  }
+}
+
 class VideoOptionInterlocksTest : public ::testing::TestWithParam<Ticks> {};
 
 TEST_P(VideoOptionInterlocksTest, GenerateHtmlPageTakesItsTwoOptionsWithItAndLeavesTheSecurityAlone) {
-  for (bool ticked : {false, true}) {
-    State clicked = Shown(GetParam());
-    clicked.generateHtml = ticked;
-    State expected = clicked;
-    expected.showVideoEnabled = expected.graphicToolbarEnabled = ticked;
-    if (!ticked) expected.showVideoTicked = expected.graphicToolbarTicked = false;
-    VideoOptionInterlocks::applyGenerateHtml(clicked);
-    EXPECT_EQ(clicked, expected) << "ticked " << ticked;
-  }
+  ExpectClicks(GetParam(), &State::generateHtml, VideoOptionInterlocks::applyGenerateHtml, [](State& s, bool ticked) {
+    s.showVideoEnabled = s.graphicToolbarEnabled = ticked;
+    if (!ticked) s.showVideoTicked = s.graphicToolbarTicked = false;
+  });
 }
 
 TEST_P(VideoOptionInterlocksTest, SecureThisVideoEnablesOnlyTheExpiryBoxAndUntickedTakesTheExpiryAway) {
-  for (bool ticked : {false, true}) {
-    State clicked = Shown(GetParam());
-    clicked.secureVideo = ticked;
-    State expected = clicked;
-    expected.expiryEnabled = ticked;
-    if (!ticked) expected.expiryTicked = expected.expireDateEnabled = false;
-    VideoOptionInterlocks::applySecureVideo(clicked);
-    EXPECT_EQ(clicked, expected) << "ticked " << ticked;
-  }
+  ExpectClicks(GetParam(), &State::secureVideo, VideoOptionInterlocks::applySecureVideo, [](State& s, bool ticked) {
+    s.expiryEnabled = ticked;
+    if (!ticked) s.expiryTicked = s.expireDateEnabled = false;
+  });
 }
 
 TEST_P(VideoOptionInterlocksTest, TheExpiryBoxEnablesTheDatePickerAndNothingElse) {
-  for (bool ticked : {false, true}) {
-    State clicked = Shown(GetParam());
-    clicked.expiryTicked = ticked;
-    State expected = clicked;
-    expected.expireDateEnabled = ticked;
-    VideoOptionInterlocks::applyExpiry(clicked);
-    EXPECT_EQ(clicked, expected) << "ticked " << ticked;
-  }
+  ExpectClicks(GetParam(), &State::expiryTicked, VideoOptionInterlocks::applyExpiry,
+               [](State& s, bool ticked) { s.expireDateEnabled = ticked; });
 }
 
 TEST_P(VideoOptionInterlocksTest, ANewBatchRowStartsUnsecuredWithoutTheHtmlOptions) {
