@@ -2,6 +2,7 @@
 
 #include "app/core/AboutTexts.h"
 #include "app/gui/AppFonts.h"
+#include "frameWellCommon/desktop/DialogCreation.h"
 
 #include <wx/button.h>
 #include <wx/intl.h>
@@ -37,13 +38,8 @@ bool About::Create(wxWindow* parent, wxWindowID id, const wxString& caption, con
   m_logo = nullptr;
   m_versionText = m_buildText = m_dateText = m_noticeText = m_componentsText = nullptr;
   m_okButton = nullptr;
-  SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
-  wxDialog::Create(parent, id, caption, pos, size, style, "dialog");
-  // The box has neither a Cancel nor an OK button of the toolkit's own, so the toolkit
-  // leaves Escape alone: it does what the close box does.
-  Bind(wxEVT_CHAR_HOOK, &About::OnCharHook, this);
-  buildControls();
-  Centre(wxBOTH);
+  DialogCreation::Window(*this, parent, id, caption, pos, size, style, DialogCreation::Sizing::kAsGiven);
+  DialogCreation::CloseOnEscape(*this);
   return true;
 }
 
@@ -91,14 +87,6 @@ wxBitmap About::bitmapByName(const wxString& /*name*/) const { return wxNullBitm
 wxIcon About::iconByName(const wxString& /*name*/) const { return wxNullIcon; }
 
 void About::OnClose(wxCloseEvent& /*event*/) { finish(); }
-
-void About::OnCharHook(wxKeyEvent& event) {
-  if (event.GetKeyCode() == WXK_ESCAPE) {
-    Close();
-    return;
-  }
-  event.Skip();
-}
 
 void About::OnOk(wxCommandEvent& /*event*/) { finish(); }
 

@@ -40,8 +40,6 @@ class About : public wxDialog {
  private:
   void OnClose(wxCloseEvent& event);
   void OnOk(wxCommandEvent& event);
-  // Escape: the close request, as the close box sends it.
-  void OnCharHook(wxKeyEvent& event);
   // Ends the modal loop; outside one (a test showing the box directly) it only hides.
   void finish();
 

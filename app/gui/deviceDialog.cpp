@@ -2,6 +2,7 @@
 
 #include "engine/aeEngineFactory.h"
 #include "engine/sources/aeAVCaptureSourceEnumerator.h"
+#include "frameWellCommon/desktop/DialogCreation.h"
 
 #include <wx/button.h>
 #include <wx/combobox.h>
@@ -35,11 +36,7 @@ deviceDialog::~deviceDialog() = default;
 
 bool deviceDialog::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
                           const wxSize& size, long style) {
-  SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
-  wxDialog::Create(parent, id, caption, pos, size, style, "dialog");
-  buildControls();
-  if (GetSizer()) GetSizer()->SetSizeHints(this);
-  Centre(wxBOTH);
+  DialogCreation::Window(*this, parent, id, caption, pos, size, style, DialogCreation::Sizing::kSizeHints);
   return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/core/AppLinks.h"
 #include "app/core/WebBrowser.h"
+#include "frameWellCommon/desktop/DialogCreation.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -57,11 +58,9 @@ iisManager::iisManager(WebBrowser& browser, wxWindow* parent, wxWindowID id, con
 
 bool iisManager::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
                         const wxSize& size, long style, const wxCheckBox* box, const wxString& extension) {
-  SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
-  if (!wxDialog::Create(parent, id, caption, pos, size, style, "dialog")) return false;
-  buildControls();
-  if (GetSizer()) GetSizer()->Fit(this);
-  Centre(wxBOTH);
+  if (!DialogCreation::Window(*this, parent, id, caption, pos, size, style, DialogCreation::Sizing::kFitToSizer)) {
+    return false;
+  }
 
   m_givenExtension = extension;
   m_openState = box && box->GetValue();

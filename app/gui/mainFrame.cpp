@@ -4,22 +4,19 @@
 #include "app/core/AppLinks.h"
 #include "app/core/AppPaths.h"
 #include "app/core/BatchSettingsFile.h"
-#include "app/core/ChoiceLists.h"
 #include "app/core/JobPaths.h"
 #include "app/core/JobSettings.h"
-#include "app/core/StreamProfilesFile.h"
 #include "app/core/VideoSettingsFile.h"
 #include "app/core/recentList.h"
 #include "app/gui/About.h"
 #include "app/gui/AppFonts.h"
-#include "app/gui/StreamChoiceEditor.h"
 #include "app/gui/WxJobRunView.h"
 #include "app/gui/iisManager.h"
 #include "app/gui/tmpFileRootDialog.h"
 #include "engine/aeEngineFactory.h"
 #include "frameWellCommon/desktop/ConfigStore.h"
 #include "frameWellCommon/desktop/UserPrompts.h"
-#include "security/SecretPhrase.h"
+#include "security/SecurityKey.h"
 #include "security/gui/securityDialog.h"
 #include "security/gui/securityKeyDialog.h"
 #include "xml/XmlTreeDocument.h"
@@ -49,9 +46,7 @@
 #include <wx/utils.h>
 #include <wx/valtext.h>
 
-#include <string.h>  // explicit_bzero
-
-#include <algorithm>
+#include <iterator>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -150,20 +145,23 @@ wxBEGIN_EVENT_TABLE(mainFrame, wxFrame)
 wxEND_EVENT_TABLE()
 // clang-format on
 
-// The batch run's view of the window: its rules are the runner's.
-class mainFrame::BatchWindow : public BatchRunView {
+// The batch page, its list and its run as the plain classes see the window: their rules
+// are the batch list's and the runner's.
+class mainFrame::BatchWindow : public BatchRunView, public BatchListView {
  public:
+  // Usable before the controls exist, as long as nothing is asked of the list.
   explicit BatchWindow(mainFrame& frame) : m_frame(frame) {}
 
+  // ---- BatchRunView
   wxWindow* window() override { return &m_frame; }
   void setBatchButtonLabel(const wxString& label) override { m_frame.m_encodeBatchButton->SetLabel(label); }
   void setBatchProgress(const wxString& text) override { m_frame.m_batchProgressText->SetLabel(text); }
   void enableBatchMenu(bool enabled) override { m_frame.GetMenuBar()->EnableTop(kMenuEncodeBatch, enabled); }
   void enableMenusForShownPage() override { m_frame.enableMenusForPage(m_frame.m_notebook->GetSelection() == 0); }
   void setBatchRunning(bool running) override { m_frame.holdForBatch(running); }
-  void clearBatchSelection() override { m_frame.m_batchGrid->ClearSelection(); }
+  void clearBatchSelection() override { list().ClearSelection(); }
   void showBatchRow(int row) override {
-    m_frame.selectBatchRow(row);
+    m_frame.m_batchList->selectRow(row);
     m_frame.loadSelectedBatchRow();
   }
   bool isEncodingRunning() const override { return m_frame.m_batchEncodingFlag->IsChecked(); }
@@ -189,7 +187,30 @@ class mainFrame::BatchWindow : public BatchRunView {
   int batchSeconds() const override { return m_frame.batchSeconds(); }
   wxString withWebPageProblems(const wxString& report) override { return m_frame.withWebPageProblems(report); }
 
+  // ---- BatchListView
+  int listRowCount() const override { return list().GetNumberRows(); }
+  bool appendListRows(int count) override { return list().AppendRows(count); }
+  void deleteListRows(int first, int count) override { list().DeleteRows(first, count); }
+  void setListRowText(int row, const wxString& text) override { list().SetCellValue(row, 0, text); }
+  void refreshList() override { list().ForceRefresh(); }
+  std::vector<int> selectedListRows() const override {
+    const wxArrayInt rows = list().GetSelectedRows();
+    return std::vector<int>(rows.begin(), rows.end());
+  }
+  bool isListRowInSelection(int row) const override { return list().IsInSelection(row, 0); }
+  void clearListSelection() override { list().ClearSelection(); }
+  void selectListRow(int row) override { list().SelectRow(row); }
+  void scrollToListRow(int row) override { list().MakeCellVisible(row, 0); }
+  VideoSettings pageSettings() const override { return m_frame.videoSettings(); }
+  void showOnPage(const XmlTreeDocument& document) override {
+    m_frame.applyVideoSettings(document);
+    m_frame.Refresh();
+    m_frame.Update();
+  }
+
  private:
+  wxGrid& list() const { return *m_frame.m_batchGrid; }
+
   mainFrame& m_frame;
 };
 
@@ -213,8 +234,10 @@ bool mainFrame::Create(wxWindow* parent, wxWindowID id, const wxString& caption,
   m_settingsFiles.setRecentChanged([this](ConfigStore::RecentList list) { rebuildRecentMenus(list); });
   wxFrame::Create(parent, id, caption, pos, size, style, "frame");
   SetFont(AppFonts::MainWindow());
-  buildControls();
+  // Before the controls: adding the pages already runs the page handlers.
   m_batchWindow = std::make_unique<BatchWindow>(*this);
+  m_batchList = std::make_unique<BatchList>(m_batch, m_services.prompts, *m_batchWindow);
+  buildControls();
   m_batchRunner = std::make_unique<BatchRunner>(m_batch, m_services.prompts, *m_batchWindow, *m_runView);
   fixFrameSize();
   Centre(wxBOTH);
@@ -225,207 +248,6 @@ bool mainFrame::Create(wxWindow* parent, wxWindowID id, const wxString& caption,
   loadRecentFiles(true);
   return true;
 }
-
-// ---- Streams table ------------------------------------------------------------------
-
-void mainFrame::setupStreamsGrid() {
-  m_streamsGrid->DisableDragGridSize();
-  m_streamsGrid->DisableDragRowSize();
-  m_streamsGrid->DisableDragColSize();
-  m_streamsGrid->SetLabelBackgroundColour(wxColour(255, 255, 255, 255));
-  // In the toolkit's bold labels "Encode", "Height" and "Audio Bitrate" fill their narrow
-  // columns edge to edge; the window's own font leaves them a margin.
-  m_streamsGrid->SetLabelFont(AppFonts::MainWindow());
-  m_streamsGrid->SetRowLabelSize(18);
-  m_streamsGrid->SetDefaultRowSize(22, false);
-  static const struct {
-    int width;
-    const char* label;
-  } kColumns[streamProfile::kColumnCount] = {{50, "Encode"},        {80, "Stream"},      {50, "Width"},
-                                             {50, "Height"},        {50, "Frame\nRate"}, {60, "Video\nBitrate"},
-                                             {50, "Audio\nBitrate"}};
-  for (int column = 0; column < streamProfile::kColumnCount; ++column) {
-    m_streamsGrid->SetColSize(column, kColumns[column].width);
-    m_streamsGrid->SetColLabelValue(column, wxGetTranslation(kColumns[column].label));
-  }
-  for (int column = 0; column < streamProfile::kColumnCount; ++column) setStreamsColumnAttr(column, false);
-  m_streamsGrid->Bind(wxEVT_GRID_CELL_LEFT_CLICK, &mainFrame::toggleEncodeCell, this);
-  m_streamsGrid->SetTabBehaviour(wxGrid::Tab_Wrap);
-  m_streamsGrid->Bind(wxEVT_GRID_TABBING, &mainFrame::tabThroughStreamsGrid, this);
-}
-
-void mainFrame::tabThroughStreamsGrid(wxGridEvent& event) {
-  // The grid keeps Tab to itself: on its own it would never give the focus back, and the
-  // controls after it ("Clear" to "Encode") and before it could not be reached from the
-  // keyboard. Within the table Tab goes cell by cell, row after row; past its last cell
-  // it goes on to the next control, and Shift+Tab before its first cell to the one before.
-  const bool forward = !event.ShiftDown();
-  const int row = m_streamsGrid->GetGridCursorRow();
-  const int column = m_streamsGrid->GetGridCursorCol();
-  const bool atEnd = forward ? row == m_streamsGrid->GetNumberRows() - 1 && column == m_streamsGrid->GetNumberCols() - 1
-                             : row <= 0 && column <= 0;
-  if (!atEnd) {
-    event.Skip();
-    return;
-  }
-  // A value being typed is kept, as leaving the cell any other way keeps it.
-  m_streamsGrid->DisableCellEditControl();
-  // The grid is made of windows of its own (cells, labels), each a stop of the toolkit's
-  // navigation: it moves on until the keyboard is out of the grid.
-  const int direction = forward ? wxNavigationKeyEvent::IsForward : wxNavigationKeyEvent::IsBackward;
-  const auto inGrid = [this] {
-    wxWindow* focus = wxWindow::FindFocus();
-    return focus == m_streamsGrid || m_streamsGrid->IsDescendant(focus);
-  };
-  for (size_t step = 0; step <= m_streamsGrid->GetChildren().size() && inGrid(); ++step) {
-    if (!m_streamsGrid->Navigate(direction)) break;
-  }
-}
-
-void mainFrame::toggleEncodeCell(wxGridEvent& event) {
-  // The grid's own click only makes a cell current, and a second one ticks it: a tick
-  // box takes one click. Clicks that extend a selection stay the grid's.
-  const int row = event.GetRow();
-  const int column = event.GetCol();
-  if (column != streamProfile::kEncode || event.ShiftDown() || event.ControlDown() ||
-      m_streamsGrid->IsReadOnly(row, column)) {
-    event.Skip();
-    return;
-  }
-  m_streamsGrid->SetGridCursor(row, column);
-  m_streamsGrid->SetCellValue(row, column, m_streamsGrid->GetCellValue(row, column).empty() ? "1" : "");
-  // Reported as any edit of a cell is, so everything that follows an edit follows.
-  wxGridEvent changed(m_streamsGrid->GetId(), wxEVT_GRID_CELL_CHANGED, m_streamsGrid, row, column);
-  m_streamsGrid->ProcessWindowEvent(changed);
-}
-
-void mainFrame::setStreamsColumnAttr(int column, bool locked) {
-  auto* attr = new wxGridCellAttr;
-  switch (column) {
-    case streamProfile::kEncode:
-      // Keeps "1" for ticked and "" for unticked, the texts the files store.
-      attr->SetEditor(new wxGridCellBoolEditor);
-      attr->SetRenderer(new wxGridCellBoolRenderer);
-      break;
-    case streamProfile::kWidth:
-    case streamProfile::kHeight: attr->SetEditor(new StreamChoiceEditor(ChoiceLists::frameSizeChoices())); break;
-    case streamProfile::kFrameRate: attr->SetEditor(new StreamChoiceEditor(ChoiceLists::frameRateChoices())); break;
-    case streamProfile::kVideoBitrate: attr->SetEditor(new wxGridCellNumberEditor(24, 2000)); break;
-    case streamProfile::kAudioBitrate:
-      attr->SetEditor(new StreamChoiceEditor(ChoiceLists::audioBitrateChoices()));
-      break;
-    default:  // the name keeps the grid's text editor
-      break;
-  }
-  // The number display only aligns: the grid's string cells are drawn as their text.
-  if (column >= streamProfile::kWidth) attr->SetRenderer(new wxGridCellNumberRenderer);
-  attr->SetReadOnly(locked);
-  // A locked value is hidden by drawing it in the cell's own background colour; taking
-  // both colours from the grid keeps that true, and the text readable, in dark themes.
-  attr->SetTextColour(locked ? m_streamsGrid->GetDefaultCellBackgroundColour()
-                             : m_streamsGrid->GetDefaultCellTextColour());
-  m_streamsGrid->SetColAttr(column, attr);
-}
-
-StreamsTable::Rows mainFrame::streamRows() const {
-  StreamsTable::Rows rows;
-  for (int row = 0; row < StreamsTable::kRows; ++row) {
-    for (int column = 0; column < streamProfile::kColumnCount; ++column) {
-      rows[row].cells[column] = m_streamsGrid->GetCellValue(row, column);
-    }
-  }
-  return rows;
-}
-
-void mainFrame::setStreamRows(const StreamsTable::Rows& rows) {
-  for (int row = 0; row < StreamsTable::kRows; ++row) {
-    for (int column = 0; column < streamProfile::kColumnCount; ++column) {
-      m_streamsGrid->SetCellValue(row, column, rows[row].cells[column]);
-    }
-  }
-}
-
-void mainFrame::loadFactoryStreams() { setStreamRows(StreamsTable::factoryStreamProfiles()); }
-
-void mainFrame::loadDefaultStreams() {
-  // The file messages are not translated.
-  StreamsTable::Rows rows;
-  wxString errors;
-  switch (StreamProfilesFile::Load(StreamProfilesFile::LoadPath(m_services.paths), &rows, &errors)) {
-    case StreamProfilesFile::Outcome::kLoaded: setStreamRows(rows); return;
-    case StreamProfilesFile::Outcome::kMissing:
-      m_services.prompts.ShowError("Unable to locate <default_streams.xml>\n", "Error", nullptr);
-      loadFactoryStreams();
-      return;
-    case StreamProfilesFile::Outcome::kCorrupt:
-      // The parser's messages are text, never a format.
-      m_services.prompts.ShowError("<default_streams.xml> corrupted:\n" + errors, "Error", nullptr);
-      break;
-    case StreamProfilesFile::Outcome::kWrongRoot:
-      m_services.prompts.ShowPlain("Loaded file is not a video setting file", nullptr);
-      break;
-  }
-  // A damaged or foreign file takes nothing away: profiles the table holds stay. Only a
-  // table holding none, as at start-up, gets the factory profiles, as for a missing file.
-  const StreamsTable::Rows current = streamRows();
-  if (std::any_of(current.begin(), current.end(), [](const streamProfile& p) { return p.isNamed(); })) return;
-  loadFactoryStreams();
-}
-
-void mainFrame::saveDefaultStreams() {
-  if (!StreamProfilesFile::Save(StreamProfilesFile::SavePath(m_services.paths), streamRows())) {
-    m_services.prompts.ShowError("Error saving <default_streams.xml>:\n", "Error", nullptr);
-  }
-}
-
-StreamsInterlocks::State mainFrame::interlockState() const {
-  StreamsInterlocks::State state;
-  state.aspectRatioTicked = m_maintainAspectRatio->IsChecked();
-  state.aspectRatioEnabled = m_maintainAspectRatio->IsThisEnabled();
-  state.sourceDimensionTicked = m_maintainSourceDimension->IsChecked();
-  state.sourceDimensionEnabled = m_maintainSourceDimension->IsThisEnabled();
-  state.videoOptionsEnabled = m_deinterlace->IsThisEnabled();
-  for (int column = 0; column < streamProfile::kColumnCount; ++column) {
-    state.locked[column] = m_streamsGrid->IsReadOnly(0, column);
-  }
-  return state;
-}
-
-void mainFrame::showInterlockState(const StreamsInterlocks::State& before, const StreamsInterlocks::State& after) {
-  // Check boxes set this way run no handler.
-  m_maintainAspectRatio->SetValue(after.aspectRatioTicked);
-  m_maintainAspectRatio->Enable(after.aspectRatioEnabled);
-  m_maintainSourceDimension->SetValue(after.sourceDimensionTicked);
-  m_maintainSourceDimension->Enable(after.sourceDimensionEnabled);
-  if (after.videoOptionsEnabled != before.videoOptionsEnabled) {
-    for (wxWindow* option :
-         {static_cast<wxWindow*>(m_cropTop), static_cast<wxWindow*>(m_cropRight), static_cast<wxWindow*>(m_cropLeft),
-          static_cast<wxWindow*>(m_cropBottom), static_cast<wxWindow*>(m_deinterlace)}) {
-      option->Enable(after.videoOptionsEnabled);
-    }
-  }
-  for (int column = 0; column < streamProfile::kColumnCount; ++column) {
-    if (after.locked[column] != before.locked[column]) setStreamsColumnAttr(column, after.locked[column]);
-  }
-  m_streamsGrid->ForceRefresh();
-}
-
-void mainFrame::applyInterlock(const std::function<void(StreamsInterlocks::State&)>& change) {
-  const StreamsInterlocks::State before = interlockState();
-  StreamsInterlocks::State after = before;
-  change(after);
-  showInterlockState(before, after);
-}
-
-void mainFrame::applyAudioOnlyState() {
-  const bool audioOnly = m_encodeAudioOnly->IsChecked();
-  applyInterlock(
-      [audioOnly](StreamsInterlocks::State& state) { StreamsInterlocks::applyAudioOnlyState(state, audioOnly); });
-}
-
-void mainFrame::applyAspectRatioState() { applyInterlock(StreamsInterlocks::applyAspectRatioState); }
-
-void mainFrame::applySourceDimensionState() { applyInterlock(StreamsInterlocks::applySourceDimensionState); }
 
 // ---- The audio-only data file ---------------------------------------------------------
 
@@ -503,74 +325,6 @@ void mainFrame::OnToolSecurityFileManager(wxCommandEvent& /*event*/) { showSecur
 
 void mainFrame::showSecurityFileManager() { securityDialog::showModal(m_services.prompts, m_services.config, this); }
 
-// The width and height rule runs after the entry above, which lets the event go on.
-void mainFrame::OnStreamsCellChanged(wxGridEvent& event) {
-  setModified(true);
-  event.Skip();
-}
-
-void mainFrame::OnGridCellChanged(wxGridEvent& event) {
-  // Any grid's change arrives here; only the streams table has a Width or Height column.
-  const int row = event.GetRow();
-  const int column = event.GetCol();
-  if (event.GetId() == kIdStreamsGrid && row >= 0 && row < StreamsTable::kRows &&
-      (column == streamProfile::kWidth || column == streamProfile::kHeight)) {
-    if (const auto rounded = StreamsTable::roundUpTo16(m_streamsGrid->GetCellValue(row, column))) {
-      m_streamsGrid->SetCellValue(row, column, *rounded);
-    }
-  }
-  setModified(true);
-}
-
-void mainFrame::OnClearStreamRows(wxCommandEvent& /*event*/) {
-  if (!m_streamsGrid->IsSelection()) {
-    m_services.prompts.ShowPlain(_("Select row/s"), nullptr);
-    return;
-  }
-  if (!m_services.prompts.AskYesNo(_("Do you really want to clear the selected row/s ?"), _("Question"), true, this)) {
-    return;
-  }
-  // A row goes only when its Encode cell is part of the selection.
-  for (int row = 0; row < StreamsTable::kRows; ++row) {
-    if (!m_streamsGrid->IsInSelection(row, streamProfile::kEncode)) continue;
-    for (int column = 0; column < streamProfile::kColumnCount; ++column) m_streamsGrid->SetCellValue(row, column, "");
-  }
-}
-
-void mainFrame::OnSaveDefaultStreams(wxCommandEvent& /*event*/) {
-  if (m_services.prompts.AskYesNo(_("Save streams settings as default ?"), _("Framewell"), false, nullptr)) {
-    saveDefaultStreams();
-  }
-}
-
-void mainFrame::OnLoadDefaultStreams(wxCommandEvent& /*event*/) {
-  // "deafult" is how the translation catalogue spells the key.
-  if (m_services.prompts.AskYesNo(_("Load deafult streams settings ?"), _("Framewell"), false, nullptr)) {
-    loadDefaultStreams();
-  }
-}
-
-void mainFrame::OnResetFactoryStreams(wxCommandEvent& /*event*/) {
-  if (m_services.prompts.AskYesNo(_("Reset to factory streams settings ?"), _("Framewell"), false, nullptr)) {
-    loadFactoryStreams();
-  }
-}
-
-void mainFrame::OnMaintainAspectRatio(wxCommandEvent& /*event*/) {
-  applyAspectRatioState();
-  setModified(true);
-}
-
-void mainFrame::OnMaintainSourceDimension(wxCommandEvent& /*event*/) {
-  applySourceDimensionState();
-  setModified(true);
-}
-
-void mainFrame::OnEncodeAudioOnly(wxCommandEvent& /*event*/) {
-  applyAudioOnlyState();
-  setModified(true);
-}
-
 // ---- Single encoding --------------------------------------------------------------
 
 void mainFrame::startEncoding() {
@@ -597,47 +351,72 @@ void mainFrame::startEncoding() {
 
 void mainFrame::buildEncodingJob() {
   m_jobFactory = std::make_unique<aeEngineFactory>();
-  // The key as the output wants it: the phrase's bytes and a terminating NUL, wiped
-  // once the output has its own copy.
-  std::vector<char> key;
+  std::optional<SecretBytes> key;
   if (m_secureVideo->IsChecked()) {
-    if (const std::optional<SecretBytes> phrase = readSecretPhrase(m_services.config)) {
-      key.assign(phrase->view().begin(), phrase->view().end());
-      key.push_back('\0');
-    } else {
-      m_services.prompts.ShowPlain("Secret phrase is empty - unable to apply security to this video!", this);
-    }
+    key = securityKeyFromStoredPhrase(m_services.config);
+    if (!key) m_services.prompts.ShowPlain("Secret phrase is empty - unable to apply security to this video!", this);
   }
-  buildJob(*m_jobFactory, key.empty() ? nullptr : key.data());
-  if (!key.empty()) explicit_bzero(key.data(), key.size());
+  buildJob(*m_jobFactory, key ? reinterpret_cast<const char*>(key->data()) : nullptr);
 }
 
 JobSettings mainFrame::jobSettings() const {
   return JobSettings::fromVideoSettings(videoSettings(), m_audioOnlyDataPath);
 }
 
-void mainFrame::setBusyState() {
+namespace {
+
+// Where the window has each command a run takes away.
+struct RunCommandControl {
+  enum class Kind { kTopMenu, kMenuItem, kTool };
+  RunCommands::Command command;
+  Kind kind;
+  int id;
+};
+
+using Control = RunCommandControl::Kind;
+const RunCommandControl kRunCommandControls[] = {
+    {RunCommands::kFileMenu, Control::kTopMenu, mainFrame::kMenuFile},
+    {RunCommands::kEncodeBatchMenu, Control::kTopMenu, mainFrame::kMenuEncodeBatch},
+    {RunCommands::kEncodeMenu, Control::kTopMenu, mainFrame::kMenuEncode},
+    {RunCommands::kEncodeItem, Control::kMenuItem, mainFrame::kIdMenuEncode},
+    {RunCommands::kExitItem, Control::kMenuItem, mainFrame::kIdExit},
+    {RunCommands::kUpdateItem, Control::kMenuItem, mainFrame::kIdCheckForUpdates},
+    {RunCommands::kTempDirItem, Control::kMenuItem, mainFrame::kIdSelectTempPath},
+    {RunCommands::kSecretPhraseItem, Control::kMenuItem, mainFrame::kIdSecretPhrase},
+    {RunCommands::kOpenTool, Control::kTool, mainFrame::kIdToolOpen},
+    {RunCommands::kSaveTool, Control::kTool, mainFrame::kIdToolSave},
+    {RunCommands::kSecretPhraseTool, Control::kTool, mainFrame::kIdToolSecretPhrase},
+    {RunCommands::kEncodeTool, Control::kTool, mainFrame::kIdEncodeTool},
+    {RunCommands::kUpdateTool, Control::kTool, mainFrame::kIdToolCheckForUpdates},
+};
+static_assert(std::size(kRunCommandControls) == RunCommands::kCommandCount, "every command has its control");
+
+}  // namespace
+
+void mainFrame::enableRunCommands(const RunCommands::Moment& now, bool heldByBatchOnly) {
   wxMenuBar* menuBar = GetMenuBar();
   wxToolBar* toolbar = GetToolBar();
-  menuBar->EnableTop(kMenuFile, false);
-  for (int id : {kIdMenuEncode, kIdExit, kIdCheckForUpdates, kIdSelectTempPath, kIdSecretPhrase}) {
-    menuBar->Enable(id, false);
+  for (const RunCommandControl& control : kRunCommandControls) {
+    if (heldByBatchOnly && !RunCommands::isHeldByBatch(control.command)) continue;
+    const bool enabled = RunCommands::isEnabled(control.command, now);
+    switch (control.kind) {
+      case Control::kTopMenu: menuBar->EnableTop(control.id, enabled); break;
+      case Control::kMenuItem: menuBar->Enable(control.id, enabled); break;
+      case Control::kTool: toolbar->EnableTool(control.id, enabled); break;
+    }
   }
-  for (int id : {kIdToolOpen, kIdToolSave, kIdToolSecretPhrase, kIdEncodeTool, kIdToolCheckForUpdates}) {
-    toolbar->EnableTool(id, false);
-  }
-  menuBar->EnableTop(kMenuEncodeBatch, false);
-  menuBar->EnableTop(kMenuEncode, false);
+}
+
+void mainFrame::setBusyState() {
+  enableRunCommands({true, isBatchRunning(), m_notebook->GetSelection() == 0}, false);
   m_encodingFlag->SetValue(true);
   m_batchEncodingFlag->SetValue(true);
   m_encodeButton->SetLabel("Cancel");
 }
 
 void mainFrame::setIdleState() {
-  wxMenuBar* menuBar = GetMenuBar();
-  wxToolBar* toolbar = GetToolBar();
-  menuBar->EnableTop(kMenuFile, true);
-  for (int id : {kIdMenuEncode, kIdExit, kIdCheckForUpdates, kIdSelectTempPath}) menuBar->Enable(id, true);
+  // Between the rows of a batch the batch still holds the window.
+  enableRunCommands({false, isBatchRunning(), m_notebook->GetSelection() == 0}, false);
   m_runView->setStatusRed(false);
   m_runView->setStatus(_("0 Stream(s) : Done 0 %"));
   m_runView->setGauge(0);
@@ -648,15 +427,6 @@ void mainFrame::setIdleState() {
   m_batchEncodingFlag->SetValue(false);
   m_encodeBatchButton->SetLabel(_("Encode"));
   m_runView->setBatchGauge(0);
-  menuBar->Enable(kIdSecretPhrase, true);
-  for (int id : {kIdToolOpen, kIdToolSave, kIdToolSecretPhrase, kIdEncodeTool, kIdToolCheckForUpdates}) {
-    toolbar->EnableTool(id, true);
-  }
-  const int page = m_notebook->GetSelection();
-  if (page == 0) menuBar->EnableTop(kMenuEncodeBatch, true);
-  if (page == 1) menuBar->EnableTop(kMenuEncode, true);
-  // Between the rows of a batch the batch still holds the window.
-  if (isBatchRunning()) holdForBatch(true);
 }
 
 void mainFrame::probeInputFile() {
@@ -819,19 +589,11 @@ void mainFrame::applyVideoSettings(const XmlTreeDocument& document) {
   m_deinterlace->SetValue(s.deinterlace);
   // Without the audio-only data the box stays disabled, and as the probe left it.
   if (m_encodeAudioOnly->IsThisEnabled()) m_encodeAudioOnly->SetValue(s.audioOnly);
-  m_generateHtml->SetValue(s.generateHtml);
-  m_showVideo->SetValue(s.showVideo);
-  m_graphicToolbar->SetValue(s.graphicToolbar);
-  m_showVideo->Enable(s.generateHtml);
-  m_graphicToolbar->Enable(s.generateHtml);
+  showVideoOptions(VideoOptionInterlocks::loaded(s));
+  if (s.expireEnabled) m_expireDate->SetValue(s.expireDate);
   m_manageIIS->SetValue(s.manageIIS);
   setMediaExtension(VideoSettingsFile::mediaExtension(s.manageIIS));
-  m_secureVideo->SetValue(s.secureVideo);
-  m_enableExpireDate->Enable(s.secureVideo);
   m_audioGain->SetValue(s.audioGain);
-  m_enableExpireDate->SetValue(s.expireEnabled);
-  if (s.expireEnabled) m_expireDate->SetValue(s.expireDate);
-  m_expireDate->Enable(s.expireEnabled);
   setStreamRows(s.streams);
 
   showInterlockState(interlockState(),
@@ -879,13 +641,9 @@ void mainFrame::loadBatchSettings(const wxString& path) {
   // The whole file is read and checked before the batch held now is touched.
   const std::optional<std::vector<BatchSettingsFile::Row>> rows = m_settingsFiles.readBatchSettings(path, this);
   if (!rows) return;
-  m_batch.setBatchMode(true);
   std::vector<XmlTreeDocument> documents;
   for (const BatchSettingsFile::Row& row : *rows) documents.push_back(row.document);
-  m_batch.replaceAll(std::move(documents));
-  // No row of the new list is selected; the row to come back to stays remembered.
-  m_batchGrid->ClearSelection();
-  if (!showBatchRows()) m_services.prompts.ShowPlain("Impossible to add new video file", nullptr);
+  m_batchList->replaceRows(std::move(documents));
 }
 
 bool mainFrame::writeBatchSettingsFile(const wxString& path) {
@@ -938,158 +696,57 @@ void mainFrame::OnRecentBatchFile(wxCommandEvent& event) {
 
 // ---- Batch list ---------------------------------------------------------------------
 
-namespace {
-
-const char kNoRowSelected[] =
-    "NESSUNA RIGA SELEZIONATA \n\n le modifiche qui apportate non verrano considerate al fine delle impostazioni "
-    "dell'encoding in batch dei file\n ";
-
-}  // namespace
-
 int mainFrame::getBatchRowCount() const { return m_batchGrid->GetNumberRows(); }
-
-bool mainFrame::showBatchRows() {
-  const int rows = m_batch.rowCount();
-  const int shown = m_batchGrid->GetNumberRows();
-  if (shown > rows) m_batchGrid->DeleteRows(rows, shown - rows);
-  const bool all = shown >= rows || m_batchGrid->AppendRows(rows - shown);
-  for (int row = 0; row < std::min(rows, m_batchGrid->GetNumberRows()); ++row) {
-    m_batchGrid->SetCellValue(row, 0, m_batch.rowPath(row));
-  }
-  m_batchGrid->ForceRefresh();
-  return all;
-}
-
-int mainFrame::selectedListRow() const {
-  const wxArrayInt rows = m_batchGrid->GetSelectedRows();
-  int first = -1;
-  for (int row : rows) {
-    if (row >= 0 && row < m_batchGrid->GetNumberRows() && (first < 0 || row < first)) first = row;
-  }
-  return first;
-}
-
-int mainFrame::selectedDocumentRow() const {
-  const int row = selectedListRow();
-  return m_batch.hasRow(row) ? row : -1;
-}
-
-void mainFrame::selectBatchRow(int row) {
-  m_batchGrid->ClearSelection();
-  m_batchGrid->SelectRow(row);
-  m_batchGrid->MakeCellVisible(row, 0);
-  m_batch.setSelectedRow(row);
-}
 
 bool mainFrame::isBatchRunning() const { return m_batch.batchRunning() || m_batch.checkRunning(); }
 
 bool mainFrame::isBatchBusy() const { return isBatchRunning() || isEncodingRunning(); }
 
-void mainFrame::holdForBatch(bool held) {
-  wxMenuBar* menuBar = GetMenuBar();
-  menuBar->EnableTop(kMenuFile, !held);
-  for (int id : {kIdExit, kIdCheckForUpdates, kIdMenuEncode}) menuBar->Enable(id, !held);
-  GetToolBar()->EnableTool(kIdToolCheckForUpdates, !held);
-}
+void mainFrame::holdForBatch(bool held) { enableRunCommands({false, held, m_notebook->GetSelection() == 0}, true); }
 
 void mainFrame::addBatchVideo() {
+  // No row is selected: the input's change handler writes no row's path.
   m_batchGrid->ClearSelection();
   wxString input = m_inputText->GetValue();
   wxString output = m_outputText->GetValue();
   if (!chooseInputFile(input, output, this)) return;
-  // No row is selected: the input's change handler writes no row's path.
   m_inputText->SetValue(input);
   m_outputText->SetValue(output);
-
-  m_batch.setBatchMode(true);
-  m_batchGrid->ClearSelection();
   loadDefaultStreams();
   resetVideoControls();
-  const int n = m_batch.rowCount();
-  m_batch.appendRow(VideoSettingsFile::createDocument(videoSettings()));
-  if (!showBatchRows()) {
-    // A row the list cannot show is no row: rows and list stay in step.
-    m_services.prompts.ShowPlain("Impossible to add new video file", nullptr);
-    m_batch.removeRow(n);
-    showBatchRows();
-    return;
-  }
-  selectBatchRow(n);
-  m_rowSettingsAsShown = videoSettings();
+  m_batchList->addPageAsRow();
 }
 
-void mainFrame::removeBatchVideos() {
-  for (int row = m_batchGrid->GetNumberRows() - 1; row >= 0; --row) {
-    if (!m_batchGrid->IsInSelection(row, 0)) continue;
-    if (!m_batch.removeRow(row)) m_services.prompts.ShowPlain("Impossible to remove video file", nullptr);
-  }
-  m_batchGrid->ClearSelection();
-  showBatchRows();
-  m_rowSettingsAsShown.reset();
-  if (m_batchGrid->GetNumberRows() > 0) {
-    selectBatchRow(0);
-  } else {
-    m_batch.setBatchMode(false);
-  }
-}
+void mainFrame::removeBatchVideos() { m_batchList->removeSelectedRows(); }
 
 void mainFrame::resetVideoControls() {
   for (wxTextCtrl* field : {m_startTime, m_endTime, m_cropTop, m_cropRight, m_cropLeft, m_cropBottom}) {
     field->SetValue("0");
   }
-  m_enableExpireDate->SetValue(false);
-  m_expireDate->Disable();
-  for (wxCheckBox* box : {m_maintainSourceDimension, m_deinterlace, m_showVideo, m_graphicToolbar, m_secureVideo}) {
-    box->SetValue(false);
-  }
-  // An unsecured video has no expiry to enable.
-  m_enableExpireDate->Disable();
+  m_maintainSourceDimension->SetValue(false);
+  m_deinterlace->SetValue(false);
+  VideoOptionInterlocks::State options = videoOptionState();
+  VideoOptionInterlocks::reset(options);
+  showVideoOptions(options);
   applyAspectRatioState();
   applyAudioOnlyState();
 }
 
-void mainFrame::loadSelectedBatchRow() {
-  const int row = selectedDocumentRow();
-  if (row < 0) {
-    m_services.prompts.ShowPlain(kNoRowSelected, nullptr);
-    setModified(false);
-    m_rowSettingsAsShown.reset();
-    return;
-  }
-  applyVideoSettings(m_batch.rowDocument(row));
-  Refresh();
-  Update();
-  // What a row shows is no edit of it: only changes made from now on are stored back.
-  setModified(false);
-  m_rowSettingsAsShown = videoSettings();
-}
+void mainFrame::loadSelectedBatchRow() { m_batchList->loadSelectedRow(); }
 
-void mainFrame::storeBatchRowSettings() {
-  const int row = selectedDocumentRow();
-  if (row < 0) return;
-  const VideoSettings shown = videoSettings();
-  m_batch.replaceRow(row, VideoSettingsFile::createDocument(shown));
-  m_rowSettingsAsShown = shown;
-}
+void mainFrame::storeBatchRowSettings() { m_batchList->storeSelectedRow(); }
 
-void mainFrame::updateBatchRowPath() {
-  const int row = selectedListRow();
-  if (m_batch.setRowPath(row, m_inputText->GetValue())) m_batchGrid->SetCellValue(row, 0, m_batch.rowPath(row));
-}
+void mainFrame::updateBatchRowPath() { m_batchList->setSelectedRowPath(m_inputText->GetValue()); }
 
 void mainFrame::OnBatchRowSelected(wxGridRangeSelectEvent& event) {
-  // Only a selection is remembered; clearing one leaves the row to come back to.
-  if (event.Selecting()) m_batch.setSelectedRow(event.GetTopRow());
+  m_batchList->listSelectionChanged(event.GetTopRow(), event.Selecting());
   event.Skip();
 }
 
 void mainFrame::OnBatchCellChanged(wxGridEvent& event) { event.Skip(); }
 
 void mainFrame::OnPageChanging(wxBookCtrlEvent& event) {
-  if (m_batch.batchMode() && selectedListRow() < 0) {
-    const int row = m_batch.selectedRow();
-    if (row < m_batchGrid->GetNumberRows()) m_batchGrid->SelectRow(row, false);
-  }
+  m_batchList->reselectRememberedRow();
   event.Skip();
 }
 
@@ -1099,15 +756,10 @@ void mainFrame::OnPageChanged(wxBookCtrlEvent& event) {
   const bool busy = isBatchBusy();
   if (page == 0) {
     enableMenusForPage(true);
-    if (m_batch.batchMode() && !busy) {
-      // A control without a change handler (such as "Deinterlace") is an edit too.
-      const bool edited = isModified() || (m_rowSettingsAsShown && *m_rowSettingsAsShown != videoSettings());
-      if (edited) storeBatchRowSettings();
-      setModified(false);
-    }
+    if (!busy) m_batchList->leaveVideoPage();
   }
   if (page == 1) {
-    if (m_batch.batchMode() && !busy) loadSelectedBatchRow();
+    if (!busy) m_batchList->enterVideoPage();
     enableMenusForPage(false);
   }
 }
@@ -1180,73 +832,64 @@ void mainFrame::OnLoadBatchSettings(wxCommandEvent& /*event*/) { loadBatchSettin
 void mainFrame::OnSaveBatchSettings(wxCommandEvent& /*event*/) { saveBatchSettings(); }
 void mainFrame::OnSaveBatchSettingsAs(wxCommandEvent& /*event*/) { saveBatchSettingsAs(); }
 
-void mainFrame::OnOutputChanged(wxCommandEvent& event) {
+// Every change the user makes on the "Video" page is an edit; the event goes on.
+void mainFrame::markModified(wxEvent& event) {
   setModified(true);
   event.Skip();
 }
 
-void mainFrame::OnStartTimeChanged(wxCommandEvent& event) {
-  setModified(true);
-  event.Skip();
-}
-
-void mainFrame::OnEndTimeChanged(wxCommandEvent& event) {
-  setModified(true);
-  event.Skip();
-}
-
-void mainFrame::OnCropTopChanged(wxCommandEvent& event) {
-  setModified(true);
-  event.Skip();
-}
-
-void mainFrame::OnCropRightChanged(wxCommandEvent& event) {
-  setModified(true);
-  event.Skip();
-}
-
-void mainFrame::OnCropLeftChanged(wxCommandEvent& event) {
-  setModified(true);
-  event.Skip();
-}
-
-void mainFrame::OnCropBottomChanged(wxCommandEvent& event) {
-  setModified(true);
-  event.Skip();
-}
-
-void mainFrame::OnAudioGainChanged(wxCommandEvent& event) {
-  setModified(true);
-  event.Skip();
-}
-
-void mainFrame::OnExpireDateChanged(wxDateEvent& event) {
-  setModified(true);
-  event.Skip();
-}
+void mainFrame::OnOutputChanged(wxCommandEvent& event) { markModified(event); }
+void mainFrame::OnStartTimeChanged(wxCommandEvent& event) { markModified(event); }
+void mainFrame::OnEndTimeChanged(wxCommandEvent& event) { markModified(event); }
+void mainFrame::OnCropTopChanged(wxCommandEvent& event) { markModified(event); }
+void mainFrame::OnCropRightChanged(wxCommandEvent& event) { markModified(event); }
+void mainFrame::OnCropLeftChanged(wxCommandEvent& event) { markModified(event); }
+void mainFrame::OnCropBottomChanged(wxCommandEvent& event) { markModified(event); }
+void mainFrame::OnAudioGainChanged(wxCommandEvent& event) { markModified(event); }
+void mainFrame::OnExpireDateChanged(wxDateEvent& event) { markModified(event); }
 
 // ---- Page options, the preview, web links, updates, the web-server extension --------
 
+VideoOptionInterlocks::State mainFrame::videoOptionState() const {
+  VideoOptionInterlocks::State state;
+  state.generateHtml = m_generateHtml->IsChecked();
+  state.showVideoTicked = m_showVideo->IsChecked();
+  state.showVideoEnabled = m_showVideo->IsThisEnabled();
+  state.graphicToolbarTicked = m_graphicToolbar->IsChecked();
+  state.graphicToolbarEnabled = m_graphicToolbar->IsThisEnabled();
+  state.secureVideo = m_secureVideo->IsChecked();
+  state.expiryTicked = m_enableExpireDate->IsChecked();
+  state.expiryEnabled = m_enableExpireDate->IsThisEnabled();
+  state.expireDateEnabled = m_expireDate->IsThisEnabled();
+  return state;
+}
+
+void mainFrame::showVideoOptions(const VideoOptionInterlocks::State& state) {
+  // Check boxes set this way run no handler.
+  m_generateHtml->SetValue(state.generateHtml);
+  m_showVideo->SetValue(state.showVideoTicked);
+  m_showVideo->Enable(state.showVideoEnabled);
+  m_graphicToolbar->SetValue(state.graphicToolbarTicked);
+  m_graphicToolbar->Enable(state.graphicToolbarEnabled);
+  m_secureVideo->SetValue(state.secureVideo);
+  m_enableExpireDate->SetValue(state.expiryTicked);
+  m_enableExpireDate->Enable(state.expiryEnabled);
+  m_expireDate->Enable(state.expireDateEnabled);
+}
+
+void mainFrame::applyVideoOption(void (*rule)(VideoOptionInterlocks::State&)) {
+  VideoOptionInterlocks::State state = videoOptionState();
+  rule(state);
+  showVideoOptions(state);
+}
+
 void mainFrame::OnGenerateHtmlPage(wxCommandEvent& /*event*/) {
-  const bool ticked = m_generateHtml->IsChecked();
-  if (!ticked) {
-    m_showVideo->SetValue(false);
-    m_graphicToolbar->SetValue(false);
-  }
-  m_showVideo->Enable(ticked);
-  m_graphicToolbar->Enable(ticked);
+  applyVideoOption(VideoOptionInterlocks::applyGenerateHtml);
 }
 
-void mainFrame::OnSecureVideo(wxCommandEvent& /*event*/) {
-  const bool ticked = m_secureVideo->IsChecked();
-  if (!ticked) {
-    m_enableExpireDate->SetValue(false);
-    m_expireDate->Disable();
-  }
-  m_enableExpireDate->Enable(ticked);
-}
+void mainFrame::OnSecureVideo(wxCommandEvent& /*event*/) { applyVideoOption(VideoOptionInterlocks::applySecureVideo); }
 
-void mainFrame::OnEnableExpireDate(wxCommandEvent& /*event*/) { m_expireDate->Enable(m_enableExpireDate->IsChecked()); }
+void mainFrame::OnEnableExpireDate(wxCommandEvent& /*event*/) { applyVideoOption(VideoOptionInterlocks::applyExpiry); }
 
 // Set as if typed: the field's own change handler runs.
 void mainFrame::OnSetStartTime(wxCommandEvent& /*event*/) {

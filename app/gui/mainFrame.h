@@ -1,9 +1,12 @@
 #pragma once
 
+#include "app/core/BatchList.h"
 #include "app/core/BatchRunner.h"
+#include "app/core/RunCommands.h"
 #include "app/core/SettingsFileFlow.h"
 #include "app/core/StreamsInterlocks.h"
 #include "app/core/StreamsTable.h"
+#include "app/core/VideoOptionInterlocks.h"
 #include "app/core/VideoSettings.h"
 #include "app/core/abstractMainFrame.h"
 #include "app/core/batchState.h"
@@ -51,11 +54,14 @@ struct JobSettings;
 // the window is shown.
 //
 // The handlers hold the wiring only: the rules they apply are plain classes of the
-// application core (the batch run, the settings files, the streams table, the job
-// controller). The controls and their sizers are built in mainFrameLayout.cpp. A few
-// handlers have no work of their own (a batch-list cell change, "Show video", "Graphic
-// Toolbar"): they let the event go on, so the chaining of entries holds (a streams-grid
-// cell change runs its own entry and then the one for any grid).
+// application core (the batch list and the batch run, the settings files, the streams
+// table, the options that depend on another, the commands a run takes away, the job
+// controller) and of the security package (the security key). The controls and their
+// sizers are built in mainFrameLayout.cpp; the streams table is wired in
+// mainFrameStreams.cpp. A few handlers have no work of their own (a batch-list cell
+// change, "Show video", "Graphic Toolbar"): they let the event go on, so the chaining of
+// entries holds (a streams-grid cell change runs its own entry and then the one for any
+// grid).
 // GUI thread only. The toolkit owns every control and destroys them with the frame.
 class mainFrame : public wxFrame, public abstractMainFrame {
  public:
@@ -238,17 +244,19 @@ class mainFrame : public wxFrame, public abstractMainFrame {
   }
 
   // ---- Batch list and batch run ---------------------------------------------------------
-  // The batch state owns the rows; the list only shows them: row i shows the path of
-  // row i. The selected row is the first row the list reports selected.
+  // The batch state owns the rows; the list only shows them. The rules of its editing
+  // (which row is selected, shown and stored back) are the batch list's (BatchList).
 
+  // Asks for a video, then adds a row for it, made from reset controls and the default
+  // stream profiles.
   void addBatchVideo();
   void removeBatchVideos();
-  // Shows the selected row's document on the "Video" page; what it shows then counts as
-  // unchanged, so looking at a row never rewrites it.
   void loadSelectedBatchRow();
-  // The "Video" page becomes the selected row's document.
   void storeBatchRowSettings();
   void updateBatchRowPath();
+  // The clip, crop and the options of a new row back to their start; "Maintain Aspect
+  // Ratio", "Encode audio only", "Generate HTML page", "Manage IIS", the gain and the
+  // file fields stay.
   void resetVideoControls();
   int getBatchRowCount() const;
   // The batch run and its checks, whose rules are the batch runner's (BatchRunner).
@@ -325,14 +333,6 @@ class mainFrame : public wxFrame, public abstractMainFrame {
   // What the two kinds of settings file write: the page as it is now, the batch's rows.
   SettingsFileFlow::Writer videoSettingsWriter() const;
   SettingsFileFlow::Writer batchSettingsWriter() const;
-  // The first selected row of the list (-1: none); with a document, for the operations
-  // that need one.
-  int selectedListRow() const;
-  int selectedDocumentRow() const;
-  void selectBatchRow(int row);
-  // The list shows the batch state's rows, one path each; false when it could not take
-  // them all.
-  bool showBatchRows();
   // Whether the bound job has a ticked stream profile; says so when not.
   bool checkStreamProfiles();
   // Binds the job the "Video" page shows, checks it (unless `skipValidation`) and that it
@@ -344,9 +344,18 @@ class mainFrame : public wxFrame, public abstractMainFrame {
   // A batch or an encoding runs: the rows are left as they are and the window stays.
   bool isBatchBusy() const;
   // What a running batch keeps disabled from its start to its end, between its rows too,
-  // when no encoding runs: Exit (the whole "File" menu) and the update check, whose Yes
-  // closes the window, and the "Encode" menu's single encoding.
+  // when no encoding runs (RunCommands decides which).
   void holdForBatch(bool held);
+  // Enables or disables the commands a run takes away as RunCommands decides for `now`:
+  // all of them, or only those a batch holds.
+  void enableRunCommands(const RunCommands::Moment& now, bool heldByBatchOnly);
+  // The options that depend on another, copied out of the boxes and back in
+  // (VideoOptionInterlocks), and one rule run on what the boxes show.
+  VideoOptionInterlocks::State videoOptionState() const;
+  void showVideoOptions(const VideoOptionInterlocks::State& state);
+  void applyVideoOption(void (*rule)(VideoOptionInterlocks::State&));
+  // A change handler's work: the page is modified, and the event goes on.
+  void markModified(wxEvent& event);
 
   void tip(wxWindow* window, const char* text);
 
@@ -497,18 +506,16 @@ class mainFrame : public wxFrame, public abstractMainFrame {
   wxCheckBox* m_encodingFlag = nullptr;
 
   batchState m_batch;
-  // What the "Video" page showed right after a row was loaded into it, or stored from
-  // it: any difference when leaving the page is an edit, also of a control that has no
-  // change handler.
-  std::optional<VideoSettings> m_rowSettingsAsShown;
   SettingsFileFlow m_settingsFiles;
 
   // The factory of the job being run; it exists only for the time of one run.
   std::unique_ptr<aeEngineFactory> m_jobFactory;
   std::unique_ptr<WxJobRunView> m_runView;
-  // The batch run's view of this window, and the run.
+  // The batch page as the batch list and the batch run see it; the list's editing and
+  // the run.
   class BatchWindow;
   std::unique_ptr<BatchWindow> m_batchWindow;
+  std::unique_ptr<BatchList> m_batchList;
   std::unique_ptr<BatchRunner> m_batchRunner;
 
   static constexpr const char* kAudioOnlyDataName = "sync.bvs";

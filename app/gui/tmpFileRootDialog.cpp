@@ -1,6 +1,7 @@
 #include "app/gui/tmpFileRootDialog.h"
 
 #include "frameWellCommon/desktop/ConfigStore.h"
+#include "frameWellCommon/desktop/DialogCreation.h"
 #include "frameWellCommon/desktop/UserPrompts.h"
 
 #include <wx/button.h>
@@ -38,10 +39,9 @@ tmpFileRootDialog::tmpFileRootDialog(UserPrompts& prompts, ConfigStore& config, 
 
 bool tmpFileRootDialog::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
                                const wxSize& size, long style) {
-  SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
-  if (!wxDialog::Create(parent, id, caption, pos, size, style, "dialog")) return false;
-  buildControls();
-  Centre(wxBOTH);
+  if (!DialogCreation::Window(*this, parent, id, caption, pos, size, style, DialogCreation::Sizing::kAsGiven)) {
+    return false;
+  }
   loadTmpDir();
   return true;
 }

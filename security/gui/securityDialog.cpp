@@ -2,6 +2,7 @@
 
 #include "frameWellCommon/desktop/AllowedChars.h"
 #include "frameWellCommon/desktop/ConfigStore.h"
+#include "frameWellCommon/desktop/DialogCreation.h"
 #include "frameWellCommon/desktop/UserPrompts.h"
 #include "security/SecretPhrase.h"
 #include "security/SecurityFiles.h"
@@ -86,14 +87,13 @@ bool securityDialog::Create(wxWindow* parent, wxWindowID id, const wxString& cap
   // Every button talks to the user or reads the phrase: a dialog without them is never
   // shown.
   if (!m_prompts || !m_config) return false;
-  SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
-  if (!wxDialog::Create(parent, id, caption, pos, size, style, "dialog")) return false;
-  // The dialog has neither a Cancel nor an OK button of the toolkit's own, so the toolkit
-  // leaves Escape alone: it does what the close box does.
-  Bind(wxEVT_CHAR_HOOK, &securityDialog::OnCharHook, this);
-  buildControls();
-  if (GetSizer()) GetSizer()->SetSizeHints(this);
-  Centre(wxBOTH);
+  if (!DialogCreation::Window(*this, parent, id, caption, pos, size, style, DialogCreation::Sizing::kSizeHints)) {
+    return false;
+  }
+  // A host or date being typed takes the key first: Escape there only leaves the cell.
+  DialogCreation::CloseOnEscape(*this, [this] {
+    return m_codebaseGrid->IsCellEditControlShown() || m_documentBaseGrid->IsCellEditControlShown();
+  });
   return true;
 }
 
@@ -356,16 +356,6 @@ void securityDialog::OnDocumentbaseCellChange(wxGridEvent& event) {
   m_documentBaseGridEdited = true;
   enableSaveButtons(m_codebaseGridEdited, m_codebaseGridEdited, true);
   checkTypedDate(*m_documentBaseGrid, event, kInvalidTypedDocumentbaseDate);
-}
-
-void securityDialog::OnCharHook(wxKeyEvent& event) {
-  // A host or date being typed takes the key first: Escape there only leaves the cell.
-  const bool editing = m_codebaseGrid->IsCellEditControlShown() || m_documentBaseGrid->IsCellEditControlShown();
-  if (event.GetKeyCode() == WXK_ESCAPE && !editing) {
-    Close();
-    return;
-  }
-  event.Skip();
 }
 
 void securityDialog::OnClose(wxCommandEvent& /*event*/) {

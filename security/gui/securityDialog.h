@@ -118,8 +118,6 @@ class securityDialog : public wxDialog {
   void OnSaveSecurityFile(wxCommandEvent& event);
   void OnSaveAuthFile(wxCommandEvent& event);
   void OnClose(wxCommandEvent& event);
-  // Escape: the close request, as the close box sends it.
-  void OnCharHook(wxKeyEvent& event);
 
   wxGrid* makeGrid(wxWindow* page, int id);
   static std::vector<SecurityHostRow> gridRows(const wxGrid& grid);

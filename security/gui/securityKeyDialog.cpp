@@ -1,5 +1,6 @@
 #include "security/gui/securityKeyDialog.h"
 
+#include "frameWellCommon/desktop/DialogCreation.h"
 #include "frameWellCommon/desktop/UserPrompts.h"
 #include "security/SecretPhrase.h"
 
@@ -58,14 +59,10 @@ securityKeyDialog::securityKeyDialog(UserPrompts& prompts, ConfigStore& config, 
 
 bool securityKeyDialog::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
                                const wxSize& size, long style) {
-  SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
-  if (!wxDialog::Create(parent, id, caption, pos, size, style, "dialog")) return false;
-  // The dialog has neither a Cancel nor an OK button of the toolkit's own, so the toolkit
-  // leaves Escape alone: it does what the close box does.
-  Bind(wxEVT_CHAR_HOOK, &securityKeyDialog::OnCharHook, this);
-  buildControls();
-  if (GetSizer()) GetSizer()->SetSizeHints(this);
-  Centre(wxBOTH);
+  if (!DialogCreation::Window(*this, parent, id, caption, pos, size, style, DialogCreation::Sizing::kSizeHints)) {
+    return false;
+  }
+  DialogCreation::CloseOnEscape(*this);
   return true;
 }
 
@@ -179,14 +176,6 @@ void securityKeyDialog::OnSave(wxCommandEvent& /*event*/) {
   m_phrase->SetEditable(false);
   m_phrase->Disable();
   m_saveButton->Disable();
-}
-
-void securityKeyDialog::OnCharHook(wxKeyEvent& event) {
-  if (event.GetKeyCode() == WXK_ESCAPE) {
-    Close();
-    return;
-  }
-  event.Skip();
 }
 
 void securityKeyDialog::OnClose(wxCommandEvent& /*event*/) {

@@ -66,8 +66,6 @@ class securityKeyDialog : public wxDialog {
   void OnEdit(wxCommandEvent& event);
   void OnSave(wxCommandEvent& event);
   void OnClose(wxCommandEvent& event);
-  // Escape: the close request, as the close box sends it.
-  void OnCharHook(wxKeyEvent& event);
 
   UserPrompts& m_prompts;
   ConfigStore& m_config;

@@ -5,6 +5,7 @@
 #include "app/core/ChoiceLists.h"
 #include "app/core/ProbeDecision.h"
 #include "app/core/StreamProfilesFile.h"
+#include "app/core/VideoOptionInterlocks.h"
 #include "app/core/VideoSettingsFile.h"
 #include "app/gui/iisManager.h"
 #include "engine/runtime/aeEvent.h"
@@ -1930,51 +1931,50 @@ TEST_F(mainFrameTest, RecentFileMenusShowTheStoredListsAndOpenTheirFiles) {
 
 // ---- Page options, preview, web links, updates, web-server extension, audio-only data ----
 
-TEST_F(mainFrameTest, GenerateHtmlPageEnablesItsTwoOptionsOrUnticksAndDisablesThem) {
+// The rules of the options that depend on another are VideoOptionInterlocks' and tested
+// there; here every click of "Generate HTML page", "Secure this Video" and "Enable Video
+// expire date" shows what its rule makes of the boxes the window shows.
+TEST_F(mainFrameTest, AClickOnAnOptionOthersDependOnShowsWhatItsRuleMakesOfThePage) {
   auto* html = Find<wxCheckBox>(mainFrame::kIdGenerateHtml);
   auto* show = Find<wxCheckBox>(mainFrame::kIdShowVideo);
   auto* toolbar = Find<wxCheckBox>(mainFrame::kIdGraphicToolbar);
-  show->SetValue(true);
-  toolbar->SetValue(true);
-  html->SetValue(false);
-  SendFrom(html, wxEVT_CHECKBOX, 0);
-  for (wxCheckBox* option : {show, toolbar}) {
-    EXPECT_FALSE(option->IsChecked()) << option->GetId();
-    EXPECT_FALSE(option->IsEnabled()) << option->GetId();
-  }
-  html->SetValue(true);
-  SendFrom(html, wxEVT_CHECKBOX, 1);
-  for (wxCheckBox* option : {show, toolbar}) {
-    EXPECT_FALSE(option->IsChecked()) << "ticking again leaves them unticked";
-    EXPECT_TRUE(option->IsEnabled()) << option->GetId();
-  }
-}
-
-TEST_F(mainFrameTest, SecureThisVideoAndTheExpiryBoxEnableTheExpiryStepByStep) {
   auto* secure = Find<wxCheckBox>(mainFrame::kIdSecureVideo);
   auto* expiry = Find<wxCheckBox>(mainFrame::kIdEnableExpireDate);
   auto* picker = Find<wxDatePickerCtrl>(mainFrame::kIdExpireDate);
-  auto click = [&](wxCheckBox* box, bool ticked) {
-    box->SetValue(ticked);
-    SendFrom(box, wxEVT_CHECKBOX, ticked ? 1 : 0);
+  using State = VideoOptionInterlocks::State;
+  const auto shown = [&] {
+    State s;
+    s.generateHtml = html->IsChecked();
+    s.showVideoTicked = show->IsChecked();
+    s.showVideoEnabled = show->IsEnabled();
+    s.graphicToolbarTicked = toolbar->IsChecked();
+    s.graphicToolbarEnabled = toolbar->IsEnabled();
+    s.secureVideo = secure->IsChecked();
+    s.expiryTicked = expiry->IsChecked();
+    s.expiryEnabled = expiry->IsEnabled();
+    s.expireDateEnabled = picker->IsEnabled();
+    return s;
   };
-  click(secure, true);
-  EXPECT_TRUE(expiry->IsEnabled());
-  EXPECT_FALSE(expiry->IsChecked());
-  EXPECT_FALSE(picker->IsEnabled()) << "only the expiry box comes on";
-  click(expiry, true);
+  const auto click = [&](wxCheckBox* box, bool ticked, void (*rule)(State&)) {
+    box->SetValue(ticked);
+    State expected = shown();
+    rule(expected);
+    SendFrom(box, wxEVT_CHECKBOX, ticked ? 1 : 0);
+    EXPECT_TRUE(shown() == expected) << box->GetLabel() << (ticked ? " ticked" : " unticked");
+  };
+  show->SetValue(true);
+  toolbar->SetValue(true);
+  click(html, false, VideoOptionInterlocks::applyGenerateHtml);
+  EXPECT_FALSE(show->IsChecked() || show->IsEnabled());
+  click(html, true, VideoOptionInterlocks::applyGenerateHtml);
+  click(secure, true, VideoOptionInterlocks::applySecureVideo);
+  click(expiry, true, VideoOptionInterlocks::applyExpiry);
   EXPECT_TRUE(picker->IsEnabled());
-  click(expiry, false);
-  EXPECT_FALSE(picker->IsEnabled());
-  click(expiry, true);
-  click(secure, false);
-  EXPECT_FALSE(expiry->IsChecked());
-  EXPECT_FALSE(expiry->IsEnabled());
-  EXPECT_FALSE(picker->IsEnabled());
-  click(secure, true);
-  EXPECT_TRUE(expiry->IsEnabled());
-  EXPECT_FALSE(expiry->IsChecked());
-  EXPECT_FALSE(picker->IsEnabled());
+  click(expiry, false, VideoOptionInterlocks::applyExpiry);
+  click(expiry, true, VideoOptionInterlocks::applyExpiry);
+  click(secure, false, VideoOptionInterlocks::applySecureVideo);
+  EXPECT_FALSE(expiry->IsChecked() || expiry->IsEnabled() || picker->IsEnabled());
+  click(secure, true, VideoOptionInterlocks::applySecureVideo);
 }
 
 TEST_F(mainFrameTest, SetTakesThePreviewsPositionWhichWithoutAMediumIsTheStart) {
