@@ -16,17 +16,18 @@ scripts/check-format.sh
 scripts/check-layers.sh
 
 jobs=$(nproc)
-cmake -S . -B build/tsan -DFW_SANITIZE=thread -DCMAKE_BUILD_TYPE=Debug -DFW_WERROR=ON >/dev/null
-# Only the suites run here: the window test binaries and the program itself are built
-# under AddressSanitizer below.
-cmake --build build/tsan -j"$jobs" --target engine_tests xml_tests platform_tests security_tests app_core_tests
-ctest --test-dir build/tsan -j"$jobs" --output-on-failure --label-exclude gui
+# The builds are CMakePresets.json's presets, so a developer gets the same tree with
+# `cmake --preset NAME` (CONTRIBUTING.md). The tsan preset builds only the suites run here:
+# the window test binaries and the program itself are built under AddressSanitizer below.
+cmake --preset tsan >/dev/null
+cmake --build --preset tsan -j"$jobs"
+ctest --preset tsan -j"$jobs"
 
-cmake -S . -B build/plain -DCMAKE_BUILD_TYPE=Debug -DFW_WERROR=ON >/dev/null
-cmake --build build/plain -j"$jobs" --target xml_tests
-ctest --test-dir build/plain -L valgrind --output-on-failure
+cmake --preset plain >/dev/null
+cmake --build --preset plain -j"$jobs"
+ctest --preset plain
 
 # The benchmarks are built here too (not run), so a change that breaks them fails here.
-cmake -S . -B build/asan -DFW_SANITIZE=address -DCMAKE_BUILD_TYPE=Debug -DFW_WERROR=ON -DFW_BUILD_BENCH=ON >/dev/null
-cmake --build build/asan -j"$jobs"
-ctest --test-dir build/asan -j"$jobs" --output-on-failure
+cmake --preset asan >/dev/null
+cmake --build --preset asan -j"$jobs"
+ctest --preset asan -j"$jobs"
