@@ -26,6 +26,19 @@ class aeEngineContext;
 // last goes out once more with its last flag, then every encoder's end is
 // called; later calls only end the renderer.
 //
+// With the timeline on (the file source's), the encoders, which count frames,
+// see the times the file holds: each frame fills the next slot of the
+// distributor's frame rate when it starts less than half a slot before it or
+// less than a slot after. One that starts a slot or more later is held until
+// the frame after it shows whether its time is true: when that frame follows
+// it within one and a half times the step the stream has kept (or, without
+// one yet, the frame's duration), the slots up to it repeat the picture
+// shown last (or, at the very start, the frame itself), and one that starts
+// half a slot or more early is dropped, since the next frame is nearer; a jump beyond kMaxGapSeconds is the stream's
+// clock starting afresh, and the pictures simply go on. A frame the next one does not confirm had a damaged time and
+// fills the next slot. A first frame within kLeadSeconds of the start fills the first slot. Delivered times are then
+// the slots' own, counted from the window's start.
+//
 // Threads: as its base. frameCount and lastCountedTime may be read from any
 // thread.
 class DirectShowVideoSource : public dsl::BaseRenderer, public VideoSampleDistributor {
@@ -48,7 +61,13 @@ class DirectShowVideoSource : public dsl::BaseRenderer, public VideoSampleDistri
   // source's length.
   static constexpr int32_t kLookAhead = 10;
 
+  static constexpr double kMaxGapSeconds = 60.0;
+  static constexpr double kLeadSeconds = 0.25;
+
+  // A clip end below 0 is none.
   void enableClipCheck() { m_clipCheck.store(true); }
+  // Before the graph runs.
+  void enableTimeline() { m_timeline.store(true); }
   void enableCounting() { m_counting.store(true); }
   double frameCount() const { return m_frameCount.load(); }
   int64_t lastCountedTime() const { return m_lastCountedTime.load(); }
@@ -64,6 +83,16 @@ class DirectShowVideoSource : public dsl::BaseRenderer, public VideoSampleDistri
 
  private:
   bool setupFormat(const dsl::MediaType& type);
+  dsl::HRESULT renderOnTimeline(dsl::MediaSample* sample, int64_t start, int64_t stop);
+  // Decides the held frame by the time of the frame after it.
+  void settleHeld(int64_t nextAt);
+  // A late frame that nothing came after to confirm takes the next slot; an
+  // early one is dropped.
+  void flushHeld();
+  void deliverAtSlot(VideoSample* sample);
+  VideoSample* copyOf(const uint8_t* const* planes);
+  void releaseBefore();
+  int64_t slotTime(int64_t slot) const;
 
   std::unique_ptr<VideoFrameConverter> m_converter;
   int32_t m_frameWidth = 0;
@@ -81,4 +110,18 @@ class DirectShowVideoSource : public dsl::BaseRenderer, public VideoSampleDistri
   std::atomic<int64_t> m_lastCountedTime{0};
   std::atomic<int64_t> m_firstCountedTime{0};
   std::atomic<bool> m_clipCheck{false};
+  // The timeline, used on the streaming thread only (and by an end of stream
+  // that a stop calls once the streaming thread has been joined).
+  std::atomic<bool> m_timeline{false};
+  double m_slotUnits = 400000.0;
+  int64_t m_slot = 0;
+  // Added to start times since the stream's clock jumped.
+  int64_t m_shift = 0;
+  int64_t m_lastArrival = -1;
+  int64_t m_step = 0;
+  VideoSample* m_held = nullptr;
+  int64_t m_heldAt = 0;
+  int64_t m_heldStep = 0;
+  // A pooled copy of the picture shown last, kept while a frame is held.
+  VideoSample* m_before = nullptr;
 };
