@@ -1,5 +1,6 @@
 #include "engine/sources/DirectShowVideoSource.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <stdexcept>
@@ -136,12 +137,15 @@ dsl::HRESULT DirectShowVideoSource::renderOnTimeline(dsl::MediaSample* sample, i
     m_shift -= at;
     at = 0;
   }
-  // A frame more than half a slot early would show ahead of its time: the
-  // next frame is nearer to the slot. One that starts within the slot after
-  // the next fills the next one all the same, so a stream whose frames start
-  // off the slots' starts is not tossed between them.
+  // A frame that starts more than half a step before the next slot would show
+  // ahead of its time: the frame after it is nearer to the slot (the step is
+  // the stream's own, or a slot when that is shorter). One that starts within
+  // the slot after the next fills the next one all the same, so a stream whose
+  // frames start off the slots' starts is not tossed between them.
   const double slots = static_cast<double>(at - slotTime(m_slot)) / m_slotUnits;
-  const bool follows = slots > -0.5 && slots < 1.0;
+  const double step = m_step > 0 ? std::min(static_cast<double>(m_step), m_slotUnits) : m_slotUnits;
+  const double early = -0.5 * step / m_slotUnits;
+  const bool follows = slots > early && slots < 1.0;
   // The converter still holds the picture shown last; the frame may have to
   // stand in for what comes before it.
   if (!follows && !m_before && m_slot > 0) m_before = copyOf(m_picture);
@@ -152,6 +156,7 @@ dsl::HRESULT DirectShowVideoSource::renderOnTimeline(dsl::MediaSample* sample, i
     m_held = video;
     m_heldAt = at;
     m_heldStep = stepBefore;
+    m_heldEarly = slots <= early;
     return dsl::S_OK;
   }
   deliverAtSlot(video);
@@ -167,7 +172,7 @@ void DirectShowVideoSource::settleHeld(int64_t nextAt) {
   const double slots = static_cast<double>(m_heldAt - slotTime(m_slot)) / m_slotUnits;
   const double most = kMaxGapSeconds * 10000000.0 / m_slotUnits;
   if (confirmed && std::fabs(slots) <= most) {
-    if (slots <= -0.5) {
+    if (m_heldEarly) {
       // Its slot is filled already; the picture shown last stays what it was.
       m_factory->recycle(held);
       return;
@@ -183,14 +188,15 @@ void DirectShowVideoSource::settleHeld(int64_t nextAt) {
 }
 
 void DirectShowVideoSource::flushHeld() {
-  if (!m_held) return;
-  VideoSample* held = m_held;
-  m_held = nullptr;
-  // An early last frame adds nothing: the slot it belongs to is filled.
-  if (m_heldAt < slotTime(m_slot)) {
-    m_factory->recycle(held);
-  } else {
-    deliverAtSlot(held);
+  if (m_held) {
+    VideoSample* held = m_held;
+    m_held = nullptr;
+    // An early last frame adds nothing: the slot it belongs to is filled.
+    if (m_heldEarly) {
+      m_factory->recycle(held);
+    } else {
+      deliverAtSlot(held);
+    }
   }
   releaseBefore();
 }

@@ -28,16 +28,18 @@ class aeEngineContext;
 //
 // With the timeline on (the file source's), the encoders, which count frames,
 // see the times the file holds: each frame fills the next slot of the
-// distributor's frame rate when it starts less than half a slot before it or
-// less than a slot after. One that starts a slot or more later is held until
-// the frame after it shows whether its time is true: when that frame follows
-// it within one and a half times the step the stream has kept (or, without
-// one yet, the frame's duration), the slots up to it repeat the picture
-// shown last (or, at the very start, the frame itself), and one that starts
-// half a slot or more early is dropped, since the next frame is nearer; a jump beyond kMaxGapSeconds is the stream's
-// clock starting afresh, and the pictures simply go on. A frame the next one does not confirm had a damaged time and
-// fills the next slot. A first frame within kLeadSeconds of the start fills the first slot. Delivered times are then
-// the slots' own, counted from the window's start.
+// distributor's frame rate when it starts less than a slot after the slot's
+// start, or before it by less than half a step (the stream's own step between
+// frames, or a slot when that is shorter). Any other frame is held until the
+// frame after it shows whether its time is true, by following it within one
+// and a half times the step the stream kept before it (or, with none yet, the
+// frame's duration). If so, the slots up to a late frame repeat the picture
+// shown last (or, at the very start, the frame itself), and an early frame is
+// dropped, since the frame after it is nearer; a jump beyond kMaxGapSeconds is
+// the stream's clock starting afresh, and the pictures simply go on. If not,
+// its time was damaged, and it fills the next slot. A first frame within
+// kLeadSeconds of the start fills the first slot. Delivered times are then the
+// slots' own, counted from the window's start.
 //
 // Threads: as its base. frameCount and lastCountedTime may be read from any
 // thread.
@@ -122,6 +124,7 @@ class DirectShowVideoSource : public dsl::BaseRenderer, public VideoSampleDistri
   VideoSample* m_held = nullptr;
   int64_t m_heldAt = 0;
   int64_t m_heldStep = 0;
+  bool m_heldEarly = false;
   // A pooled copy of the picture shown last, kept while a frame is held.
   VideoSample* m_before = nullptr;
 };
