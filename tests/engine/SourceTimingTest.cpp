@@ -23,6 +23,8 @@
 #include "engine/aeEngineFactory.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/FfmpegTools.h"
+#include "tests/support/HFrameProfiles.h"
+#include "tests/support/HFrameTestReader.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestMedia.h"
 
@@ -373,6 +375,36 @@ TEST_F(SourceTimingTest, OrdinarySourcesKeepTheirOggStreamsByteForByte) {
     ASSERT_TRUE(result.ok()) << result.message();
     EXPECT_EQ(FileDigest(m_dir.file("same.ogg")), source.same);
     EXPECT_EQ(FileDigest(m_dir.file("lower.ogg")), source.lower);
+  }
+}
+
+// A length that the file claims and its media run far past is not the length
+// the profile's metadata gives the player; an ordinary one is.
+TEST_F(SourceTimingTest, TheContentsDurationIsWhatWasEncodedWhenTheClaimWasWrong) {
+  struct Claim {
+    std::string input;
+    double seconds;
+  };
+  const Claim claims[] = {
+      {Edited(Marked("marked.flv", "-c:v flv -c:a libmp3lame -ar 44100"), "short.flv", FlvDuration), 5.0},
+      {Make("plain.mkv", Picture(3) + Sound(3) + " -c:v mpeg4 -c:a libvorbis"), 3.0},
+  };
+  for (const Claim& claim : claims) {
+    SCOPED_TRACE(claim.input);
+    EncodeJobDescription description;
+    description.input = claim.input;
+    description.output = m_dir.file("job.fwf");
+    description.temporaryDirectory = m_dir.path();
+    description.profiles = {Profile("p", 25)};
+    EncodeJob job(m_factory, description);
+    ASSERT_TRUE(job.open().ok());
+    job.start();
+    ASSERT_TRUE(job.waitFor(kJobLimitMs));
+    ASSERT_TRUE(job.wait().ok()) << job.wait().message();
+    HFrameTestFile file;
+    std::vector<ProbedStream> streams;
+    ASSERT_EQ(DecodeProfile(m_dir.file("job.fwf"), 0, m_dir.file("p.ogg"), &file, &streams), "");
+    EXPECT_NEAR(std::stod(file.byId(0)->value("content-duration")), claim.seconds * 1000.0, 60.0);
   }
 }
 
