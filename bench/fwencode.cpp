@@ -3,20 +3,34 @@
 // script and end-to-end checks; it is not part of the program.
 //
 //   fwencode [--clip START END] [--tmp DIR] [--audio-only BVS] [--ogg] INPUT OUTPUT PROFILE...
-//   fwencode --capture VIDEO_INDEX AUDIO_INDEX SECONDS [--test-devices] [--tmp DIR] OUTPUT PROFILE...
+//   fwencode --capture VIDEO_INDEX AUDIO_INDEX SECONDS [--test-devices] [--tmp DIR] [--ogg] OUTPUT PROFILE...
 //   --ogg: OUTPUT is a folder, and each profile is written to it as a plain Ogg
 //   file NAME.ogg instead of one HFrame file.
 //   PROFILE = name:WIDTHxHEIGHT:FPS:VIDEO_KBPS:AUDIO_KBPS   e.g. Web:320x240:25:300:64
 // Device indexes are positions in the device list (0 = the first device of the
 // kind); --test-devices declares a generated test camera and microphone, for a
 // machine without capture devices.
+//
+// Scripts rely on the exit code: 0 once the file is complete; 1 when the job
+// was refused or failed; 2 when the arguments are wrong. Every refusal prints
+// its cause, and nothing is written then. A profile takes what the window's
+// streams table offers, in up to as many profiles as it has rows; a value
+// outside that is refused, never wrapped, cut or replaced.
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
 #include <chrono>
+#include <climits>
+#include <cmath>
 #include <cstdio>
-#include <cstdlib>
+#include <cstring>
 #include <memory>
-#include <sstream>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -24,11 +38,68 @@
 #include "engine/aeEngineFactory.h"
 #include "engine/sources/MediaFileInfo.h"
 #include "engine/sources/aeAVCaptureSourceEnumerator.h"
+#include "engine/sources/aeAVFileSource.h"
 #include "engine/streams/TemporaryFiles.h"
 #include "platform/CaptureDeviceBackend.h"
 #include "platform/VirtualCaptureDeviceBackend.h"
 
 namespace {
+
+constexpr int kExitRefused = 1;
+constexpr int kExitUsage = 2;
+
+// The window's streams table: nine rows; frame sizes 32 to 992 pixels a side
+// (sizes are raised to a multiple of 16 when encoded); frame rates 3 to 30;
+// video bit rates 24 to 2000 kbit/s; audio bit rates 8 to 196 kbit/s.
+constexpr std::size_t kMaxProfiles = 9;
+constexpr long long kMinSide = 32;
+constexpr long long kMaxSide = 992;
+constexpr double kMinFrameRate = 3;
+constexpr double kMaxFrameRate = 30;
+constexpr long long kMinVideoKbps = 24;
+constexpr long long kMaxVideoKbps = 2000;
+constexpr long long kMinAudioKbps = 8;
+constexpr long long kMaxAudioKbps = 196;
+// A day: longer than any capture, and a time the clocks count exactly.
+constexpr double kMaxCaptureSeconds = 86400;
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+std::string Number(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+
+std::string Range(double from, double to) { return Number(from) + " to " + Number(to); }
+
+std::string Usage() {
+  return "usage: fwencode [--clip START END] [--tmp DIR] [--audio-only BVS] [--ogg] INPUT OUTPUT PROFILE...\n"
+         "       fwencode --capture VIDEO_INDEX AUDIO_INDEX SECONDS [--test-devices] [--tmp DIR] [--ogg] OUTPUT "
+         "PROFILE...\n"
+         "PROFILE is NAME:WIDTHxHEIGHT:FPS:VIDEO_KBPS:AUDIO_KBPS, e.g. Web:320x240:25:300:64, at most " +
+         std::to_string(kMaxProfiles) + " of them: WIDTH and HEIGHT " + Range(kMinSide, kMaxSide) + ", FPS " +
+         Range(kMinFrameRate, kMaxFrameRate) + ", VIDEO_KBPS " + Range(kMinVideoKbps, kMaxVideoKbps) + ", AUDIO_KBPS " +
+         Range(kMinAudioKbps, kMaxAudioKbps) + ".\n";
+}
+
+// The whole text is one decimal whole number, nothing before or after it.
+std::optional<long long> WholeNumber(const std::string& text) {
+  long long value = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (text.empty() || error != std::errc() || stop != end) return std::nullopt;
+  return value;
+}
+
+// The whole text is one finite decimal number.
+std::optional<double> FiniteNumber(const std::string& text) {
+  double value = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (text.empty() || error != std::errc() || stop != end || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
 
 struct Profile {
   std::string name;
@@ -39,18 +110,53 @@ struct Profile {
   int audioKbps = 0;
 };
 
-bool ParseProfile(const std::string& text, Profile* profile) {
-  std::vector<std::string> parts;
-  std::stringstream in(text);
-  std::string part;
-  while (std::getline(in, part, ':')) parts.push_back(part);
-  if (parts.size() != 5) return false;
+// The fields between the colons, empty ones included.
+std::vector<std::string> Fields(const std::string& text, char separator) {
+  std::vector<std::string> fields(1);
+  for (char c : text) {
+    if (c == separator)
+      fields.emplace_back();
+    else
+      fields.back() += c;
+  }
+  return fields;
+}
+
+// "" when `text` is a profile within the table's ranges; otherwise why not.
+std::string ParseProfile(const std::string& text, Profile* profile) {
+  const std::string named = "the profile " + Quoted(text) + " ";
+  const std::vector<std::string> parts = Fields(text, ':');
+  if (parts.size() != 5) return named + "is not name:WIDTHxHEIGHT:FPS:VIDEO_KBPS:AUDIO_KBPS";
   profile->name = parts[0];
-  if (std::sscanf(parts[1].c_str(), "%dx%d", &profile->width, &profile->height) != 2) return false;
-  profile->fps = std::atof(parts[2].c_str());
-  profile->videoKbps = std::atoi(parts[3].c_str());
-  profile->audioKbps = std::atoi(parts[4].c_str());
-  return profile->fps > 0 && profile->videoKbps > 0 && profile->audioKbps > 0;
+  if (profile->name.empty()) return named + "has no name";
+
+  const std::vector<std::string> sides = Fields(parts[1], 'x');
+  const std::optional<long long> width = sides.size() == 2 ? WholeNumber(sides[0]) : std::nullopt;
+  const std::optional<long long> height = sides.size() == 2 ? WholeNumber(sides[1]) : std::nullopt;
+  if (!width || !height || *width < kMinSide || *width > kMaxSide || *height < kMinSide || *height > kMaxSide)
+    return named + "needs a size WIDTHxHEIGHT, each a whole number from " + Range(kMinSide, kMaxSide) + ", not " +
+           Quoted(parts[1]);
+  profile->width = static_cast<int>(*width);
+  profile->height = static_cast<int>(*height);
+
+  const std::optional<double> fps = FiniteNumber(parts[2]);
+  if (!fps || *fps < kMinFrameRate || *fps > kMaxFrameRate)
+    return named + "needs a frame rate from " + Range(kMinFrameRate, kMaxFrameRate) + " frames per second, not " +
+           Quoted(parts[2]);
+  profile->fps = *fps;
+
+  const std::optional<long long> video = WholeNumber(parts[3]);
+  if (!video || *video < kMinVideoKbps || *video > kMaxVideoKbps)
+    return named + "needs a video bit rate that is a whole number from " + Range(kMinVideoKbps, kMaxVideoKbps) +
+           " kbit/s, not " + Quoted(parts[3]);
+  profile->videoKbps = static_cast<int>(*video);
+
+  const std::optional<long long> audio = WholeNumber(parts[4]);
+  if (!audio || *audio < kMinAudioKbps || *audio > kMaxAudioKbps)
+    return named + "needs an audio bit rate that is a whole number from " + Range(kMinAudioKbps, kMaxAudioKbps) +
+           " kbit/s, not " + Quoted(parts[4]);
+  profile->audioKbps = static_cast<int>(*audio);
+  return "";
 }
 
 // The audio format follows the audio bit rate, as in the streams table.
@@ -98,13 +204,35 @@ EncodeJobProfile ProfileFor(const Profile& p, const std::string& blackVideo) {
   return profile;
 }
 
+int Refused(const std::string& cause) {
+  std::fprintf(stderr, "fwencode: %s\n", cause.c_str());
+  return kExitRefused;
+}
+
+int UsageError(const std::string& cause) {
+  std::fprintf(stderr, "fwencode: %s\n%s", cause.c_str(), Usage().c_str());
+  return kExitUsage;
+}
+
+// A window that starts at or after the end of the source would encode nothing
+// of it: the encoders would end at once with a single black frame.
+std::string ClipProblem(EncodeJob& job) {
+  aeAVFileSource* source = job.source();
+  if (!source) return "";
+  const double start = job.description().clipStart;
+  const double end = source->clipEnd();
+  if (!(end > 0) || start < end) return "";
+  char text[128];
+  std::snprintf(text, sizeof text, "The clip window starts at %g s, at or after the end of the source at %g s.", start,
+                end);
+  return text;
+}
+
 // Opens, runs and waits for the job, showing its progress; the exit code.
 int RunJob(aeEngineFactory& factory, const EncodeJobDescription& description) {
   EncodeJob job(factory, description);
-  if (const Status opened = job.open(); !opened.ok()) {
-    std::fprintf(stderr, "fwencode: %s\n", opened.message().c_str());
-    return 1;
-  }
+  if (const Status opened = job.open(); !opened.ok()) return Refused(opened.message());
+  if (const std::string clip = ClipProblem(job); !clip.empty()) return Refused(clip);
   const auto started = std::chrono::steady_clock::now();
   job.start();
   int shown = -1;
@@ -115,40 +243,135 @@ int RunJob(aeEngineFactory& factory, const EncodeJobDescription& description) {
   const Status result = job.wait();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   if (!result.ok()) {
-    std::fprintf(stderr, "\nfwencode: %s\n", result.message().c_str());
-    return 1;
+    std::fprintf(stderr, "\n");
+    return Refused(result.message());
   }
   std::fprintf(stderr, "\r100 %%\n");
   std::printf("%s written in %.2f s\n", description.output.c_str(), seconds);
   return 0;
 }
 
-int Usage() {
-  std::fprintf(stderr,
-               "usage: fwencode [--clip START END] [--tmp DIR] [--audio-only BVS] [--ogg] INPUT OUTPUT "
-               "name:WxH:fps:video_kbps:audio_kbps...\n"
-               "       fwencode --capture VIDEO_INDEX AUDIO_INDEX SECONDS [--test-devices] [--tmp DIR] OUTPUT "
-               "name:WxH:fps:video_kbps:audio_kbps...\n");
-  return 2;
-}
-
 struct CaptureRequest {
   int video = -1;
   int audio = -1;
   double seconds = 0;
-  bool testDevices = false;
 };
+
+struct Options {
+  std::optional<std::pair<double, double>> clip;
+  std::string tmp = "/tmp";
+  std::string blackVideo;
+  bool plainOgg = false;
+  std::optional<CaptureRequest> capture;
+  bool testDevices = false;
+  std::vector<std::string> positional;
+  std::vector<Profile> profiles;
+};
+
+// A device position: 0 or more.
+std::optional<int> DevicePosition(const std::string& text) {
+  const std::optional<long long> value = WholeNumber(text);
+  if (!value || *value < 0 || *value > INT_MAX) return std::nullopt;
+  return static_cast<int>(*value);
+}
+
+// "" when the arguments make a job; otherwise why not.
+std::string ParseArguments(int argc, char** argv, Options* options) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto values = [&](int count) { return i + count < argc; };
+    if (arg == "--capture") {
+      if (!values(3)) return "--capture needs VIDEO_INDEX AUDIO_INDEX SECONDS";
+      CaptureRequest request;
+      const std::string video = argv[++i], audio = argv[++i], seconds = argv[++i];
+      const std::optional<int> videoAt = DevicePosition(video);
+      if (!videoAt) return "the video device position must be a whole number, 0 or more, not " + Quoted(video);
+      const std::optional<int> audioAt = DevicePosition(audio);
+      if (!audioAt) return "the audio device position must be a whole number, 0 or more, not " + Quoted(audio);
+      const std::optional<double> time = FiniteNumber(seconds);
+      if (!time || !(*time > 0) || *time > kMaxCaptureSeconds)
+        return "the capture time must be a number of seconds above 0 and at most " + Number(kMaxCaptureSeconds) +
+               ", not " + Quoted(seconds);
+      request.video = *videoAt;
+      request.audio = *audioAt;
+      request.seconds = *time;
+      options->capture = request;
+    } else if (arg == "--test-devices") {
+      options->testDevices = true;
+    } else if (arg == "--clip") {
+      if (!values(2)) return "--clip needs START END";
+      const std::string start = argv[++i], end = argv[++i];
+      const std::optional<double> from = FiniteNumber(start);
+      const std::optional<double> to = FiniteNumber(end);
+      for (const auto& [text, value] : {std::make_pair(start, from), std::make_pair(end, to)}) {
+        if (!value || *value < 0) return "the clip times must be numbers of seconds, 0 or more, not " + Quoted(text);
+      }
+      options->clip = std::make_pair(*from, *to);
+    } else if (arg == "--tmp") {
+      if (!values(1)) return "--tmp needs DIR";
+      options->tmp = argv[++i];
+    } else if (arg == "--audio-only") {
+      if (!values(1)) return "--audio-only needs BVS";
+      options->blackVideo = argv[++i];
+    } else if (arg == "--ogg") {
+      options->plainOgg = true;
+    } else if (arg.rfind("--", 0) == 0) {
+      return "unknown option " + Quoted(arg);
+    } else {
+      options->positional.push_back(arg);
+    }
+  }
+
+  std::size_t firstProfile = 2;
+  if (options->capture) {
+    if (options->clip || !options->blackVideo.empty())
+      return "--clip and --audio-only take a source file, not --capture";
+    if (options->positional.size() < 2) return "a capture needs OUTPUT and at least one PROFILE";
+    firstProfile = 1;
+  } else {
+    if (options->testDevices) return "--test-devices is for --capture";
+    if (options->positional.size() < 3) return "an encoding needs INPUT, OUTPUT and at least one PROFILE";
+  }
+  const std::size_t profiles = options->positional.size() - firstProfile;
+  if (profiles > kMaxProfiles)
+    return std::to_string(profiles) + " profiles were given; a job has at most " + std::to_string(kMaxProfiles) +
+           ", one for each row of the window's streams table";
+  for (std::size_t i = firstProfile; i < options->positional.size(); ++i) {
+    Profile profile;
+    if (std::string problem = ParseProfile(options->positional[i], &profile); !problem.empty()) return problem;
+    options->profiles.push_back(profile);
+  }
+  return "";
+}
+
+// The picture of an audio-only job comes from this file, which the window also
+// requires to be there.
+std::string BlackVideoProblem(const std::string& path) {
+  const std::string named = "The audio-only file " + Quoted(path);
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return named + " cannot be used: " + std::strerror(errno) + ".";
+  if (!S_ISREG(info.st_mode)) return named + " is not a regular file (a pipe, a device or a folder).";
+  if (::access(path.c_str(), R_OK) != 0) return named + " cannot be used: " + std::strerror(errno) + ".";
+  return "";
+}
+
+// What the window's probe decides, in the engine's own words: a source needs a
+// sound that can be encoded, and, unless the job is audio only, a picture.
+std::string SourceProblem(aeEngineFactory& factory, const std::string& input, bool audioOnly) {
+  std::unique_ptr<MediaFileInfo> probe = factory.createMediaFileInfo(input);
+  if (!probe->openProblem().empty()) return probe->openProblem();
+  if (!probe->soundProblem().empty()) return probe->soundProblem();
+  // The window offers such a source only as audio only.
+  if (!audioOnly && !probe->pictureProblem().empty())
+    return probe->pictureProblem() + " Video cannot be encoded: encode only audio with --audio-only BVS.";
+  return "";
+}
 
 // A capture job: the devices at the given positions for the given time, into
 // every profile, built as a file job is but with a capture source.
-int EncodeFromCaptureDevices(const CaptureRequest& request, const std::vector<std::string>& args,
-                             const std::string& tmp) {
-  if (args.size() < 2 || request.video < 0 || request.audio < 0 || !(request.seconds > 0)) return Usage();
-  const std::string outputPath = args[0];
-  std::vector<Profile> profiles(args.size() - 1);
-  for (std::size_t i = 1; i < args.size(); ++i)
-    if (!ParseProfile(args[i], &profiles[i - 1])) return Usage();
-  if (request.testDevices) {
+int EncodeFromCaptureDevices(const Options& options) {
+  const CaptureRequest& request = *options.capture;
+  if (options.testDevices) {
     auto devices = std::make_shared<dsl::VirtualCaptureDeviceBackend>();
     devices->add(dsl::CaptureDeviceBackend::Kind::Video,
                  dsl::VirtualCaptureDeviceBackend::TestCamera("Test Camera", 320, 240, "25"));
@@ -163,78 +386,49 @@ int EncodeFromCaptureDevices(const CaptureRequest& request, const std::vector<st
     // Position 0 is "Auto", the first device: it needs one to be there.
     if (request.video >= devices->videoDeviceCount() || devices->videoDeviceCount() < 2 ||
         request.audio >= devices->audioDeviceCount() || devices->audioDeviceCount() < 2) {
-      std::fprintf(stderr, "fwencode: no video capture device at %d or no audio capture device at %d\n", request.video,
-                   request.audio);
-      return 1;
+      return Refused("no video capture device at " + std::to_string(request.video) + " or no audio capture device at " +
+                     std::to_string(request.audio));
     }
   }
   EncodeJobDescription description;
-  description.output = outputPath;
-  description.temporaryDirectory = tmp;
+  description.output = options.positional[0];
+  description.temporaryDirectory = options.tmp;
   description.capture = EncodeJobDescription::Capture{request.video, request.audio, request.seconds};
+  description.plainOgg = options.plainOgg;
   description.metadata = Metadata();
-  for (const Profile& p : profiles) description.profiles.push_back(ProfileFor(p, ""));
+  for (const Profile& p : options.profiles) description.profiles.push_back(ProfileFor(p, ""));
   return RunJob(factory, description);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  double clipStart = 0, clipEnd = 0;
-  std::string tmp = "/tmp", blackVideo;
-  bool plainOgg = false;
-  std::vector<std::string> positional;
-  CaptureRequest capture;
-  bool capturing = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg == "--capture" && i + 3 < argc) {
-      capturing = true;
-      capture.video = std::atoi(argv[++i]);
-      capture.audio = std::atoi(argv[++i]);
-      capture.seconds = std::atof(argv[++i]);
-    } else if (arg == "--test-devices") {
-      capture.testDevices = true;
-    } else if (arg == "--clip" && i + 2 < argc) {
-      clipStart = std::atof(argv[++i]);
-      clipEnd = std::atof(argv[++i]);
-    } else if (arg == "--tmp" && i + 1 < argc) {
-      tmp = argv[++i];
-    } else if (arg == "--audio-only" && i + 1 < argc) {
-      blackVideo = argv[++i];
-    } else if (arg == "--ogg") {
-      plainOgg = true;
-    } else {
-      positional.push_back(arg);
-    }
+  Options options;
+  if (const std::string problem = ParseArguments(argc, argv, &options); !problem.empty()) return UsageError(problem);
+  if (options.capture) return EncodeFromCaptureDevices(options);
+
+  const std::string& input = options.positional[0];
+  if (!options.blackVideo.empty()) {
+    if (const std::string problem = BlackVideoProblem(options.blackVideo); !problem.empty()) return Refused(problem);
   }
-  if (capturing) return EncodeFromCaptureDevices(capture, positional, tmp);
-  if (positional.size() < 3) return Usage();
   // Files an earlier killed run left in the temporary folder; a running copy's stay.
-  TemporaryFiles::cleanCrashLeftovers(tmp);
-  const std::string input = positional[0], outputPath = positional[1];
-  std::vector<Profile> profiles(positional.size() - 2);
-  for (std::size_t i = 2; i < positional.size(); ++i)
-    if (!ParseProfile(positional[i], &profiles[i - 2])) return Usage();
+  TemporaryFiles::cleanCrashLeftovers(options.tmp);
 
   aeEngineFactory factory;
-  {
-    std::unique_ptr<MediaFileInfo> probe = factory.createMediaFileInfo(input);
-    if (!probe->isValid() || !probe->isRenderable() || !probe->hasAudio()) {
-      std::fprintf(stderr, "fwencode: \"%s\" is not a media file with sound that can be encoded\n", input.c_str());
-      return 1;
-    }
-  }
+  if (const std::string problem = SourceProblem(factory, input, !options.blackVideo.empty()); !problem.empty())
+    return Refused(problem);
 
   EncodeJobDescription description;
   description.input = input;
-  description.output = outputPath;
-  description.temporaryDirectory = tmp;
-  description.clipStart = clipStart;
-  description.clipEnd = clipEnd;
-  description.blackVideoFile = blackVideo;
-  description.plainOgg = plainOgg;
+  description.output = options.positional[1];
+  description.temporaryDirectory = options.tmp;
+  if (options.clip) {
+    description.clipStart = options.clip->first;
+    description.clipEnd = options.clip->second;
+  }
+  description.blackVideoFile = options.blackVideo;
+  description.plainOgg = options.plainOgg;
   description.metadata = Metadata();
-  for (const Profile& p : profiles) description.profiles.push_back(ProfileFor(p, blackVideo));
+  for (const Profile& p : options.profiles) description.profiles.push_back(ProfileFor(p, options.blackVideo));
   return RunJob(factory, description);
 }

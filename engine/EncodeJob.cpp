@@ -16,6 +16,7 @@
 #include "engine/sources/DirectShowFileSource.h"
 #include "engine/sources/aeAVCaptureSource.h"
 #include "engine/sources/aeAVFileSource.h"
+#include "engine/streams/aeFileOutputStream.h"
 
 namespace {
 
@@ -105,10 +106,17 @@ Status EncodeJob::build() {
   if (namesSameFile(d.input, d.output))
     return Status::Error("The output file \"" + d.output + "\" is the input file: choose another output file.");
 
+  // Outputs that could never be written are refused before the source is even
+  // opened; the streams themselves refuse them again when they open.
   if (d.plainOgg) {
-    for (std::size_t i = 0; i < d.profiles.size(); ++i)
+    FW_RETURN_IF_ERROR(checkOggNames());
+    for (std::size_t i = 0; i < d.profiles.size(); ++i) {
       if (namesSameFile(d.input, oggOutputPath(i)))
         return Status::Error("The output file \"" + oggOutputPath(i) + "\" is the input file: choose another folder.");
+      FW_RETURN_IF_ERROR(aeFileOutputStream::checkTarget(oggOutputPath(i)));
+    }
+  } else {
+    FW_RETURN_IF_ERROR(aeFileOutputStream::checkTarget(d.output));
   }
 
   FW_RETURN_IF_ERROR(buildSource());
@@ -137,6 +145,23 @@ Status EncodeJob::build() {
     m_encoders.push_back(std::move(encoder));
   }
   return m_output->openStatus();
+}
+
+Status EncodeJob::checkOggNames() const {
+  const std::vector<EncodeJobProfile>& profiles = m_description.profiles;
+  for (std::size_t i = 0; i < profiles.size(); ++i) {
+    const std::string& name = profiles[i].name;
+    // The name becomes a file of the folder: nothing that leaves it or names it.
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
+      return Status::Error("The stream profile name \"" + name +
+                           "\" cannot name a plain Ogg file: it must not be empty, \".\" or \"..\", nor hold a \"/\".");
+    for (std::size_t j = 0; j < i; ++j) {
+      if (profiles[j].name == name)
+        return Status::Error("Two stream profiles are named \"" + name +
+                             "\": each would write the same plain Ogg file. Give every profile its own name.");
+    }
+  }
+  return Status::Ok();
 }
 
 std::unique_ptr<NorvaleAvEncoder> EncodeJob::makeEncoder(const EncodeJobProfile& p) {

@@ -74,8 +74,9 @@ struct EncodeJobDescription {
 // with one content per encoder.
 //
 // open() builds and checks everything before any thread starts: the clip
-// window, that the output is not the input, the source, every encoder, the
-// output file and every temporary file. start() then starts the stages: the
+// window, that the output is not the input and can be a regular file (and, for
+// plain Ogg, that every profile names a file of its own in the folder), the
+// source, every encoder, the output file and every temporary file. start() then starts the stages: the
 // source's graph, the output's thread and a watch over the source. wait()
 // blocks on one condition, "every stage ended or the first error"; on the
 // first error (a stage that ended badly, an encoder or a temporary file that
@@ -140,6 +141,8 @@ class EncodeJob {
  private:
   Status build();
   Status buildSource();
+  // A plain Ogg job: every profile's name is a file name of its own in the folder.
+  Status checkOggNames() const;
   // The source watch's wait: a capture runs its time (or until the job ends
   // otherwise), then stops; every source is then waited for.
   Status watchSource();

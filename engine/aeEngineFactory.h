@@ -21,11 +21,11 @@ class aeAVFileSource;
 // factory must outlive it.
 class aeEngineFactory {
  public:
-  aeEngineFactory() = default;
+  aeEngineFactory();
   aeEngineFactory(const aeEngineFactory&) = delete;
   aeEngineFactory& operator=(const aeEngineFactory&) = delete;
 
-  aeEngineContext* context() { return &m_context; }
+  aeEngineContext* context() { return m_context.get(); }
 
   // A source that decodes the file at `path`; it probes the file at once.
   std::unique_ptr<aeAVFileSource> createFileSource(const std::string& path);
@@ -45,8 +45,12 @@ class aeEngineFactory {
   std::unique_ptr<aeSimpleOggOutput> createOggOutput(std::unique_ptr<IOutputStream> stream,
                                                      std::unique_ptr<NorvaleAvEncoder> encoder);
   std::unique_ptr<NorvaleAvEncoder> createAvEncoder();
+  // The same, for a holder of a const factory: the encoder shares the
+  // factory's context all the same.
+  std::unique_ptr<NorvaleAvEncoder> createAvEncoder() const;
   std::unique_ptr<CryptStreamFactory> createCryptStreamFactory();
 
  private:
-  aeEngineContext m_context;
+  // On the heap, so that what a const factory creates shares it too.
+  std::unique_ptr<aeEngineContext> m_context;
 };

@@ -2,13 +2,44 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cmath>
 #include <mutex>
 
 extern "C" {
+#include <libavutil/display.h>
+#include <libavutil/error.h>
 #include <libavutil/log.h>
 }
 
 namespace dsl {
+
+namespace {
+
+// The system's words for `error` (an errno value), safe on any thread.
+std::string SystemErrorText(int error) {
+  char text[AV_ERROR_MAX_STRING_SIZE] = {};
+  av_strerror(AVERROR(error), text, sizeof text);
+  return text;
+}
+
+// The clockwise quarter turns a stream's display matrix asks for, as players
+// and the library's own command-line tool turn it: 0 without a matrix, and for
+// an angle that is no quarter turn, which is shown as decoded.
+int QuarterTurns(const AVStream* stream) {
+  size_t size = 0;
+  const uint8_t* data = av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
+  if (!data || size < 9 * sizeof(int32_t)) return 0;
+  // The matrix gives the counter-clockwise angle; NaN for a degenerate one.
+  const double clockwise = -av_display_rotation_get(reinterpret_cast<const int32_t*>(data));
+  if (!std::isfinite(clockwise)) return 0;
+  const double turns = clockwise / 90.0;
+  const double nearest = std::round(turns);
+  if (std::fabs(turns - nearest) * 90.0 > 1.0) return 0;
+  return static_cast<int>(((static_cast<long>(nearest) % 4) + 4) % 4);
+}
+
+}  // namespace
 
 void AvInput::initLibrary() {
   static std::once_flag once;
@@ -26,21 +57,41 @@ bool AvInput::IsRegularFile(const std::string& path) {
   return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+std::string AvErrorText(int code) {
+  if (code == AVERROR(EPERM)) return "no reason given, error -1";
+  char text[AV_ERROR_MAX_STRING_SIZE] = {};
+  if (av_strerror(code, text, sizeof text) < 0) return "unknown error " + std::to_string(code);
+  return text;
+}
+
 HRESULT AvInput::open(const std::string& path, const std::atomic<bool>* abort) {
   initLibrary();
   m_context.reset();
   m_streams.clear();
+  m_problem.clear();
   m_abort = abort;
-  if (path.empty()) return E_INVALIDARG;
+  if (path.empty()) {
+    m_problem = "no file name";
+    return E_INVALIDARG;
+  }
   // Asked before anything opens the name: opening a pipe blocks until a writer
   // comes, where no interrupt reaches.
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return VFW_E_UNKNOWN_FILE_TYPE;
-  if (!S_ISREG(info.st_mode)) return E_NOT_REGULAR_FILE;
+  if (::stat(path.c_str(), &info) != 0) {
+    m_problem = SystemErrorText(errno);
+    return VFW_E_UNKNOWN_FILE_TYPE;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    m_problem = "not a regular file";
+    return E_NOT_REGULAR_FILE;
+  }
   markProgress();
 
   AVFormatContext* raw = avformat_alloc_context();
-  if (!raw) return E_FAIL;
+  if (!raw) {
+    m_problem = SystemErrorText(ENOMEM);
+    return E_FAIL;
+  }
   raw->interrupt_callback.callback = &AvInput::interrupted;
   raw->interrupt_callback.opaque = this;
   AVDictionary* options = nullptr;
@@ -49,10 +100,14 @@ HRESULT AvInput::open(const std::string& path, const std::atomic<bool>* abort) {
   const std::string url = "file:" + path;
   int rc = avformat_open_input(&raw, url.c_str(), nullptr, &options);
   av_dict_free(&options);
-  if (rc < 0) return VFW_E_UNKNOWN_FILE_TYPE;  // the call freed the context
+  if (rc < 0) {  // the call freed the context
+    m_problem = AvErrorText(rc);
+    return VFW_E_UNKNOWN_FILE_TYPE;
+  }
   m_context.reset(raw);
-  if (avformat_find_stream_info(raw, nullptr) < 0) {
+  if (const int found = avformat_find_stream_info(raw, nullptr); found < 0) {
     m_context.reset();
+    m_problem = AvErrorText(found);
     return VFW_E_UNKNOWN_FILE_TYPE;
   }
 
@@ -69,8 +124,10 @@ HRESULT AvInput::open(const std::string& path, const std::atomic<bool>* abort) {
     info.video = video;
     info.decodable = par->codec_id != AV_CODEC_ID_NONE && avcodec_find_decoder(par->codec_id) != nullptr;
     if (video) {
-      info.width = par->width;
-      info.height = par->height;
+      info.quarterTurns = QuarterTurns(stream);
+      const bool sideways = info.quarterTurns % 2 != 0;
+      info.width = sideways ? par->height : par->width;
+      info.height = sideways ? par->width : par->height;
       AVRational rate = stream->avg_frame_rate;
       if (rate.num > 0 && rate.den > 0) {
         info.frameRate = av_q2d(rate);

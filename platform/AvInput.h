@@ -38,6 +38,10 @@ class AvInput {
   // S_OK, or an error code when the file is missing, unreadable or not media;
   // E_NOT_REGULAR_FILE when the name is not a regular file.
   HRESULT open(const std::string& path, const std::atomic<bool>* abort = nullptr);
+  // Why the last open failed, in the system's or the library's own words
+  // ("Permission denied", "Invalid data found when processing input"); "" after
+  // an open that succeeded.
+  const std::string& problem() const { return m_problem; }
   // Whether the name is a regular file (through links); nothing is opened.
   static bool IsRegularFile(const std::string& path);
   // The reader has made progress: the stall limit counts from now.
@@ -60,9 +64,17 @@ class AvInput {
 
   AvPtr<AVFormatContext> m_context;
   std::vector<StreamInfo> m_streams;
+  std::string m_problem;
   const std::atomic<bool>* m_abort = nullptr;
   std::chrono::steady_clock::time_point m_lastProgress{};
 };
+
+// What a return code of the library means, for a message: its own words for
+// its own codes and for system errors. Some decoders fail with a bare -1, which
+// would read as the system's "Operation not permitted", and a code the library
+// does not know would read as "Error number N occurred"; both say plainly that
+// no reason was given.
+std::string AvErrorText(int code);
 
 // A single-threaded decoder for `stream`, opened; null when there is no
 // decoder for its codec or it does not open. `openError`, when given, is the

@@ -3,10 +3,12 @@
 #include <cstring>
 
 extern "C" {
+#include <libavutil/imgutils.h>
 #include <libswscale/swscale.h>
 }
 
 #include "platform/AvInput.h"
+#include "platform/PictureScaler.h"
 
 namespace dsl {
 
@@ -19,6 +21,7 @@ HRESULT AvMediaDet::put_Filename(const std::string& path) {
   m_current = 0;
   m_input = std::make_unique<AvInput>();
   HRESULT hr = m_input->open(path);
+  m_openProblem = m_input->problem();
   if (Failed(hr)) m_input.reset();
   return hr;
 }
@@ -59,9 +62,10 @@ HRESULT AvMediaDet::get_StreamMediaType(MediaType* type) {
   type->majortype = info->video ? MEDIATYPE_Video : MEDIATYPE_Audio;
   if (!info->decodable) return S_OK;
   if (info->video) {
-    const int32_t width = info->width & ~1;
-    const int32_t height = info->height & ~1;
-    if (width >= 2 && height >= 2) *type = MediaType::Video(MEDIASUBTYPE_IYUV, width, height, info->avgTimePerFrame);
+    // The size the file source hands its pictures on at, upright.
+    const int32_t width = info->handedWidth();
+    const int32_t height = info->handedHeight();
+    if (width > 0 && height > 0) *type = MediaType::Video(MEDIASUBTYPE_IYUV, width, height, info->avgTimePerFrame);
   } else if (info->channels > 0 && info->sampleRate > 0) {
     *type = MediaType::AudioPcm(info->channels, info->sampleRate);
   }
@@ -163,17 +167,32 @@ HRESULT AvMediaDet::GetBitmapBits(double seconds, long* bufferSize, char* buffer
   AvPtr<AVFrame> picture = DecodePictureAt(*m_input, info->fileIndex, target);
   if (!picture || picture->width <= 0 || picture->height <= 0) return E_FAIL;
 
+  // The picture is shown upright: scaled at its decoded orientation to the
+  // asked size turned back, then turned into the bitmap.
+  const int turns = info->quarterTurns;
+  const int scaledWidth = static_cast<int>(turns % 2 ? height : width);
+  const int scaledHeight = static_cast<int>(turns % 2 ? width : height);
   AvPtr<SwsContext> scaler(sws_getContext(picture->width, picture->height, static_cast<AVPixelFormat>(picture->format),
-                                          static_cast<int>(width), static_cast<int>(height), AV_PIX_FMT_BGR24,
-                                          SWS_BICUBIC, nullptr, nullptr, nullptr));
+                                          scaledWidth, scaledHeight, AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr, nullptr,
+                                          nullptr));
   if (!scaler) return E_FAIL;
   // The bitmap's rows run bottom-up: start at the last row and step backwards.
   auto* pixels = reinterpret_cast<uint8_t*>(buffer) + kBitmapHeaderSize;
-  uint8_t* planes[4] = {pixels + rowBytes * (height - 1), nullptr, nullptr, nullptr};
-  int strides[4] = {-static_cast<int>(rowBytes), 0, 0, 0};
-  if (sws_scale(scaler.get(), picture->data, picture->linesize, 0, picture->height, planes, strides) !=
-      static_cast<int>(height))
-    return E_FAIL;
+  uint8_t* lastRow = pixels + rowBytes * (height - 1);
+  if (turns == 0) {
+    uint8_t* planes[4] = {lastRow, nullptr, nullptr, nullptr};
+    int strides[4] = {-static_cast<int>(rowBytes), 0, 0, 0};
+    if (sws_scale(scaler.get(), picture->data, picture->linesize, 0, picture->height, planes, strides) != scaledHeight)
+      return E_FAIL;
+  } else {
+    uint8_t* planes[4] = {};
+    int strides[4] = {};
+    if (av_image_alloc(planes, strides, scaledWidth, scaledHeight, AV_PIX_FMT_BGR24, 64) < 0) return E_FAIL;
+    AvPtr<uint8_t> scaled(planes[0]);
+    if (sws_scale(scaler.get(), picture->data, picture->linesize, 0, picture->height, planes, strides) != scaledHeight)
+      return E_FAIL;
+    TurnPicture(planes[0], strides[0], scaledWidth, scaledHeight, 3, turns, lastRow, -static_cast<int>(rowBytes));
+  }
   for (long row = 0; row < height; ++row)  // the padding of each row
     std::memset(pixels + row * rowBytes + width * 3, 0, static_cast<size_t>(rowBytes - width * 3));
 

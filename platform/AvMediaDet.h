@@ -9,13 +9,16 @@ namespace dsl {
 
 class AvInput;
 
-// The media detector over the decoding library's demuxers.
+// The media detector over the decoding library's demuxers. A video stream's
+// type has the size its pictures are handed on at: as displayed (turned
+// upright), each side made even (StreamInfo::handedWidth).
 class AvMediaDet : public MediaDet {
  public:
   AvMediaDet();
   ~AvMediaDet() override;
 
   HRESULT put_Filename(const std::string& path) override;
+  std::string openProblem() const override { return m_openProblem; }
   HRESULT get_OutputStreams(long* count) override;
   HRESULT put_CurrentStream(long index) override;
   HRESULT get_StreamType(Guid* majorType) override;
@@ -23,13 +26,15 @@ class AvMediaDet : public MediaDet {
   HRESULT get_StreamLength(double* seconds) override;
   HRESULT get_FrameRate(double* framesPerSecond) override;
   // Decodes from the key frame before `seconds` (clamped to the stream) up to
-  // the picture shown then; after the last picture, the last one.
+  // the picture shown then; after the last picture, the last one. The
+  // picture is upright, as the stream is displayed.
   HRESULT GetBitmapBits(double seconds, long* bufferSize, char* buffer, long width, long height) override;
 
  private:
   const StreamInfo* current() const;
 
   std::unique_ptr<AvInput> m_input;
+  std::string m_openProblem;
   long m_current = 0;
 };
 

@@ -24,6 +24,11 @@ class MediaType;
 // After the base EndOfStream, and after the graph stopped, Receive refuses
 // samples with S_FALSE, which ends the branch upstream. The base EndOfStream
 // tells the graph once per run that this renderer has ended.
+//
+// OnStopStreaming comes from the thread that stops the graph, once the renderer
+// refuses samples but possibly while a DoRenderSample is still running: a
+// renderer that holds a resource for the run (a sound output) lets go of it
+// there.
 class BaseRenderer : public BaseFilter {
  public:
   explicit BaseRenderer(std::string objectName) : BaseFilter(std::move(objectName)) {}
@@ -43,11 +48,17 @@ class BaseRenderer : public BaseFilter {
   HRESULT Receive(MediaSample* sample);
   bool hasEnded() const { return m_ended.load(); }
 
+ protected:
+  virtual void OnStopStreaming() {}
+
  private:
   friend class FilterGraph;
   // Graph side: a new run clears the end state; a stop refuses samples.
   void beginRun();
-  void stopRun() { m_stopped.store(true); }
+  void stopRun() {
+    m_stopped.store(true);
+    OnStopStreaming();
+  }
 
   std::mutex m_receiveLock;
   std::atomic<bool> m_ended{false};

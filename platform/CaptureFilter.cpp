@@ -51,9 +51,25 @@ CapturePin* CaptureFilter::findPin(const Guid* category, const Guid* type, bool 
   return nullptr;
 }
 
+CapturePin* CaptureFilter::teeOf(CapturePin* source) {
+  if (!source || source->filter() != this || source->teeSource()) return nullptr;
+  for (const auto& pin : m_pins)
+    if (pin->teeSource() == source) return pin.get();
+  MediaType format;
+  (void)source->GetFormat(&format);
+  m_pins.push_back(std::make_unique<CapturePin>(this, source->name() + " Preview", PIN_CATEGORY_PREVIEW,
+                                                source->majorType(), std::move(format), source));
+  return m_pins.back().get();
+}
+
 std::vector<MediaType> CaptureFilter::offers(const CapturePin* pin) const {
   std::vector<MediaType> types;
   if (!pin) return types;
+  if (const CapturePin* source = pin->teeSource()) {
+    if (source->isConnected() && source->connectedType().majortype == source->majorType())
+      return {source->connectedType()};
+    return offers(source);
+  }
   if (pin->majorType() == MEDIATYPE_Video) {
     const int32_t width = m_video.width & ~1;
     const int32_t height = m_video.height & ~1;

@@ -41,9 +41,16 @@ class CaptureFilter : public BaseFilter {
   // (any when null), unconnected ones only when asked; null when there is none.
   CapturePin* findPin(const Guid* category, const Guid* type, bool unconnectedOnly, int index) const;
 
+  // The tee of one of the filter's own outputs: made at the first request, a
+  // preview output of the same major type named after it (" Preview" added).
+  // The graph feeds it what the device delivers, as every output.
+  CapturePin* teeOf(CapturePin* source);
+
   // The types a sink of the pin is offered, in order. Video: planar 4:2:0 (IYUV)
   // at the device size with a last odd column or row dropped. Audio: 16-bit PCM
-  // with the device's channels, then stereo, at the device's rate.
+  // with the device's channels, then stereo, at the device's rate. A tee of a
+  // connected output offers only the type that output was connected with: one
+  // device hands every output of a kind the same samples.
   std::vector<MediaType> offers(const CapturePin* pin) const;
 
   // "" while the device works.

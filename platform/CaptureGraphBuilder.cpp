@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/AudioRenderer.h"
 #include "platform/BaseRenderer.h"
 #include "platform/CaptureFilter.h"
 #include "platform/FilterGraph.h"
@@ -61,14 +62,23 @@ HRESULT CaptureGraphBuilder::renderCapture(const Guid* category, const Guid* typ
   if (!m_graph->contains(source) || (sink && !m_graph->contains(sink))) return E_INVALIDARG;
   const Guid* wanted = category ? category : &PIN_CATEGORY_CAPTURE;
   CapturePin* pin = source->findPin(wanted, type, true, 0);
+  if (!pin && !sink) pin = soundTee(wanted, type, source);
   if (!pin) return source->findPin(wanted, type, false, 0) ? VFW_E_ALREADY_CONNECTED : E_FAIL;
 
   BaseFilter* target = sink;
-  std::unique_ptr<VideoRenderer> made;
+  std::unique_ptr<BaseRenderer> made;
+  const char* madeName = nullptr;
   if (!target) {
-    // The graph's default renderer exists for pictures only.
-    if (pin->majorType() != MEDIATYPE_Video) return E_FAIL;
-    made = std::make_unique<VideoRenderer>();
+    // The graph's default renderers: the picture's and the sound's.
+    if (pin->majorType() == MEDIATYPE_Video) {
+      made = std::make_unique<VideoRenderer>();
+      madeName = "Video Renderer";
+    } else if (pin->majorType() == MEDIATYPE_Audio) {
+      made = std::make_unique<AudioRenderer>();
+      madeName = "Audio Renderer";
+    } else {
+      return E_FAIL;
+    }
     target = made.get();
   }
   auto* renderer = dynamic_cast<BaseRenderer*>(target);
@@ -77,12 +87,25 @@ HRESULT CaptureGraphBuilder::renderCapture(const Guid* category, const Guid* typ
   for (const MediaType& offer : source->offers(pin)) {
     if (renderer->CheckMediaType(offer) != S_OK) continue;
     if (made) {
-      HRESULT hr = m_graph->AddFilter(std::unique_ptr<BaseFilter>(std::move(made)), "Video Renderer");
+      HRESULT hr = m_graph->AddFilter(std::unique_ptr<BaseFilter>(std::move(made)), madeName);
       if (Failed(hr)) return hr;
     }
-    return m_graph->connectPin(pin, target, offer);
+    const HRESULT hr = m_graph->connectPin(pin, target, offer);
+    if (Failed(hr)) return hr;
+    pin->setConnectedType(offer);
+    return pin->teeSource() ? VFW_S_NOPREVIEWPIN : S_OK;
   }
   return E_FAIL;
+}
+
+CapturePin* CaptureGraphBuilder::soundTee(const Guid* category, const Guid* type, CaptureFilter* source) {
+  if (!type || *type != MEDIATYPE_Audio) return nullptr;
+  CapturePin* capture = source->findPin(&PIN_CATEGORY_CAPTURE, &MEDIATYPE_Audio, false, 0);
+  // A free capture output would have been found: a tee is for a preview, or
+  // for sound whose capture output is taken.
+  if (!capture || (*category == PIN_CATEGORY_CAPTURE && !capture->isConnected())) return nullptr;
+  CapturePin* tee = source->teeOf(capture);
+  return tee && !tee->isConnected() ? tee : nullptr;
 }
 
 HRESULT CaptureGraphBuilder::FindPin(BaseFilter* filter, PinDirection direction, const Guid* category, const Guid* type,

@@ -20,8 +20,12 @@ class FilterGraph;
 //
 // For a capture filter RenderStream takes the first unconnected output of the
 // category (the capture pin when none is given) and major type; with no sink
-// it puts in the graph's own video renderer ("Video Renderer") for pictures,
-// while sound has no such renderer (E_FAIL). FindPin and FindInterface look at
+// it puts in the graph's own renderer: "Video Renderer" for pictures, "Audio
+// Renderer" (the default sound output) for sound. No device has an output of
+// its own for a preview of its sound, so sound rendered with no sink as a
+// preview, or from a capture output already taken, goes through a tee of the
+// capture output (the same samples, in the type that output was connected
+// with) and the answer is VFW_S_NOPREVIEWPIN. FindPin and FindInterface look at
 // a capture filter's outputs; the only interface found is the stream
 // configuration (IID_IAMStreamConfig) of a capture or preview output: the
 // others are driver features with no counterpart here (E_NOINTERFACE). Same
@@ -41,6 +45,8 @@ class CaptureGraphBuilder {
 
  private:
   HRESULT renderCapture(const Guid* category, const Guid* type, CaptureFilter* source, BaseFilter* sink);
+  // The free tee for a sound preview of the source, or null.
+  CapturePin* soundTee(const Guid* category, const Guid* type, CaptureFilter* source);
 
   FilterGraph* m_graph = nullptr;
 };

@@ -7,7 +7,6 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
 }
 
 #include "platform/AvInput.h"
@@ -80,9 +79,12 @@ void CaptureStreamBranch::capture() {
   }
   if (wantsVideo && (m_width < 2 || m_height < 2)) return;
   if (wantsAudio && (m_channels <= 0 || m_sampleRate <= 0)) return;
-  m_picture.resize(static_cast<size_t>(m_width) * static_cast<size_t>(m_height) * 3 / 2);
-
   const std::string name = m_filter->device().name;
+  if (wantsVideo && !m_pictures.configure(m_width, m_height, 0, false)) {
+    m_filter->reportFailure("The capture device \"" + name + "\" delivers pictures too large to hold.");
+    return;
+  }
+
   CaptureInput input;
   if (Failed(input.open(m_filter->device(), abortFlag()))) {
     if (!aborted()) m_filter->reportFailure("The capture device \"" + name + "\" could not be opened.");
@@ -174,18 +176,10 @@ bool CaptureStreamBranch::handOut(bool video, uint8_t* data, int32_t length, REF
 
 bool CaptureStreamBranch::pictureFrame(const AVFrame* frame, REFERENCE_TIME at) {
   if (frame->width <= 0 || frame->height <= 0 || frame->format < 0) return true;
-  // The cached-context call frees the context it is given whenever it does not return it.
-  m_scaler.reset(sws_getCachedContext(m_scaler.release(), frame->width, frame->height,
-                                      static_cast<AVPixelFormat>(frame->format), m_width, m_height, AV_PIX_FMT_YUV420P,
-                                      SWS_BICUBIC, nullptr, nullptr, nullptr));
-  if (!m_scaler) return false;
-  uint8_t* luma = m_picture.data();
-  uint8_t* cb = luma + static_cast<size_t>(m_width) * m_height;
-  uint8_t* cr = cb + static_cast<size_t>(m_width / 2) * (m_height / 2);
-  uint8_t* planes[4] = {luma, cb, cr, nullptr};
-  int strides[4] = {m_width, m_width / 2, m_width / 2, 0};
-  if (sws_scale(m_scaler.get(), frame->data, frame->linesize, 0, frame->height, planes, strides) <= 0) return true;
-  return handOut(true, m_picture.data(), static_cast<int32_t>(m_picture.size()), at, at + m_frameTime);
+  const PictureScaler::Result converted = m_pictures.convert(frame);
+  if (converted == PictureScaler::Result::kCannotConvert) return false;
+  if (converted == PictureScaler::Result::kSkipped) return true;
+  return handOut(true, m_pictures.data(), m_pictures.size(), at, at + m_frameTime);
 }
 
 bool CaptureStreamBranch::soundFrame(const AVFrame* frame, REFERENCE_TIME at) {

@@ -9,6 +9,7 @@ extern "C" {
 
 #include "platform/AvHandles.h"
 #include "platform/CaptureDevice.h"
+#include "platform/PictureScaler.h"
 #include "platform/StreamBranch.h"
 
 namespace dsl {
@@ -71,9 +72,8 @@ class CaptureStreamBranch : public StreamBranch {
   int32_t m_height = 0;
   int32_t m_channels = 0;
   int32_t m_sampleRate = 0;
-  std::vector<uint8_t> m_picture;
+  PictureScaler m_pictures;
   std::vector<uint8_t> m_sound;
-  AvPtr<SwsContext> m_scaler;
   AvPtr<SwrContext> m_resampler;
 };
 

@@ -9,7 +9,6 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/error.h>
 #include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
 }
 
 #include "platform/AvInput.h"
@@ -55,7 +54,6 @@ void FileStreamBranch::stream() {
     m_swapChroma = type().subtype == MEDIASUBTYPE_YV12;
     m_frameTime = videoInfo.AvgTimePerFrame > 0 ? videoInfo.AvgTimePerFrame : kUnitsPerSecond / 25;
     if (m_width < 2 || m_height < 2) return;
-    m_buffer.resize(static_cast<size_t>(m_width) * static_cast<size_t>(m_height) * 3 / 2);
   } else if (type().waveFormat(&wave)) {
     m_channels = wave.nChannels;
     m_sampleRate = static_cast<int32_t>(wave.nSamplesPerSec);
@@ -80,6 +78,17 @@ void FileStreamBranch::stream() {
   for (unsigned i = 0; i < format->nb_streams; ++i)
     format->streams[i]->discard = static_cast<int>(i) == m_fileIndex ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
   AVStream* stream = format->streams[m_fileIndex];
+  if (m_video) {
+    // The connected size is the displayed one: the decoded picture is turned
+    // to it when the file says so.
+    int turns = 0;
+    for (const StreamInfo& info : input.streams())
+      if (info.fileIndex == m_fileIndex) turns = info.quarterTurns;
+    if (!m_pictures.configure(m_width, m_height, turns, m_swapChroma)) {
+      fail("there is not enough memory for its pictures");
+      return;
+    }
+  }
   m_timeBase = stream->time_base;
   m_base = input.startTime();
 
@@ -247,9 +256,7 @@ void FileStreamBranch::checkUnchanged() {
 }
 
 void FileStreamBranch::failWith(const char* what, int error) {
-  char text[AV_ERROR_MAX_STRING_SIZE] = {};
-  av_strerror(error, text, sizeof text);
-  fail(std::string(what) + " (" + text + ")");
+  fail(std::string(what) + " (" + AvErrorText(error) + ")");
 }
 
 bool FileStreamBranch::overshot(REFERENCE_TIME at, REFERENCE_TIME tolerance) {
@@ -303,27 +310,17 @@ bool FileStreamBranch::videoFrame(const AVFrame* frame) {
   if (window().stop >= 0 && at >= window().stop && stopHolds(at)) return false;
   if (frame->width <= 0 || frame->height <= 0 || frame->format < 0) return true;
 
-  // The cached-context call frees the context it is given whenever it does not return it.
-  m_scaler.reset(sws_getCachedContext(m_scaler.release(), frame->width, frame->height,
-                                      static_cast<AVPixelFormat>(frame->format), m_width, m_height, AV_PIX_FMT_YUV420P,
-                                      SWS_BICUBIC, nullptr, nullptr, nullptr));
-  if (!m_scaler) {
+  // A frame of another size than the connected one is scaled to it.
+  const PictureScaler::Result converted = m_pictures.convert(frame);
+  if (converted == PictureScaler::Result::kCannotConvert) {
     fail("its pictures cannot be converted");
     return false;
   }
-  uint8_t* luma = m_buffer.data();
-  uint8_t* first = luma + static_cast<size_t>(m_width) * m_height;
-  uint8_t* second = first + static_cast<size_t>(m_width / 2) * (m_height / 2);
-  // YV12 stores Cr before Cb.
-  uint8_t* planes[4] = {luma, m_swapChroma ? second : first, m_swapChroma ? first : second, nullptr};
-  int strides[4] = {m_width, m_width / 2, m_width / 2, 0};
-  // The picture is cut to the connected even size; a frame of another size is
-  // scaled to it.
-  if (sws_scale(m_scaler.get(), frame->data, frame->linesize, 0, frame->height, planes, strides) <= 0) return true;
+  if (converted == PictureScaler::Result::kSkipped) return true;
 
   const REFERENCE_TIME relative = std::max<REFERENCE_TIME>(0, at - window().start);
   m_delivered = true;
-  return deliver(m_buffer.data(), static_cast<int32_t>(m_buffer.size()), relative, relative + duration);
+  return deliver(m_pictures.data(), m_pictures.size(), relative, relative + duration);
 }
 
 // A layout the resampler knows is mixed down by its own rules. One it cannot

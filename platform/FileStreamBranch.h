@@ -10,6 +10,7 @@ extern "C" {
 }
 
 #include "platform/AvHandles.h"
+#include "platform/PictureScaler.h"
 #include "platform/StreamBranch.h"
 
 namespace dsl {
@@ -18,7 +19,8 @@ class AvInput;
 
 // A file stream's branch: it opens the file on its own (reading only its
 // stream), seeks near the window's start, decodes, and converts every frame to
-// the connected type: pictures to planar 4:2:0 of the connected size, sound to
+// the connected type: pictures to planar 4:2:0 of the connected size, turned
+// upright when the file says the picture is shown turned, sound to
 // 16-bit interleaved PCM with the connected channel count and rate.
 //
 // Media time is counted from the file's first timestamp. Frames that begin
@@ -156,8 +158,9 @@ class FileStreamBranch : public StreamBranch {
   bool m_swapChroma = false;
   int32_t m_channels = 0;
   int32_t m_sampleRate = 0;
+  // Sound only; pictures are made in m_pictures.
   std::vector<uint8_t> m_buffer;
-  AvPtr<SwsContext> m_scaler;
+  PictureScaler m_pictures;
   AvPtr<SwrContext> m_resampler;
   AVChannelLayout m_resamplerInLayout{};
   int m_resamplerInFormat = -1;

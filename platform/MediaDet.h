@@ -17,6 +17,9 @@ class MediaDet {
 
   // Opens the file; an error when it is missing, unreadable or not media.
   virtual HRESULT put_Filename(const std::string& path) = 0;
+  // Why the last put_Filename failed, for the user; "" when it did not fail or
+  // the detector cannot tell.
+  virtual std::string openProblem() const { return {}; }
   // The audio and video streams, in file order.
   virtual HRESULT get_OutputStreams(long* count) = 0;
   virtual HRESULT put_CurrentStream(long index) = 0;

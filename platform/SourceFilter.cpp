@@ -55,9 +55,9 @@ std::vector<MediaType> SourceFilter::offers(size_t stream) const {
   if (stream >= m_streams.size()) return types;
   const StreamInfo& info = m_streams[stream];
   if (info.video) {
-    const int32_t width = info.width & ~1;
-    const int32_t height = info.height & ~1;
-    if (width < 2 || height < 2 || !decoderOpens(stream)) return types;
+    const int32_t width = info.handedWidth();
+    const int32_t height = info.handedHeight();
+    if (width <= 0 || height <= 0 || !decoderOpens(stream)) return types;
     types.push_back(MediaType::Video(MEDIASUBTYPE_IYUV, width, height, info.avgTimePerFrame));
     types.push_back(MediaType::Video(MEDIASUBTYPE_YV12, width, height, info.avgTimePerFrame));
   } else {

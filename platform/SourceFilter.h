@@ -44,7 +44,7 @@ class SourceFilter : public BaseFilter {
   // The types a renderer is offered for the stream, in order, or none when the
   // stream cannot be decoded. Audio: 16-bit PCM with the stream's channels, then
   // 16-bit stereo, both at the stream's rate. Video: planar 4:2:0 (IYUV, then
-  // YV12) at the decoded size with the last odd column or row dropped.
+  // YV12) at the displayed size made even (StreamInfo::handedWidth).
   std::vector<MediaType> offers(size_t stream) const;
 
   static bool IsBlackVideoPath(const std::string& path);

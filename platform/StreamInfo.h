@@ -7,7 +7,8 @@
 namespace dsl {
 
 // What the layer tells about one audio or video stream of a file, in the
-// file's own numbering. Sizes are as decoded (before any rounding).
+// file's own numbering. A picture's size is as it is displayed: a picture the
+// file says to turn a quarter turn has its decoded sides swapped.
 struct StreamInfo {
   int fileIndex = -1;
   bool video = false;
@@ -15,6 +16,8 @@ struct StreamInfo {
   bool decodable = false;
   int32_t width = 0;
   int32_t height = 0;
+  // Clockwise quarter turns (0 to 3) that bring the decoded picture upright.
+  int quarterTurns = 0;
   int32_t channels = 0;
   int32_t sampleRate = 0;
   // Frames per second as the file states it; 0 when it states none.
@@ -23,6 +26,13 @@ struct StreamInfo {
   double lengthSeconds = -1.0;
   // One frame's duration, 100-ns units; 0 when unknown.
   REFERENCE_TIME avgTimePerFrame = 0;
+
+  // The size its pictures are handed on at: planar 4:2:0 halves both sides for
+  // its chroma, so each side is even: an odd side is scaled to one pixel less,
+  // and a side of one pixel to two. 0 for a side the stream lacks.
+  static int32_t HandedSide(int32_t side) { return side <= 0 ? 0 : side < 2 ? 2 : side & ~1; }
+  int32_t handedWidth() const { return HandedSide(width); }
+  int32_t handedHeight() const { return HandedSide(height); }
 };
 
 }  // namespace dsl

@@ -30,20 +30,24 @@ class XmlTreeDocument;
 // had to repair (cut short, mismatched tags, an entity loop, a NUL byte: what a repair
 // keeps can be a host cut in half) or one whose root is not `security` gives only the
 // failure, so the caller changes nothing. Element and attribute names are compared ignoring
-// case. Each host list is every element of its name among the children of the element
-// holding the first of them, read in one pass, so whitespace, comments or other elements
-// between hosts do not matter and no host is lost. The license date counts only when it
-// reads as a grid date; otherwise it is reported as invalid and left out.
-// GUI thread (the XML layer's).
+// case. Each host list is every element of its name wherever it stands below the root (in
+// every section, should a hand-edited file repeat one; not inside a host or the date, whose
+// content is their text), in document order, read in one walk, so whitespace, comments or
+// other elements between hosts do not matter and no host is lost. The license date and the document-base mode are one
+// value each: repeated, they must agree, or the file is refused whole with both values named. The license date counts
+// only when it reads as a grid date; otherwise it is reported as invalid and left out. GUI thread (the XML layer's).
 class SecurityProjectFile {
  public:
-  enum class Result { kLoaded, kUnreadable, kNotSecurityFile };
+  // kContradictory: two license dates or two document-base modes that differ.
+  enum class Result { kLoaded, kUnreadable, kNotSecurityFile, kContradictory };
 
   struct Loaded {
     Result result = Result::kUnreadable;
     // The parser's messages for kUnreadable ("" when the file could not be opened at all),
     // also when the parser could repair what it found.
     wxString parserMessages;
+    // For kContradictory: what the file gives twice and both values, for the user.
+    wxString refusal;
     std::vector<SecurityHostRow> codebase;
     std::vector<SecurityHostRow> documentBase;
     // A SECTION_DOCUMENTBASE element is there.

@@ -1,6 +1,6 @@
 #include "xml/XmlTreeHelpWrapper.h"
 
-#include <wx/log.h>
+#include "xml/XmlTreeTrace.h"
 
 wxIMPLEMENT_ABSTRACT_CLASS(XmlTreeHelpWrapper, wxObject);
 
@@ -11,7 +11,8 @@ void XmlTreeHelpWrapper::DestroyIfUnlinked() {
   // Nothing is reported for an empty wrapper: the process-wide empties are
   // destroyed at exit, when the log may already be gone.
   if (!IsNonEmpty()) return;
-  const wxChar* className = GetClassInfo()->GetClassName();
   FreeObject();
-  wxLogTrace("xmltree", "%s::DestroyIfUnlinked - destroyed", className);
+  if (XmlTreeTrace::IsOn()) {
+    wxLogTrace(XmlTreeTrace::kMask, "%s::DestroyIfUnlinked - destroyed", GetClassInfo()->GetClassName());
+  }
 }

@@ -1,6 +1,6 @@
 #include "xml/XmlTreeWrapper.h"
 
-#include <wx/log.h>
+#include "xml/XmlTreeTrace.h"
 
 #include <cassert>
 #include <cstdint>
@@ -29,19 +29,18 @@ void XmlTreeWrapper::DestroyIfUnlinked() {
   // Nothing is reported for an empty wrapper: the process-wide empties are
   // destroyed at exit, when the log may already be gone.
   if (!IsNonEmpty()) return;
-  const wxChar* className = GetClassInfo()->GetClassName();
   const long left = DropCount(GetWrapperCountPtr());
-  if (left == 0) {
-    const bool unlinked = IsUnlinked();
-    if (FreeObject()) {
-      wxLogTrace("xmltree", "%s::DestroyIfUnlinked - destroyed", className);
-    } else {
-      wxLogTrace("xmltree", "%s::DestroyIfUnlinked - NOT destroyed (because %s)", className,
-                 unlinked ? wxString("something in its tree is still referenced") : wxString("linked"));
-    }
-  } else {
-    wxLogTrace("xmltree", "%s::DestroyIfUnlinked - NOT destroyed (because %s)", className,
-               wxString::Format("refcount is %ld", left));
-  }
+  const bool unlinked = left == 0 && IsUnlinked();
+  const bool freed = left == 0 && FreeObject();
   SetEmpty();
+  if (!XmlTreeTrace::IsOn()) return;
+  const wxChar* className = GetClassInfo()->GetClassName();
+  if (freed) {
+    wxLogTrace(XmlTreeTrace::kMask, "%s::DestroyIfUnlinked - destroyed", className);
+  } else if (left == 0) {
+    wxLogTrace(XmlTreeTrace::kMask, "%s::DestroyIfUnlinked - NOT destroyed (because %s)", className,
+               unlinked ? "something in its tree is still referenced" : "linked");
+  } else {
+    wxLogTrace(XmlTreeTrace::kMask, "%s::DestroyIfUnlinked - NOT destroyed (because refcount is %ld)", className, left);
+  }
 }

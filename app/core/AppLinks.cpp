@@ -10,6 +10,8 @@
 #include <wx/log.h>
 #include <wx/utils.h>
 
+#include <mutex>
+#include <new>
 #include <vector>
 
 namespace {
@@ -21,7 +23,31 @@ const char kSupportUrl[] = "https://www.brightmoorworks.example/support/";
 const char kJavaDownloadUrl[] = "https://www.java.com/download/";
 const char kServerCheckUrl[] = "https://www.brightmoorworks.example/support/servercheck/";
 
+// The process-wide holder: set once, never destroyed. Both are constant-initialised, so
+// a static of another file that reads an address first still finds them in order.
+std::once_flag g_instanceOnce;
+const AppLinks::Addresses* g_instance = nullptr;
+
+// Built while the program's statics are initialised, before any window exists.
+[[maybe_unused]] const bool g_instanceBuilt = (AppLinks::createInstance(), true);
+
 }  // namespace
+
+void AppLinks::createInstance() {
+  std::call_once(g_instanceOnce, [] {
+    try {
+      g_instance = new Addresses{kHomeUrl, kSupportUrl, kJavaDownloadUrl, kServerCheckUrl};
+    } catch (const std::bad_alloc&) {
+      g_instance = nullptr;
+    }
+  });
+}
+
+const AppLinks::Addresses* AppLinks::instance() {
+  // Another file's static may ask before this file's statics are built.
+  createInstance();
+  return g_instance;
+}
 
 AppLinks::AppLinks(UserPrompts& prompts, ConfigStore& config, wxString programDir)
     : m_prompts(prompts),
@@ -29,10 +55,10 @@ AppLinks::AppLinks(UserPrompts& prompts, ConfigStore& config, wxString programDi
       m_programDir(std::move(programDir)),
       m_now([] { return wxDateTime::Now(); }) {}
 
-wxString AppLinks::getHomeUrl() { return kHomeUrl; }
-wxString AppLinks::getSupportUrl() { return kSupportUrl; }
-wxString AppLinks::getJavaDownloadUrl() { return kJavaDownloadUrl; }
-wxString AppLinks::getServerCheckUrl() { return kServerCheckUrl; }
+wxString AppLinks::getHomeUrl() { return instance() ? instance()->home : wxString(); }
+wxString AppLinks::getSupportUrl() { return instance() ? instance()->support : wxString(); }
+wxString AppLinks::getJavaDownloadUrl() { return instance() ? instance()->javaDownload : wxString(); }
+wxString AppLinks::getServerCheckUrl() { return instance() ? instance()->serverCheck : wxString(); }
 
 wxString AppLinks::todayText() const { return m_now().Format("%Y-%m-%d"); }
 

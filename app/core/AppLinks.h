@@ -13,7 +13,10 @@ class UserPrompts;
 // The addresses are fixed when the program is built: the product's home page (the Help
 // menu's web-site command and the credit line of every HTML page), its support page (the
 // online-help commands), a Java download page (linked from every HTML page for visitors
-// without Java) and a server-check page (the web-server extension dialog).
+// without Java) and a server-check page (the web-server extension dialog). One holder
+// keeps them for the whole process: built by createInstance while the program's statics
+// are initialised, before any window exists, and never destroyed; every user reads them
+// through it.
 //
 // The update check asks, at most once a day at start-up and whenever the user asks for
 // it, whether to look for an update; Yes starts the separate updater program
@@ -23,15 +26,32 @@ class UserPrompts;
 // the user's unsaved work for nothing). The updater runs with the program's folder as its
 // current directory; this process's own current directory is never changed.
 //
-// An instance holds only the seams it talks through, so any number may exist. GUI
-// thread only; the question blocks until the user answers.
+// An instance holds only the seams it talks through, so any number may exist. The
+// holder is built once and only read afterwards, so any thread may read the addresses;
+// everything else is GUI thread only, and the question blocks until the user answers.
 class AppLinks {
  public:
   // The updater's file name beside the executable.
   static constexpr const char* kUpdaterName = "webupdater";
 
+  // The web addresses, as the process-wide holder keeps them.
+  struct Addresses {
+    wxString home;
+    wxString support;
+    wxString javaDownload;
+    wxString serverCheck;
+  };
+
   AppLinks(UserPrompts& prompts, ConfigStore& config, wxString programDir);
 
+  // Builds the process-wide holder of the addresses, once: a later call finds it built.
+  // When it cannot be built (no memory) there is none, and every address reads as the
+  // empty text.
+  static void createInstance();
+  // The holder; null only when it could not be built.
+  static const Addresses* instance();
+
+  // Each a copy of its address from the holder.
   static wxString getHomeUrl();
   static wxString getSupportUrl();
   static wxString getJavaDownloadUrl();

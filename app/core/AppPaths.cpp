@@ -39,6 +39,15 @@ wxString AppPaths::UserDataDirFor(const wxString& vendor, const wxString& app) {
   return WithoutTrailingSeparator(base) + "/" + vendor + "/" + app;
 }
 
+wxString AppPaths::InstanceLockDir() {
+  wxString runtime;
+  if (wxGetEnv("XDG_RUNTIME_DIR", &runtime) && wxIsAbsolutePath(runtime) && wxFileName::DirExists(runtime) &&
+      wxFileName::IsDirWritable(runtime)) {
+    return WithoutTrailingSeparator(runtime);
+  }
+  return WithoutTrailingSeparator(wxGetHomeDir());
+}
+
 bool AppPaths::isProgramDirWritable() const {
   return wxFileName::DirExists(m_programDir) && wxFileName::IsDirWritable(m_programDir);
 }

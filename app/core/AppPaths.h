@@ -19,6 +19,11 @@ class AppPaths {
   static AppPaths ForThisProgram(const wxString& vendor, const wxString& app);
   // $XDG_DATA_HOME (else ~/.local/share) + "/<vendor>/<app>".
   static wxString UserDataDirFor(const wxString& vendor, const wxString& app);
+  // The folder for the single-instance checker's lock file: $XDG_RUNTIME_DIR, the
+  // session's own folder for what a running program holds (private to the user, emptied
+  // at logout, never shown in a file chooser); the home folder when it is unset, relative,
+  // not a folder or not writable.
+  static wxString InstanceLockDir();
 
   const wxString& programDir() const { return m_programDir; }
   const wxString& sharedDataDir() const { return m_sharedDataDir; }

@@ -50,6 +50,7 @@ void BatchRunner::runBatch() {
     m_batch.setBatchCancel(false);
     m_batch.setCheckRunning(false);
     m_view.setBatchButtonLabel("Encode Batch");
+    m_view.setBatchRunning(false);
     m_view.enableMenusForShownPage();
   }
 }
@@ -63,6 +64,7 @@ bool BatchRunner::runBatchSteps() {
   if (!m_prompts.AskYesNo(_("Start Batch encoding ?"), _("Framewell"), true, nullptr)) return false;
 
   m_batch.setBatchRunning(true);
+  m_view.setBatchRunning(true);
   m_batch.setBatchCancel(false);
   m_view.setBatchSeconds(0);
   const bool checkedFirst = m_prompts.AskYesNo(_("Perform check on each file ?"), _("Framewell"), true, nullptr);

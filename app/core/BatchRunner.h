@@ -23,6 +23,11 @@ class BatchRunView {
   virtual void enableBatchMenu(bool enabled) = 0;
   // After a run: the menus as the page shown wants them.
   virtual void enableMenusForShownPage() = 0;
+  // A batch runs, from its start to its end: its per-file check, every pause and every
+  // row. Its event polls let the window's events through, so meanwhile the window keeps
+  // itself open and leaves disabled, between the rows too, what would close it or start
+  // another encoding.
+  virtual void setBatchRunning(bool running) = 0;
   // No row of the list selected.
   virtual void clearBatchSelection() = 0;
   // Selects the row, scrolls it into view and shows it on the "Video" page.

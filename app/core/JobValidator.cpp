@@ -16,7 +16,9 @@
 
 bool JobValidator::canOpenForWriting(const wxString& path) {
   const bool existed = wxFileName::Exists(path, wxFILE_EXISTS_REGULAR | wxFILE_EXISTS_SYMLINK);
-  const int flags = O_WRONLY | O_CLOEXEC | (existed ? 0 : O_CREAT | O_EXCL);
+  // Without O_NONBLOCK, a name that leads to a pipe nobody reads would hold the
+  // window here for ever; with it, such a pipe is refused at once.
+  const int flags = O_WRONLY | O_CLOEXEC | O_NONBLOCK | (existed ? 0 : O_CREAT | O_EXCL);
   const int fd = ::open(path.fn_str(), flags, 0666);
   if (fd < 0) return false;
   ::close(fd);

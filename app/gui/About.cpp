@@ -39,6 +39,9 @@ bool About::Create(wxWindow* parent, wxWindowID id, const wxString& caption, con
   m_okButton = nullptr;
   SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
   wxDialog::Create(parent, id, caption, pos, size, style, "dialog");
+  // The box has neither a Cancel nor an OK button of the toolkit's own, so the toolkit
+  // leaves Escape alone: it does what the close box does.
+  Bind(wxEVT_CHAR_HOOK, &About::OnCharHook, this);
   buildControls();
   Centre(wxBOTH);
   return true;
@@ -88,6 +91,14 @@ wxBitmap About::bitmapByName(const wxString& /*name*/) const { return wxNullBitm
 wxIcon About::iconByName(const wxString& /*name*/) const { return wxNullIcon; }
 
 void About::OnClose(wxCloseEvent& /*event*/) { finish(); }
+
+void About::OnCharHook(wxKeyEvent& event) {
+  if (event.GetKeyCode() == WXK_ESCAPE) {
+    Close();
+    return;
+  }
+  event.Skip();
+}
 
 void About::OnOk(wxCommandEvent& /*event*/) { finish(); }
 

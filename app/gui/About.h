@@ -11,7 +11,8 @@ class wxStaticText;
 // The About box: logo, product title, version, build number and date, the maker's
 // notice and the component versions, and "Ok". Opened modally by the main window, which
 // destroys it once the modal loop returns; "Ok" and the close request only end the modal
-// loop, so the dialog is destroyed exactly once, by its opener.
+// loop, so the dialog is destroyed exactly once, by its opener. Escape does what the close
+// box does.
 // GUI thread only. The toolkit owns the controls.
 class About : public wxDialog {
  public:
@@ -39,6 +40,8 @@ class About : public wxDialog {
  private:
   void OnClose(wxCloseEvent& event);
   void OnOk(wxCommandEvent& event);
+  // Escape: the close request, as the close box sends it.
+  void OnCharHook(wxKeyEvent& event);
   // Ends the modal loop; outside one (a test showing the box directly) it only hides.
   void finish();
 

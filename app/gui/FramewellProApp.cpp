@@ -36,9 +36,10 @@ std::unique_ptr<ProgramServices> g_services;
 
 bool FramewellProApp::OnInit() {
   // Never asked whether another copy runs: a second copy starts normally. On this
-  // platform the checker is a lock file in the home folder, removed again at exit.
+  // platform the checker is a lock file, removed again at exit; it goes into the
+  // session's runtime folder, so no stray file shows in the user's home folder.
   g_instanceChecker = std::make_unique<wxSingleInstanceChecker>();
-  g_instanceChecker->Create(AppIdentity::kInstanceName, wxEmptyString);
+  g_instanceChecker->Create(AppIdentity::kInstanceName, AppPaths::InstanceLockDir());
   // Every configuration access goes through the configuration store, which opens the
   // file per call; a toolkit-wide configuration object created on demand would instead
   // rewrite the whole file at exit and drop another copy's entries.

@@ -118,8 +118,23 @@ void MediaPreview::stop() {
   syncControls();
 }
 
-void MediaPreview::togglePlay() {
+void MediaPreview::clear() {
   if (!m_control) return;
+  m_timer->Stop();
+  m_playing = false;
+  m_hasMedium = false;
+  // The toolkit's own stop takes the player back to showing nothing.
+  m_control->Stop();
+  if (m_slider) {
+    m_slider->SetRange(0, 1);
+    m_slider->SetValue(0);
+  }
+  syncControls();
+}
+
+void MediaPreview::togglePlay() {
+  // The player may still hold a medium let go of: it is not played again.
+  if (!m_control || !m_hasMedium) return;
   if (m_playing) {
     m_control->Pause();
     m_playing = false;
@@ -132,7 +147,7 @@ void MediaPreview::togglePlay() {
 }
 
 void MediaPreview::seekTo(long long milliseconds) {
-  if (!m_control) return;
+  if (!m_control || !m_hasMedium) return;
   const long long at = std::max(0LL, milliseconds);
   m_control->Seek(static_cast<wxFileOffset>(at));
   if (m_slider) m_slider->SetValue(SliderValue(at));
@@ -144,7 +159,7 @@ long long MediaPreview::playerPositionMs() const {
 }
 
 long long MediaPreview::positionMs() const {
-  if (!m_control) return 0;
+  if (!m_control || !m_hasMedium) return 0;
   if (m_slider && !m_playing) return m_slider->GetValue();
   return playerPositionMs();
 }
@@ -152,7 +167,9 @@ long long MediaPreview::positionMs() const {
 void MediaPreview::syncControls() {
   if (!m_control || !m_slider || !m_playButton) return;
   const long long length = m_control->Length();
-  if (length > 0 && m_slider->GetMax() != SliderValue(length)) m_slider->SetRange(0, SliderValue(length));
+  if (m_hasMedium && length > 0 && m_slider->GetMax() != SliderValue(length)) {
+    m_slider->SetRange(0, SliderValue(length));
+  }
   if (m_playing) m_slider->SetValue(SliderValue(playerPositionMs()));
   const wxString label = m_playing ? _("Pause") : _("Play");
   if (m_playButton->GetLabel() != label) m_playButton->SetLabel(label);

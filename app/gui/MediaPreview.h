@@ -47,9 +47,14 @@ class MediaPreview {
   void loadAndPlay(const wxString& path);
   // Stops playing and stands at the start, its first picture shown.
   void stop();
-  // Plays when paused or stopped, pauses when playing (the play/pause button).
+  // Lets go of the medium: nothing shown, nothing to play or move to, the position the
+  // start. For an input that cannot be previewed, so no earlier file stays on show.
+  void clear();
+  // Plays when paused or stopped, pauses when playing (the play/pause button); nothing
+  // without a medium.
   void togglePlay();
-  // Moves the preview to `milliseconds` from the start (the slider).
+  // Moves the preview to `milliseconds` from the start (the slider); nothing without a
+  // medium.
   void seekTo(long long milliseconds);
   // Where the preview stands, in milliseconds; 0 without a back end or medium.
   long long positionMs() const;

@@ -34,7 +34,7 @@ const char* const iisManager::kQuestion =
     "\nAre you sure your web server isn't IIS 6? \n\n(The web server IIS 6 for security reason, block all files with "
     "unknown extension.\nIf you are not sure of your web server verify it.)\n";
 
-wxIMPLEMENT_CLASS(iisManager, wxDialog);
+wxIMPLEMENT_DYNAMIC_CLASS(iisManager, wxDialog);
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(iisManager, wxDialog)
@@ -44,12 +44,14 @@ wxBEGIN_EVENT_TABLE(iisManager, wxDialog)
 wxEND_EVENT_TABLE()
 // clang-format on
 
-iisManager::iisManager(WebBrowser& browser) : m_browser(browser) {}
+iisManager::iisManager() = default;
+
+iisManager::iisManager(WebBrowser& browser) : m_browser(&browser) {}
 
 iisManager::iisManager(WebBrowser& browser, wxWindow* parent, wxWindowID id, const wxString& caption,
                        const wxPoint& pos, const wxSize& size, long style, const wxCheckBox* box,
                        const wxString& extension)
-    : m_browser(browser) {
+    : m_browser(&browser) {
   Create(parent, id, caption, pos, size, style, box, extension);
 }
 
@@ -124,5 +126,5 @@ void iisManager::OnCancel(wxCommandEvent& /*event*/) {
 
 void iisManager::OnCheckServer(wxCommandEvent& /*event*/) {
   // The dialog stays open; a browser that cannot be started changes nothing.
-  (void)m_browser.OpenUrl(AppLinks::getServerCheckUrl());
+  if (m_browser) (void)m_browser->OpenUrl(AppLinks::getServerCheckUrl());
 }

@@ -24,6 +24,8 @@ class wxStaticText;
 // The close box and Escape count as Cancel, so the dialog never ends without an
 // extension. Ok and Cancel end the modal loop with the codes 1 and 0.
 //
+// The class is registered for the toolkit's class factory, which makes an empty dialog
+// without a browser; Create() then makes it whole, and "Check" opens nothing.
 // GUI thread only; the browser must outlive the dialog.
 class iisManager : public wxDialog {
  public:
@@ -33,7 +35,8 @@ class iisManager : public wxDialog {
   static const char* const kExplanation;
   static const char* const kQuestion;
 
-  // Creates no window; Create() does.
+  // Create no window; Create() does. The first is the class factory's.
+  iisManager();
   explicit iisManager(WebBrowser& browser);
   // `box`: the "Manage IIS" box, whose state the click that opens the dialog has already
   // changed; `extension`: the system's own media extension.
@@ -62,7 +65,7 @@ class iisManager : public wxDialog {
   void OnCancel(wxCommandEvent& event);
   void OnCheckServer(wxCommandEvent& event);
 
-  WebBrowser& m_browser;
+  WebBrowser* m_browser = nullptr;
   wxStaticText* m_messageText = nullptr;
   wxButton* m_okButton = nullptr;
   wxButton* m_cancelButton = nullptr;
@@ -72,6 +75,6 @@ class iisManager : public wxDialog {
   bool m_openState = false;
   bool m_result = false;
 
-  wxDECLARE_CLASS(iisManager);
+  wxDECLARE_DYNAMIC_CLASS(iisManager);
   wxDECLARE_EVENT_TABLE();
 };

@@ -160,6 +160,7 @@ class mainFrame::BatchWindow : public BatchRunView {
   void setBatchProgress(const wxString& text) override { m_frame.m_batchProgressText->SetLabel(text); }
   void enableBatchMenu(bool enabled) override { m_frame.GetMenuBar()->EnableTop(kMenuEncodeBatch, enabled); }
   void enableMenusForShownPage() override { m_frame.enableMenusForPage(m_frame.m_notebook->GetSelection() == 0); }
+  void setBatchRunning(bool running) override { m_frame.holdForBatch(running); }
   void clearBatchSelection() override { m_frame.m_batchGrid->ClearSelection(); }
   void showBatchRow(int row) override {
     m_frame.selectBatchRow(row);
@@ -249,6 +250,36 @@ void mainFrame::setupStreamsGrid() {
   }
   for (int column = 0; column < streamProfile::kColumnCount; ++column) setStreamsColumnAttr(column, false);
   m_streamsGrid->Bind(wxEVT_GRID_CELL_LEFT_CLICK, &mainFrame::toggleEncodeCell, this);
+  m_streamsGrid->SetTabBehaviour(wxGrid::Tab_Wrap);
+  m_streamsGrid->Bind(wxEVT_GRID_TABBING, &mainFrame::tabThroughStreamsGrid, this);
+}
+
+void mainFrame::tabThroughStreamsGrid(wxGridEvent& event) {
+  // The grid keeps Tab to itself: on its own it would never give the focus back, and the
+  // controls after it ("Clear" to "Encode") and before it could not be reached from the
+  // keyboard. Within the table Tab goes cell by cell, row after row; past its last cell
+  // it goes on to the next control, and Shift+Tab before its first cell to the one before.
+  const bool forward = !event.ShiftDown();
+  const int row = m_streamsGrid->GetGridCursorRow();
+  const int column = m_streamsGrid->GetGridCursorCol();
+  const bool atEnd = forward ? row == m_streamsGrid->GetNumberRows() - 1 && column == m_streamsGrid->GetNumberCols() - 1
+                             : row <= 0 && column <= 0;
+  if (!atEnd) {
+    event.Skip();
+    return;
+  }
+  // A value being typed is kept, as leaving the cell any other way keeps it.
+  m_streamsGrid->DisableCellEditControl();
+  // The grid is made of windows of its own (cells, labels), each a stop of the toolkit's
+  // navigation: it moves on until the keyboard is out of the grid.
+  const int direction = forward ? wxNavigationKeyEvent::IsForward : wxNavigationKeyEvent::IsBackward;
+  const auto inGrid = [this] {
+    wxWindow* focus = wxWindow::FindFocus();
+    return focus == m_streamsGrid || m_streamsGrid->IsDescendant(focus);
+  };
+  for (size_t step = 0; step <= m_streamsGrid->GetChildren().size() && inGrid(); ++step) {
+    if (!m_streamsGrid->Navigate(direction)) break;
+  }
 }
 
 void mainFrame::toggleEncodeCell(wxGridEvent& event) {
@@ -428,8 +459,10 @@ bool mainFrame::isEncodingRunning() const { return m_encodingFlag && m_encodingF
 // ---- Handlers built here ------------------------------------------------------------
 
 void mainFrame::OnClose(wxCloseEvent& event) {
-  if (isEncodingRunning()) {
-    // The window and the encoding stay; a close that cannot be refused is ignored.
+  // A batch runs on this window for its whole length, also between its rows and during
+  // its check, when no encoding runs: it is refused as an encoding is. The window and
+  // the run stay; a close that cannot be refused is ignored.
+  if (isBatchBusy()) {
     if (event.CanVeto()) event.Veto();
     return;
   }
@@ -438,6 +471,9 @@ void mainFrame::OnClose(wxCloseEvent& event) {
 }
 
 void mainFrame::OnExit(wxCommandEvent& /*event*/) {
+  // Disabled while a run is on; a command that arrives all the same is refused as the
+  // close request is.
+  if (isBatchBusy()) return;
   unregisterFilterModule();
   Destroy();
 }
@@ -545,6 +581,9 @@ void mainFrame::startEncoding() {
     }
     return;
   }
+  // The batch owns the page between its rows and during its check: no other encoding
+  // starts inside its pauses.
+  if (isBatchRunning()) return;
   if (!m_services.prompts.AskYesNo(_("Start encoding ?"), wxGetTranslation(title), false, this)) return;
 
   setCancelRequested(false);
@@ -616,6 +655,8 @@ void mainFrame::setIdleState() {
   const int page = m_notebook->GetSelection();
   if (page == 0) menuBar->EnableTop(kMenuEncodeBatch, true);
   if (page == 1) menuBar->EnableTop(kMenuEncode, true);
+  // Between the rows of a batch the batch still holds the window.
+  if (isBatchRunning()) holdForBatch(true);
 }
 
 void mainFrame::probeInputFile() {
@@ -649,10 +690,12 @@ void mainFrame::probeInputFile() {
   // A file that can be encoded makes the tool usable again after one that could not.
   GetToolBar()->EnableTool(kIdEncodeTool, encodable);
 
+  // A file that cannot be encoded is not shown, and neither is the file before it: the
+  // preview shows what "Input" names or nothing.
   if (GetMenuBar()->IsChecked(kIdVideoSourcePreview) && encodable) {
     m_mediaPreview.loadAndPlay(input);
   } else {
-    m_mediaPreview.stop();
+    m_mediaPreview.clear();
   }
 }
 
@@ -682,7 +725,8 @@ void mainFrame::OnInputChanged(wxCommandEvent& /*event*/) {
     probeInputFile();
     if (isAudioOnlySelected()) applyAudioOnlyState();
   }
-  if (m_batch.batchMode()) updateBatchRowPath();
+  // The rows of a running batch stay as they are; the batch itself shows each row here.
+  if (m_batch.batchMode() && !isBatchRunning()) updateBatchRowPath();
   setModified(true);
 }
 
@@ -937,7 +981,16 @@ void mainFrame::selectBatchRow(int row) {
   m_batch.setSelectedRow(row);
 }
 
-bool mainFrame::isBatchBusy() const { return m_batch.batchRunning() || m_batch.checkRunning() || isEncodingRunning(); }
+bool mainFrame::isBatchRunning() const { return m_batch.batchRunning() || m_batch.checkRunning(); }
+
+bool mainFrame::isBatchBusy() const { return isBatchRunning() || isEncodingRunning(); }
+
+void mainFrame::holdForBatch(bool held) {
+  wxMenuBar* menuBar = GetMenuBar();
+  menuBar->EnableTop(kMenuFile, !held);
+  for (int id : {kIdExit, kIdCheckForUpdates, kIdMenuEncode}) menuBar->Enable(id, !held);
+  GetToolBar()->EnableTool(kIdToolCheckForUpdates, !held);
+}
 
 void mainFrame::addBatchVideo() {
   m_batchGrid->ClearSelection();
@@ -1231,6 +1284,8 @@ void mainFrame::OnCheckForUpdates(wxCommandEvent& /*event*/) { askUpdateCheck();
 void mainFrame::OnToolCheckForUpdates(wxCommandEvent& /*event*/) { askUpdateCheck(); }
 
 void mainFrame::askUpdateCheck() {
+  // Its Yes closes the window, which a run refuses: it is not asked then.
+  if (isBatchBusy()) return;
   AppLinks(m_services.prompts, m_services.config, m_services.paths.programDir()).askUpdateCheck([this] {
     Close(true);
   });

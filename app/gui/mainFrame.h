@@ -295,6 +295,8 @@ class mainFrame : public wxFrame, public abstractMainFrame {
   void setStreamsColumnAttr(int column, bool locked);
   // A click on an Encode cell ticks or unticks it at once.
   void toggleEncodeCell(wxGridEvent& event);
+  // Tab through the table, and out of it at either end.
+  void tabThroughStreamsGrid(wxGridEvent& event);
   void applyAudioOnlyState();
   void applyAspectRatioState();
   void applySourceDimensionState();
@@ -337,8 +339,14 @@ class mainFrame : public wxFrame, public abstractMainFrame {
   // has a ticked stream profile, then builds it and runs it to its end with the window
   // busy. Nothing when it was refused before it was built; it has said why.
   std::optional<RunOutcome> encodeShownJob(bool batch, bool skipValidation);
-  // A run or the per-file check is on: the rows are left as they are.
+  // A batch runs: from its start to its end, its per-file check included.
+  bool isBatchRunning() const;
+  // A batch or an encoding runs: the rows are left as they are and the window stays.
   bool isBatchBusy() const;
+  // What a running batch keeps disabled from its start to its end, between its rows too,
+  // when no encoding runs: Exit (the whole "File" menu) and the update check, whose Yes
+  // closes the window, and the "Encode" menu's single encoding.
+  void holdForBatch(bool held);
 
   void tip(wxWindow* window, const char* text);
 

@@ -93,6 +93,11 @@ class NorvaleAvEncoder : public AVContentEncoder {
                                    std::int32_t sourcePercent);
   // The source's position, 100-ns units.
   double sourcePosition() const;
+  // Does nothing and changes nothing, from any thread at any time: the one
+  // operation of the encoder's set that has no work to do.
+  void noOperation() {}
+  // The engine context it shares with everything its factory created.
+  aeEngineContext* context() const { return m_context; }
 
   // What the profile's content in the media file needs.
   bool hasAudio() const override { return hasAudioEncoder(); }

@@ -31,6 +31,13 @@ constexpr uint32_t kMaxKeyframeDistance = uint32_t{1} << 31;
 constexpr int kMaxQuality = 63;
 constexpr uint8_t kBlackLuma = 16;
 constexpr uint8_t kBlackChroma = 128;
+// The rescaler keeps the taps of its horizontal filter inside a row only when
+// the row is at least as wide as the filter; for the frames the codec takes
+// (16 pixels a side and more) that holds from 16 pixels of chroma, 32 of luma.
+// A narrower source is read past the end of its rows, so it is first copied
+// into a picture whose rows are padded.
+constexpr int32_t kNarrowSource = 32;
+constexpr int kPictureAlign = 64;
 
 // Raised to a multiple of 16; 0 for sizes that are not positive.
 int32_t RoundUp16(int32_t value) {
@@ -91,7 +98,8 @@ std::string Format(const char* format, int value) {
   return text;
 }
 
-// One output-size picture in planar 4:2:0.
+// One picture in planar 4:2:0 with aligned, padded rows: an output-size
+// picture, or the padded copy of a narrow source.
 struct OutputPicture {
   dsl::AvPtr<uint8_t> buffer;
   uint8_t* planes[4] = {};
@@ -129,6 +137,9 @@ struct TheoraEncoder::Codec {
   OutputPicture pictures[2];
   int held = 0;
   dsl::AvPtr<SwsContext> scaler;
+  // A narrow source's cut picture, copied here before it is rescaled; empty
+  // for wider sources, which the rescaler reads where they are.
+  OutputPicture padded;
   Window cropX{0, 0};
   Window cropY{0, 0};
   // Frames of the input size can be turned into the picture.
@@ -214,6 +225,7 @@ void TheoraEncoder::setInputFormat(int32_t width, int32_t height, double inputFr
 void TheoraEncoder::configurePicture(int32_t cropTop, int32_t cropBottom, int32_t cropLeft, int32_t cropRight) {
   Codec& codec = *m_codec;
   codec.scaler.reset();
+  codec.padded = OutputPicture();
   for (OutputPicture& picture : codec.pictures) picture = OutputPicture();
   codec.held = 0;
   std::memset(&codec.yuv, 0, sizeof codec.yuv);
@@ -247,6 +259,16 @@ void TheoraEncoder::configurePicture(int32_t cropTop, int32_t cropBottom, int32_
     codec.scaler.reset(sws_getContext(codec.cropX.size, codec.cropY.size, AV_PIX_FMT_YUV420P, outWidth, outHeight,
                                       AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr));
     if (!codec.scaler) return;
+    if (codec.cropX.size < kNarrowSource) {
+      OutputPicture& padded = codec.padded;
+      const int bytes = av_image_alloc(padded.planes, padded.lines, codec.cropX.size, codec.cropY.size,
+                                       AV_PIX_FMT_YUV420P, kPictureAlign);
+      if (bytes < 0) return;
+      padded.buffer.reset(padded.planes[0]);
+      // What the rescaler reads beyond a row is never written: it must still
+      // be defined, though the filter gives it no weight.
+      std::memset(padded.planes[0], 0, static_cast<size_t>(bytes));
+    }
   }
   codec.sourceUsable = true;
 }
@@ -274,7 +296,19 @@ bool TheoraEncoder::loadPicture(const VideoSample* sample, int into) {
     const uint8_t* source[4] = {planes[0] + static_cast<int64_t>(y) * lumaLine + x,
                                 planes[1] + static_cast<int64_t>(y / 2) * chromaLine + x / 2,
                                 planes[2] + static_cast<int64_t>(y / 2) * chromaLine + x / 2, nullptr};
-    const int sourceLines[4] = {lumaLine, chromaLine, chromaLine, 0};
+    int sourceLines[4] = {lumaLine, chromaLine, chromaLine, 0};
+    if (codec.padded.buffer) {
+      OutputPicture& padded = codec.padded;
+      for (int plane = 0; plane < 3; ++plane) {
+        const int32_t width = plane == 0 ? codec.cropX.size : codec.cropX.size / 2;
+        const int32_t rows = plane == 0 ? codec.cropY.size : codec.cropY.size / 2;
+        for (int32_t row = 0; row < rows; ++row)
+          std::memcpy(padded.planes[plane] + static_cast<int64_t>(row) * padded.lines[plane],
+                      source[plane] + static_cast<int64_t>(row) * sourceLines[plane], static_cast<size_t>(width));
+        source[plane] = padded.planes[plane];
+        sourceLines[plane] = padded.lines[plane];
+      }
+    }
     sws_scale(codec.scaler.get(), source, sourceLines, 0, codec.cropY.size, picture.planes, picture.lines);
     return true;
   }

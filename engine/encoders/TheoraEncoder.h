@@ -132,6 +132,9 @@ class TheoraEncoder : public VideoSampleConsumer, public VideoEncoderSettings, p
   void run() override;
   void start() override;
 
+  // StreamProvider: a picture stream.
+  bool isVideo() const override { return true; }
+  int32_t kindCode() const override { return 128; }
   // StreamProvider: time in milliseconds = frames x 1000 x denominator /
   // numerator of the encoded frame rate.
   int64_t timeNumerator() const override;

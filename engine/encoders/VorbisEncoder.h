@@ -89,7 +89,9 @@ class VorbisEncoder : public AudioSampleConsumer, public AudioEncoderSettings, p
   void run() override;
   void start() override;
 
-  // StreamProvider: stream times are in milliseconds.
+  // StreamProvider: a sound stream, whose times are in milliseconds.
+  bool isVideo() const override { return false; }
+  std::int32_t kindCode() const override { return 0; }
   std::int64_t timeNumerator() const override { return 1000; }
   std::int64_t timeDenominator() const override { return m_outputRate; }
   OggPageSource* pageSource() override;

@@ -18,9 +18,16 @@ class aeEvent;
 // thread failed); it then has no header pages and its page source is closed,
 // so a manager waiting on it never hangs. The time scale is valid once the
 // event is set.
+//
+// isVideo() and kindCode() are constants of the stream's kind, for whoever
+// must tell streams apart without knowing their encoders: a sound stream
+// answers false and 0, a picture stream true and 128. The manager itself
+// orders streams by time alone and asks neither.
 class StreamProvider {
  public:
   virtual ~StreamProvider() = default;
+  virtual bool isVideo() const = 0;
+  virtual std::int32_t kindCode() const = 0;
   virtual std::int64_t timeNumerator() const = 0;
   virtual std::int64_t timeDenominator() const = 0;
   virtual OggPageSource* pageSource() = 0;

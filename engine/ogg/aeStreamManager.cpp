@@ -32,6 +32,11 @@ int aeStreamManager::addStream(StreamProvider* provider) {
   return static_cast<int>(m_handlers.size());
 }
 
+void aeStreamManager::addEntry(std::int64_t byteOffset, std::int32_t streamId, std::int64_t sampleNumber,
+                               std::int64_t sampleTime) {
+  for (StreamListener* listener : m_listeners) listener->addEntry(byteOffset, streamId, sampleNumber, sampleTime);
+}
+
 void aeStreamManager::addOutputStream(IOutputStream* stream) { m_outputs.push_back(stream); }
 
 void aeStreamManager::addListener(std::unique_ptr<StreamListener> listener) {
@@ -101,11 +106,8 @@ std::int64_t aeStreamManager::writeNextPage() {
   }
   aeStreamHandler& handler = *m_handlers[chosen];
   if (OggPageRecord* page = handler.peekPage()) {
-    if (page->hasSyncPoint()) {
-      const std::int64_t offset = m_byteCounter.bytesWritten();
-      for (StreamListener* listener : m_listeners)
-        listener->addEntry(offset, page->serial(), page->syncSample(), handler.timeOf(page->syncSample()));
-    }
+    if (page->hasSyncPoint())
+      addEntry(m_byteCounter.bytesWritten(), page->serial(), page->syncSample(), handler.timeOf(page->syncSample()));
     for (IOutputStream* out : m_outputs) (void)page->write(*out);
     handler.advance();
   } else {

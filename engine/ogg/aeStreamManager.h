@@ -48,6 +48,10 @@ class aeStreamManager {
   void addOutputStream(IOutputStream* stream);
   void addListener(std::unique_ptr<StreamListener> listener);
   aeAVSeekIndex& seekIndex() { return *m_seekIndex; }
+  // Hands one sync point to every listener's addEntry, the seek index first:
+  // how the run reports each page that starts at one. On the manager's thread,
+  // or before start().
+  void addEntry(std::int64_t byteOffset, std::int32_t streamId, std::int64_t sampleNumber, std::int64_t sampleTime);
   aeByteCountOutputStream& byteCounter() { return m_byteCounter; }
 
   // Starts the thread once; later calls do nothing.

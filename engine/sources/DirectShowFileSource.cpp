@@ -55,7 +55,9 @@ void DirectShowFileSource::probe(dsl::MediaDet* detector) {
   if (opened == dsl::E_NOT_REGULAR_FILE) {
     m_openProblem = "The source file \"" + m_path + "\" is not a regular file (a pipe, a device or a folder).";
   } else if (dsl::Failed(opened) || dsl::Failed(detector->get_OutputStreams(&count))) {
-    m_openProblem = "The source file \"" + m_path + "\" cannot be opened as a media file.";
+    const std::string why = detector ? detector->openProblem() : std::string();
+    m_openProblem =
+        "The source file \"" + m_path + "\" cannot be opened as a media file" + (why.empty() ? "" : ": " + why) + ".";
     count = 0;
   }
   // Only the first stream of each kind is rendered, so only its length and

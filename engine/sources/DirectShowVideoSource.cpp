@@ -7,7 +7,6 @@
 
 #include "engine/samples/VideoSample.h"
 #include "engine/samples/VideoSampleFactory.h"
-#include "engine/sources/PictureDeinterlacer.h"
 #include "engine/sources/VideoFrameConverter.h"
 #include "platform/MediaSample.h"
 #include "platform/MediaType.h"
@@ -106,7 +105,7 @@ dsl::HRESULT DirectShowVideoSource::DoRenderSample(dsl::MediaSample* sample) {
   if (!m_converter || !m_factory) return dsl::S_OK;
   if (m_timeline.load()) return renderOnTimeline(sample, start, stop);
   if (!m_converter->convert(sample)) return dsl::S_OK;
-  if (deinterlace()) PictureDeinterlacer::deinterlaceInPlace(m_picture, m_pictureLines, m_frameWidth, m_frameHeight);
+  if (deinterlace()) m_deinterlacer.deinterlace(m_picture, m_pictureLines, m_frameWidth, m_frameHeight);
 
   sample->GetTime(&start, &stop);
   const uint8_t* planes[VideoSample::kPlaneCount] = {m_picture[0], m_picture[1], m_picture[2], m_picture[3]};
@@ -150,7 +149,7 @@ dsl::HRESULT DirectShowVideoSource::renderOnTimeline(dsl::MediaSample* sample, i
   // stand in for what comes before it.
   if (!follows && !m_before && m_slot > 0) m_before = copyOf(m_picture);
   if (!m_converter->convert(sample)) return dsl::S_OK;
-  if (deinterlace()) PictureDeinterlacer::deinterlaceInPlace(m_picture, m_pictureLines, m_frameWidth, m_frameHeight);
+  if (deinterlace()) m_deinterlacer.deinterlace(m_picture, m_pictureLines, m_frameWidth, m_frameHeight);
   VideoSample* video = copyOf(m_picture);
   if (!follows) {
     m_held = video;

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "engine/samples/VideoSampleDistributor.h"
+#include "engine/sources/PictureDeinterlacer.h"
 #include "platform/BaseRenderer.h"
 
 class VideoFrameConverter;
@@ -103,6 +104,8 @@ class DirectShowVideoSource : public dsl::BaseRenderer, public VideoSampleDistri
   int32_t m_formatHeight = 0;
   uint8_t* m_picture[4] = {};
   int32_t m_pictureLines[4] = {};
+  // Reused for every frame: deinterlacing allocates nothing per frame.
+  PictureDeinterlacer m_deinterlacer;
   std::mutex m_endLock;
   VideoSample* m_pending = nullptr;
   bool m_endDelivered = false;

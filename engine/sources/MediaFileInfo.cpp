@@ -10,6 +10,12 @@
 #include "platform/MediaDet.h"
 #include "platform/MediaType.h"
 
+namespace {
+
+constexpr std::size_t kConverterSlack = 64;
+
+}  // namespace
+
 MediaFileInfo::MediaFileInfo(aeEngineContext* context, const std::string& path)
     : MediaFileInfo(context, path, nullptr) {}
 
@@ -43,26 +49,44 @@ bool MediaFileInfo::saveSnapshot(double seconds, int32_t width, int32_t height, 
   if (height < 0) height = m_height;
   long size = 0;
   if (dsl::Failed(m_detector->GetBitmapBits(seconds, &size, nullptr, width, height)) || size <= 0) return false;
-  std::vector<char> bitmap(static_cast<std::size_t>(size));
+  // The JPEG writer's converter reads the rows in whole vector registers, past
+  // the end of the last one: the bitmap has room, defined, for what it reads.
+  std::vector<char> bitmap(static_cast<std::size_t>(size) + kConverterSlack);
   if (dsl::Failed(m_detector->GetBitmapBits(seconds, &size, bitmap.data(), width, height))) return false;
   return dsl::Succeeded(dsl::JpegWriter::WriteBitmap(bitmap.data(), size, fileName));
 }
 
 void MediaFileInfo::probe(aeEngineContext* context, const std::string& path) {
-  if (!m_detector) return;
+  const std::string named = "The source file \"" + path + "\"";
+  if (!m_detector) {
+    m_openProblem = named + " cannot be opened as a media file.";
+    return;
+  }
   long count = 0;
   const dsl::HRESULT opened = m_detector->put_Filename(path);
   if (opened == dsl::E_NOT_REGULAR_FILE) {
-    m_refusal = "The source file \"" + path + "\" is not a regular file (a pipe, a device or a folder).";
+    m_refusal = named + " is not a regular file (a pipe, a device or a folder).";
+    m_openProblem = m_refusal;
     return;
   }
-  if (dsl::Failed(opened) || dsl::Failed(m_detector->get_OutputStreams(&count))) return;
-  if (count > 3) return;
+  if (dsl::Failed(opened) || dsl::Failed(m_detector->get_OutputStreams(&count))) {
+    const std::string why = m_detector->openProblem();
+    m_openProblem = named + " cannot be opened as a media file" + (why.empty() ? "" : ": " + why) + ".";
+    return;
+  }
+  if (count > 3) {
+    m_openProblem =
+        named + " has " + std::to_string(count) + " sound and video streams, more than the 3 a source may have.";
+    return;
+  }
   m_valid = true;
 
   // Only the first stream of each kind is encoded, so only it is described.
   std::string audioProblem;
   std::string videoProblem;
+  // The first stream of each kind, as the file source takes it, decodable or not.
+  int32_t firstAudio = 0;
+  int32_t firstVideo = 0;
   double audioLength = 0.0;
   double videoLength = 0.0;
   for (long i = 0; i < count; ++i) {
@@ -75,6 +99,14 @@ void MediaFileInfo::probe(aeEngineContext* context, const std::string& path) {
     dsl::WaveFormatEx wave;
     dsl::VideoInfoHeader video;
     const int32_t number = static_cast<int32_t>(i) + 1;
+    // A stream without a format is one no decoder reads.
+    if (type.majortype == dsl::MEDIATYPE_Audio && firstAudio == 0) {
+      firstAudio = number;
+      if (!type.waveFormat(&wave)) m_soundProblem = SourceLimits::refusal(path, false, number, "cannot be decoded");
+    } else if (type.majortype == dsl::MEDIATYPE_Video && firstVideo == 0) {
+      firstVideo = number;
+      if (!type.videoInfo(&video)) m_pictureProblem = SourceLimits::refusal(path, true, number, "cannot be decoded");
+    }
     if (type.waveFormat(&wave) && !m_hasAudio) {
       if (m_firstStreamKind == -1) m_firstStreamKind = 0;
       m_hasAudio = true;
@@ -133,4 +165,15 @@ void MediaFileInfo::probe(aeEngineContext* context, const std::string& path) {
     m_renderable = false;
   }
   m_refusal = !audioProblem.empty() ? audioProblem : videoProblem;
+
+  const bool soundRendered = hr == dsl::S_OK || hr == dsl::VFW_S_VIDEO_NOT_RENDERED;
+  const bool pictureRendered = hr == dsl::S_OK || hr == dsl::VFW_S_AUDIO_NOT_RENDERED;
+  if (m_soundProblem.empty()) m_soundProblem = audioProblem;
+  if (m_soundProblem.empty() && firstAudio == 0) m_soundProblem = named + " has no sound.";
+  if (m_soundProblem.empty() && !soundRendered)
+    m_soundProblem = named + " cannot be encoded: a sound stream cannot be decoded.";
+  if (m_pictureProblem.empty()) m_pictureProblem = videoProblem;
+  if (m_pictureProblem.empty() && firstVideo == 0) m_pictureProblem = named + " has no video.";
+  if (m_pictureProblem.empty() && !pictureRendered)
+    m_pictureProblem = named + " cannot be encoded: a video stream cannot be decoded.";
 }

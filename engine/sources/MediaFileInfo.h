@@ -22,7 +22,9 @@ class aeEngineContext;
 // renderable. Only the first stream of each kind is described, since only it
 // is encoded. A stream whose claims the encoders cannot take (SourceLimits) is
 // not rendered, and refusal() says why; the frame rate is the one the file
-// source encodes at, decided by the same rule.
+// source encodes at, decided by the same rule. The frame size is the one the
+// encoders receive: as the picture is displayed (a picture the file says to
+// turn is upright, its sides swapped for a quarter turn), each side made even.
 class MediaFileInfo {
  public:
   // The context only serves the frame-rate measurement.
@@ -49,6 +51,16 @@ class MediaFileInfo {
   // Why the file cannot be encoded as it is, naming the stream; "" when
   // nothing was refused.
   const std::string& refusal() const { return m_refusal; }
+  // For a caller that shows no message of its own, each in the file source's
+  // words. Why the file could not be examined at all: it is not a regular file,
+  // did not open (the system's or the decoding library's reason), or holds more
+  // streams than a source may; "" when it was examined.
+  const std::string& openProblem() const { return m_openProblem; }
+  // Why its first sound, or its first picture, cannot be encoded: there is
+  // none, it cannot be decoded, or the encoders refuse what it claims (as in
+  // refusal()); "" when it can be.
+  const std::string& soundProblem() const { return m_soundProblem; }
+  const std::string& pictureProblem() const { return m_pictureProblem; }
   // Writes the picture shown `seconds` into the video (clamped to the duration)
   // as a JPEG file, width x height pixels (a negative side: the probed one).
   // True once the file is written; false without video, after release(), or
@@ -75,4 +87,7 @@ class MediaFileInfo {
   int32_t m_firstStreamKind = -1;
   std::unique_ptr<dsl::MediaDet> m_detector;
   std::string m_refusal;
+  std::string m_openProblem;
+  std::string m_soundProblem;
+  std::string m_pictureProblem;
 };

@@ -1,8 +1,5 @@
 #include "engine/sources/PreviewWindow.h"
 
-#include <pthread.h>
-
-#include <exception>
 #include <memory>
 
 #include "platform/CaptureGraphBuilder.h"
@@ -19,30 +16,30 @@ PreviewWindow& PreviewWindow::instance() {
 
 void PreviewWindow::start(dsl::CaptureGraphBuilder* builder, dsl::BaseFilter* filter) {
   // One window at a time: a second start replaces the first.
-  if (m_thread.joinable()) stop();
+  if (isRunning()) stop();
+  auto thread = std::make_unique<StageThread>();
+  StageThread* starting = thread.get();
   {
     std::lock_guard<std::mutex> guard(m_lock);
     m_builder = builder;
     m_filter = filter;
+    m_stopping = false;
+    m_status = Status::Ok();
+    m_thread = std::move(thread);
   }
-  // Not a stage of the job: the window comes and goes with every preview, so it
-  // has a plain thread of its own, named like the stages' threads.
-  m_thread = std::thread([this] {
-    pthread_setname_np(pthread_self(), "Preview Window");
-    try {
-      threadMain();
-    } catch (const std::exception&) {
-      // No preview then; whoever waits for it must not wait for ever.
-    }
-    m_previewReady.set();
-  });
+  // Whatever way the thread ends, whoever waits for the window stops waiting.
+  const Status started = starting->start(
+      "Preview Window", [this] { return threadMain(); }, [this](const Status&) { m_previewReady.set(); });
+  if (!started.ok()) m_previewReady.set();
 }
 
 void PreviewWindow::waitReady() { m_previewReady.wait(); }
 
 void PreviewWindow::stop() {
+  StageThread* thread = nullptr;
   {
     std::lock_guard<std::mutex> guard(m_lock);
+    m_stopping = true;
     if (m_videoWindow) {
       m_videoWindow->put_Visible(false);
       m_videoWindow->put_Owner(nullptr);
@@ -52,8 +49,17 @@ void PreviewWindow::stop() {
       m_window->requestShow(false);
       m_window->requestQuit();
     }
+    thread = m_thread.get();
   }
-  if (m_thread.joinable()) m_thread.join();
+  // Outside the lock: the window's thread takes it on its way out. Only this
+  // thread replaces m_thread, so the pointer stays good.
+  if (thread) thread->join();
+  std::unique_ptr<StageThread> ended;
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_thread) m_status = m_thread->status();
+    ended = std::move(m_thread);
+  }
   m_previewReady.reset();
 }
 
@@ -63,7 +69,7 @@ void PreviewWindow::setVisible(bool visible) {
   if (m_window) m_window->requestShow(visible);
 }
 
-void PreviewWindow::threadMain() {
+Status PreviewWindow::threadMain() {
   dsl::CaptureGraphBuilder* builder;
   dsl::BaseFilter* filter;
   {
@@ -86,23 +92,37 @@ void PreviewWindow::threadMain() {
 
   std::string error;
   std::unique_ptr<dsl::NativeWindow> window = dsl::NativeWindow::Create(kTitle, kWidth, kHeight, &error);
-  if (!window) {
-    // Without a display there is no preview; the capture itself goes on.
-    m_previewReady.set();
-    return;
-  }
+  // Without a display there is no preview; the capture itself goes on.
+  if (!window) return Status::Error("The preview window could not be opened: " + error);
+
+  // However the loop ends, nobody reaches the window once it is going.
+  struct Detach {
+    PreviewWindow* self;
+    ~Detach() {
+      std::lock_guard<std::mutex> guard(self->m_lock);
+      self->m_window = nullptr;
+      if (self->m_videoWindow) self->m_videoWindow->put_Owner(nullptr);
+    }
+  };
   int32_t width = 0, height = 0;
   window->clientSize(&width, &height);
+  bool stopping = false;
   {
     std::lock_guard<std::mutex> guard(m_lock);
-    m_window = window.get();
-    m_videoWindow = videoWindow;
-    if (videoWindow) {
-      videoWindow->SetWindowPosition(0, 0, width, height);
-      videoWindow->put_Visible(true);
-      videoWindow->put_Owner(window.get());
+    stopping = m_stopping;
+    if (!stopping) {
+      m_window = window.get();
+      m_videoWindow = videoWindow;
+      if (videoWindow) {
+        videoWindow->SetWindowPosition(0, 0, width, height);
+        videoWindow->put_Visible(true);
+        videoWindow->put_Owner(window.get());
+      }
     }
   }
+  // A stop that came first never sees the window: it is not shown at all.
+  if (stopping) return Status::Ok();
+  Detach detach{this};
   window->show();
   m_previewReady.set();
 
@@ -123,20 +143,19 @@ void PreviewWindow::threadMain() {
     }
     native->destroyWindow();
   };
-  try {
-    window->run(handlers);
-  } catch (...) {
-    // The window goes below all the same.
-  }
-  {
-    std::lock_guard<std::mutex> guard(m_lock);
-    m_window = nullptr;
-    if (m_videoWindow) m_videoWindow->put_Owner(nullptr);
-  }
-  window.reset();
+  window->run(handlers);
+  return Status::Ok();
 }
 
-bool PreviewWindow::isRunning() const { return m_thread.joinable(); }
+bool PreviewWindow::isRunning() const {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_thread != nullptr;
+}
+
+Status PreviewWindow::status() const {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_thread ? m_thread->status() : m_status;
+}
 
 bool PreviewWindow::windowExists() const {
   std::lock_guard<std::mutex> guard(m_lock);

@@ -11,15 +11,18 @@
 // a message that names it, instead of encoding it wrongly.
 //
 // The ranges hold every real file: sound from telephone to studio rates and
-// up to the channel count the resampler mixes down; pictures up to 8K; frame
-// rates from slide shows to high-speed cameras, which the video encoder takes.
+// up to the channel count the resampler mixes down; pictures of any size that
+// decodes, from a single pixel up to 8K (a side of one pixel is stretched to
+// the two that planar 4:2:0 needs, and the video encoder scales every picture
+// to a frame of its own); frame rates from slide shows to high-speed cameras,
+// which the video encoder takes.
 // Plain functions, any thread.
 class SourceLimits {
  public:
   static constexpr int32_t kMinSampleRate = 1000;
   static constexpr int32_t kMaxSampleRate = 384000;
   static constexpr int32_t kMaxChannels = 64;
-  static constexpr int32_t kMinFrameSide = 2;
+  static constexpr int32_t kMinFrameSide = 1;
   static constexpr int32_t kMaxFrameSide = 8192;
   static constexpr double kMinFrameRate = 1.0;
   static constexpr double kMaxFrameRate = 1000.0;

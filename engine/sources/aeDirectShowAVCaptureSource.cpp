@@ -10,6 +10,7 @@
 #include "engine/sources/DirectShowAudioSource.h"
 #include "engine/sources/DirectShowVideoSource.h"
 #include "engine/sources/PreviewWindow.h"
+#include "platform/AudioRenderer.h"
 #include "platform/CaptureFilter.h"
 #include "platform/CaptureGraphBuilder.h"
 #include "platform/CaptureTypes.h"
@@ -138,13 +139,22 @@ void aeDirectShowAVCaptureSource::renderVideoPreview() {
 
 void aeDirectShowAVCaptureSource::renderAudioPreview() {
   dsl::HRESULT hr = dsl::E_FAIL;
-  // There is no sound renderer to play into: the audio preview stays
-  // unconnected, as a missing part does.
+  // No sink: the graph plays the sound on the default output. While the
+  // capture takes the sound device's output, the preview hangs off a tee of
+  // it (VFW_S_NOPREVIEWPIN).
   if (m_audioCapture)
     hr = m_builder->RenderStream(&dsl::PIN_CATEGORY_CAPTURE, &dsl::MEDIATYPE_Audio, m_audioCapture, nullptr, nullptr);
   else if (m_dv && m_videoCapture)
     hr = m_builder->RenderStream(&dsl::PIN_CATEGORY_PREVIEW, &dsl::MEDIATYPE_Audio, m_videoCapture, nullptr, nullptr);
   if (hr == dsl::VFW_S_NOPREVIEWPIN) m_noPreviewPin = true;
+}
+
+int64_t aeDirectShowAVCaptureSource::soundPreviewBytesPlayed() {
+  std::lock_guard<std::mutex> guard(m_controlLock);
+  dsl::BaseFilter* found = nullptr;
+  if (!m_graph || dsl::Failed(m_graph->FindFilterByName("Audio Renderer", &found))) return 0;
+  auto* output = dynamic_cast<dsl::AudioRenderer*>(found);
+  return output ? output->bytesPlayed() : 0;
 }
 
 void aeDirectShowAVCaptureSource::preparePreview() {

@@ -32,6 +32,11 @@ class PreviewWindow;
 // never left waiting. A device that cannot be opened when the capture starts,
 // or stops delivering, ends the capture's streams; result() then says so.
 //
+// The preview: the camera's picture in the preview window and, with audio
+// preview on, the sound on the default sound output (while capturing, beside
+// what the encoders get). Where no sound output can be opened the preview is
+// silent; nothing else changes.
+//
 // Threads: build, the preview calls and run on the thread that drives the
 // capture; stop from any thread at any time (before run it does nothing);
 // waitForCompletion from any number of threads: it returns at once when no
@@ -91,6 +96,9 @@ class aeDirectShowAVCaptureSource : public aeAVCaptureSource, public aeAbstractD
   dsl::CaptureFilter* videoCaptureFilter() const { return m_videoCapture; }
   dsl::CaptureFilter* audioCaptureFilter() const { return m_audioCapture; }
   aeEvent& sourceDurationSetEvent() { return m_sourceDurationSetEvent; }
+  // Bytes of sound the sound preview has played on the default output since
+  // it was last connected; 0 without one, or when no output could be opened.
+  int64_t soundPreviewBytesPlayed();
 
   // The capture format's frames per second: 10,000,000 / AvgTimePerFrame in
   // whole frames, for a VideoInfo format block; 0 when the format states none.

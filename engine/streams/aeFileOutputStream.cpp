@@ -63,13 +63,19 @@ aeFileOutputStream::aeFileOutputStream(std::string path, Publish publish)
     return;
   }
   m_target = FollowLink(m_path);
-  struct stat st {};
-  if (::stat(m_target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-    // A device or a pipe holds no previous bytes to protect; a folder fails here.
-    openInPlace();
+  if (const Status target = checkTarget(m_path); !target.ok()) {
+    (void)fail(target);
     return;
   }
   openBeside();
+}
+
+Status aeFileOutputStream::checkTarget(const std::string& path) {
+  struct stat st {};
+  // Through every link, to what the finished file would replace.
+  if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return Status::Ok();
+  return Status::Error("Unable to create " + Quoted(path) +
+                       ": it is not a regular file (a pipe, a device or a folder)");
 }
 
 aeFileOutputStream::aeFileOutputStream(const std::string& prefix, bool temporary) {

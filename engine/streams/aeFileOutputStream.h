@@ -19,7 +19,8 @@
 //   stream destroyed without a commit, a failed one, or a killed process leaves
 //   no partial file (a killed one at most a locked-then-released temporary name,
 //   removed at the next start). A final path that is a symbolic link is
-//   followed; one that names a device or a pipe is written in place.
+//   followed; one that names anything but a regular file (a pipe, a device, a
+//   folder) is refused (checkTarget), since it could never hold the file.
 // - Temporary (the content form): a new file inside the directory `prefix`,
 //   unnamed, or removed from the directory right after creation, or where
 //   neither works named and locked; two jobs or two running copies of the
@@ -38,6 +39,11 @@ class aeFileOutputStream : public AbstractOutputStream {
   explicit aeFileOutputStream(std::string path, Publish publish = Publish::kInPlace);
   aeFileOutputStream(const std::string& prefix, bool temporary);
   ~aeFileOutputStream() override;
+
+  // Whether a finished file may take the name `path` (links followed): Ok when
+  // nothing or a regular file stands there; otherwise the error that names it.
+  // A pipe without a reader would block the open for ever.
+  static Status checkTarget(const std::string& path);
 
   // The final path; for the temporary form the file's name, empty while it has none.
   const std::string& path() const { return m_path; }

@@ -48,7 +48,7 @@ int gridRowCount(const wxGrid& grid) { return grid.GetNumberRows(); }
 
 }  // namespace
 
-wxIMPLEMENT_CLASS(securityDialog, wxDialog);
+wxIMPLEMENT_DYNAMIC_CLASS(securityDialog, wxDialog);
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(securityDialog, wxDialog)
@@ -66,18 +66,31 @@ wxBEGIN_EVENT_TABLE(securityDialog, wxDialog)
 wxEND_EVENT_TABLE()
 // clang-format on
 
-securityDialog::securityDialog(UserPrompts& prompts, ConfigStore& config) : m_prompts(prompts), m_config(config) {}
+securityDialog::securityDialog() = default;
+
+securityDialog::securityDialog(UserPrompts& prompts, ConfigStore& config) : m_prompts(&prompts), m_config(&config) {}
 
 securityDialog::securityDialog(UserPrompts& prompts, ConfigStore& config, wxWindow* parent, wxWindowID id,
                                const wxString& caption, const wxPoint& pos, const wxSize& size, long style)
-    : m_prompts(prompts), m_config(config) {
+    : m_prompts(&prompts), m_config(&config) {
   Create(parent, id, caption, pos, size, style);
+}
+
+void securityDialog::setServices(UserPrompts& prompts, ConfigStore& config) {
+  m_prompts = &prompts;
+  m_config = &config;
 }
 
 bool securityDialog::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
                             const wxSize& size, long style) {
+  // Every button talks to the user or reads the phrase: a dialog without them is never
+  // shown.
+  if (!m_prompts || !m_config) return false;
   SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
   if (!wxDialog::Create(parent, id, caption, pos, size, style, "dialog")) return false;
+  // The dialog has neither a Cancel nor an OK button of the toolkit's own, so the toolkit
+  // leaves Escape alone: it does what the close box does.
+  Bind(wxEVT_CHAR_HOOK, &securityDialog::OnCharHook, this);
   buildControls();
   if (GetSizer()) GetSizer()->SetSizeHints(this);
   Centre(wxBOTH);
@@ -259,7 +272,7 @@ void securityDialog::clearGrids() {
 bool securityDialog::validateGridDates(const wxGrid& grid, const char* invalidMessage) {
   const std::optional<DateProblem> problem = firstBadDate(gridRows(grid));
   if (!problem) return true;
-  m_prompts.ShowPlain(problem->check == DateCheck::kYearTooSmall ? kYearFormat : invalidMessage, nullptr);
+  m_prompts->ShowPlain(problem->check == DateCheck::kYearTooSmall ? kYearFormat : invalidMessage, nullptr);
   return false;
 }
 
@@ -283,7 +296,7 @@ bool securityDialog::checkHostsForFiles(const SecurityForm& form) {
             ? wxString::Format("Host too long (at most %d characters with its expire date) in %s:\n",
                                static_cast<int>(kMaxHostLineBytes), listName)
             : wxString::Format("Host with a line break, a tab or another control character in %s:\n", listName);
-    m_prompts.ShowPlain(what + (*rows)[problem->row].host, nullptr);
+    m_prompts->ShowPlain(what + (*rows)[problem->row].host, nullptr);
     return false;
   }
   return true;
@@ -295,7 +308,7 @@ bool securityDialog::checkHostsForProject(const SecurityForm& form) {
   for (const auto& [rows, listName] : lists) {
     const std::optional<std::size_t> row = firstHostWithControlChar(*rows);
     if (!row) continue;
-    m_prompts.ShowPlain(
+    m_prompts->ShowPlain(
         wxString::Format("Host with a line break, a tab or another control character in %s:\n", listName) +
             (*rows)[*row].host,
         nullptr);
@@ -328,8 +341,8 @@ void securityDialog::checkTypedDate(const wxGrid& grid, const wxGridEvent& event
   // The cell keeps what was typed either way; generating refuses it later.
   switch (parseGridDate(text, nullptr)) {
     case DateCheck::kOk: break;
-    case DateCheck::kInvalid: m_prompts.ShowPlain(invalidMessage, nullptr); break;
-    case DateCheck::kYearTooSmall: m_prompts.ShowPlain(kYearFormat, nullptr); break;
+    case DateCheck::kInvalid: m_prompts->ShowPlain(invalidMessage, nullptr); break;
+    case DateCheck::kYearTooSmall: m_prompts->ShowPlain(kYearFormat, nullptr); break;
   }
 }
 
@@ -343,6 +356,16 @@ void securityDialog::OnDocumentbaseCellChange(wxGridEvent& event) {
   m_documentBaseGridEdited = true;
   enableSaveButtons(m_codebaseGridEdited, m_codebaseGridEdited, true);
   checkTypedDate(*m_documentBaseGrid, event, kInvalidTypedDocumentbaseDate);
+}
+
+void securityDialog::OnCharHook(wxKeyEvent& event) {
+  // A host or date being typed takes the key first: Escape there only leaves the cell.
+  const bool editing = m_codebaseGrid->IsCellEditControlShown() || m_documentBaseGrid->IsCellEditControlShown();
+  if (event.GetKeyCode() == WXK_ESCAPE && !editing) {
+    Close();
+    return;
+  }
+  event.Skip();
 }
 
 void securityDialog::OnClose(wxCommandEvent& /*event*/) {
@@ -363,7 +386,7 @@ wxString securityDialog::chooseSavePath(const wxString& message, const wxString&
   choice.message = message;
   choice.fileName = defaultName;
   choice.wildcard = wildcard;
-  wxString path = m_prompts.ChooseFile(choice, this);
+  wxString path = m_prompts->ChooseFile(choice, this);
   if (path.empty()) return path;
   // The desktop's save chooser adds no extension of its own.
   wxFileName name(path);
@@ -372,8 +395,8 @@ wxString securityDialog::chooseSavePath(const wxString& message, const wxString&
     path = name.GetFullPath();
   }
   if (wxFileName::Exists(path) &&
-      !m_prompts.AskYesNo(wxString::Format(_("File '%s' already exists, do you really want to overwrite it?"), path),
-                          _("Confirm"), false, this)) {
+      !m_prompts->AskYesNo(wxString::Format(_("File '%s' already exists, do you really want to overwrite it?"), path),
+                           _("Confirm"), false, this)) {
     return wxString();
   }
   return path;
@@ -385,11 +408,11 @@ bool securityDialog::saveAuthFile(const std::vector<SecurityHostRow>& documentBa
   const wxString path = chooseSavePath("Save AUTH file as...", "auth.txt", kTxtWildcard, "txt");
   if (path.empty()) return false;
   if (!hasOnlyAllowedChars(path)) {
-    m_prompts.ShowPlain("Auth File could not be correctly saved. File name contains illegal character", nullptr);
+    m_prompts->ShowPlain("Auth File could not be correctly saved. File name contains illegal character", nullptr);
     return false;
   }
   if (!textFileWriter::saveLinesToFile(path, *lines)) {
-    m_prompts.ShowError("Auth File could not be correctly saved !!!", "Error", nullptr);
+    m_prompts->ShowError("Auth File could not be correctly saved !!!", "Error", nullptr);
     return false;
   }
   return true;
@@ -399,12 +422,12 @@ void securityDialog::OnSaveSecurityFile(wxCommandEvent& /*event*/) {
   if (!validateDates()) return;
   const SecurityForm form = collectLists();
   if (form.codebase.empty()) {
-    m_prompts.ShowPlain("Before Save insert at least a documentbase and a codebase", nullptr);
+    m_prompts->ShowPlain("Before Save insert at least a documentbase and a codebase", nullptr);
     return;
   }
   if (!checkHostsForFiles(form)) return;
   // Fail closed: a key without the phrase could be made by anyone.
-  const std::optional<SecretBytes> phrase = readPhraseOrSay(m_config, m_prompts);
+  const std::optional<SecretBytes> phrase = readPhraseOrSay(*m_config, *m_prompts);
   if (!phrase) return;
   const std::optional<textLineList> lines = composeSecurityFile(*phrase, form);
   if (!lines) return;
@@ -412,11 +435,11 @@ void securityDialog::OnSaveSecurityFile(wxCommandEvent& /*event*/) {
   const wxString path = chooseSavePath("Save SECURITY file as...", "security.txt", kTxtWildcard, "txt");
   if (path.empty()) return;
   if (!hasOnlyAllowedChars(path)) {
-    m_prompts.ShowPlain("Security File could not be correctly saved. File name contains illegal character", nullptr);
+    m_prompts->ShowPlain("Security File could not be correctly saved. File name contains illegal character", nullptr);
     return;
   }
   if (!textFileWriter::saveLinesToFile(path, *lines)) {
-    m_prompts.ShowError("Security File could not be correctly saved !!!", "Error", nullptr);
+    m_prompts->ShowError("Security File could not be correctly saved !!!", "Error", nullptr);
     return;
   }
   if (form.mode == DocumentBaseMode::kAnotherFile) saveAuthFile(form.documentBase);
@@ -427,7 +450,7 @@ void securityDialog::OnSaveAuthFile(wxCommandEvent& /*event*/) {
   SecurityForm form;
   form.documentBase = collectHosts(gridRows(*m_documentBaseGrid));
   if (form.documentBase.empty()) {
-    m_prompts.ShowPlain("Before Save insert at least a documentbase", nullptr);
+    m_prompts->ShowPlain("Before Save insert at least a documentbase", nullptr);
     return;
   }
   if (!checkHostsForFiles(form)) return;
@@ -438,20 +461,20 @@ void securityDialog::OnSaveXml(wxCommandEvent& /*event*/) {
   if (!validateDates()) return;
   const SecurityForm form = collectLists();
   if (form.codebase.empty()) {
-    m_prompts.ShowPlain("Before Save insert at least a codebase", nullptr);
+    m_prompts->ShowPlain("Before Save insert at least a codebase", nullptr);
     return;
   }
   if (!checkHostsForProject(form)) return;
   const wxString path = chooseSavePath("Save XML file as...", "security.xml", kXmlWildcard, "xml");
   if (path.empty()) return;
   if (!hasOnlyAllowedChars(path)) {
-    m_prompts.ShowPlain("File could not be correctly saved. File name contains illegal character", nullptr);
+    m_prompts->ShowPlain("File could not be correctly saved. File name contains illegal character", nullptr);
     return;
   }
   if (SecurityProjectFile::save(path, form)) {
-    m_prompts.ShowPlain("File correctly saved. ", nullptr);
+    m_prompts->ShowPlain("File correctly saved. ", nullptr);
   } else {
-    m_prompts.ShowError("File could not be correctly saved !!!", "Error", nullptr);
+    m_prompts->ShowError("File could not be correctly saved !!!", "Error", nullptr);
   }
 }
 
@@ -460,7 +483,7 @@ void securityDialog::OnLoadXml(wxCommandEvent& /*event*/) {
   choice.mode = UserPrompts::FileChoice::Mode::kOpen;
   choice.message = "Load XML file as...";
   choice.wildcard = kXmlWildcard;
-  const wxString path = m_prompts.ChooseFile(choice, this);
+  const wxString path = m_prompts->ChooseFile(choice, this);
   if (path.empty()) return;
 
   // Everything is read and checked before the form changes: a wrong file leaves the
@@ -470,16 +493,17 @@ void securityDialog::OnLoadXml(wxCommandEvent& /*event*/) {
     case SecurityProjectFile::Result::kLoaded: break;
     case SecurityProjectFile::Result::kUnreadable:
       // The parser's messages may hold "%": they are text, never a format.
-      m_prompts.ShowError(wxString("Couldn't parse the file you chose:\n") + loaded.parserMessages, "Error", nullptr);
+      m_prompts->ShowError(wxString("Couldn't parse the file you chose:\n") + loaded.parserMessages, "Error", nullptr);
       return;
     case SecurityProjectFile::Result::kNotSecurityFile:
-      m_prompts.ShowPlain("Loaded file is not a security file", nullptr);
+      m_prompts->ShowPlain("Loaded file is not a security file", nullptr);
       return;
+    case SecurityProjectFile::Result::kContradictory: m_prompts->ShowPlain(loaded.refusal, nullptr); return;
   }
 
   clearGrids();
   if (!loaded.documentBaseSectionFound) {
-    m_prompts.ShowPlain("Document base mode not found", nullptr);
+    m_prompts->ShowPlain("Document base mode not found", nullptr);
   } else if (loaded.mode) {
     m_documentBaseMode->SetSelection(static_cast<int>(*loaded.mode));
   }
@@ -494,7 +518,7 @@ void securityDialog::OnLoadXml(wxCommandEvent& /*event*/) {
     m_expireCheck->SetValue(false);
     m_expireDate->Disable();
     if (loaded.invalidExpiry) {
-      m_prompts.ShowPlain("Invalid license_expire_date. Date format is: dd/mm/yyyy", nullptr);
+      m_prompts->ShowPlain("Invalid license_expire_date. Date format is: dd/mm/yyyy", nullptr);
     }
   }
   fillGrid(*m_codebaseGrid, loaded.codebase);

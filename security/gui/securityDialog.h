@@ -42,8 +42,10 @@ class wxGridEvent;
 // Nothing disables them again. The flags belong to this dialog alone.
 //
 // The main window opens it modally and destroys it once the modal loop returns; Close only
-// ends the loop (with the code 10016). GUI thread only; the toolkit owns the controls. The
-// prompts and the configuration must outlive the dialog.
+// ends the loop (with the code 10016); Escape does what the close box does. The class is registered for the toolkit's
+// class factory, which makes an empty dialog without the prompts and the configuration: they are given with setServices
+// before Create, which refuses without them. GUI thread only; the toolkit owns the controls. The prompts and the
+// configuration must outlive the dialog.
 class securityDialog : public wxDialog {
  public:
   enum : int {
@@ -66,11 +68,14 @@ class securityDialog : public wxDialog {
   };
   static constexpr int kGridRows = 20;
 
-  // Creates no window; Create() does.
+  // Create no window; Create() does. The first is the class factory's.
+  securityDialog();
   securityDialog(UserPrompts& prompts, ConfigStore& config);
   securityDialog(UserPrompts& prompts, ConfigStore& config, wxWindow* parent, wxWindowID id, const wxString& caption,
                  const wxPoint& pos, const wxSize& size, long style);
 
+  void setServices(UserPrompts& prompts, ConfigStore& config);
+  // False, and no window, without the prompts and the configuration.
   bool Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos, const wxSize& size,
               long style);
   void buildControls();
@@ -113,6 +118,8 @@ class securityDialog : public wxDialog {
   void OnSaveSecurityFile(wxCommandEvent& event);
   void OnSaveAuthFile(wxCommandEvent& event);
   void OnClose(wxCommandEvent& event);
+  // Escape: the close request, as the close box sends it.
+  void OnCharHook(wxKeyEvent& event);
 
   wxGrid* makeGrid(wxWindow* page, int id);
   static std::vector<SecurityHostRow> gridRows(const wxGrid& grid);
@@ -134,8 +141,8 @@ class securityDialog : public wxDialog {
   bool saveAuthFile(const std::vector<SecurityHostRow>& documentBase);
   void enableSaveButtons(bool saveXml, bool securityFile, bool authFile);
 
-  UserPrompts& m_prompts;
-  ConfigStore& m_config;
+  UserPrompts* m_prompts = nullptr;
+  ConfigStore* m_config = nullptr;
   wxDatePickerCtrl* m_expireDate = nullptr;
   wxCheckBox* m_expireCheck = nullptr;
   wxComboBox* m_documentBaseMode = nullptr;
@@ -151,6 +158,6 @@ class securityDialog : public wxDialog {
   bool m_codebaseGridEdited = false;
   bool m_documentBaseGridEdited = false;
 
-  wxDECLARE_CLASS(securityDialog);
+  wxDECLARE_DYNAMIC_CLASS(securityDialog);
   wxDECLARE_EVENT_TABLE();
 };

@@ -60,6 +60,9 @@ bool securityKeyDialog::Create(wxWindow* parent, wxWindowID id, const wxString& 
                                const wxSize& size, long style) {
   SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
   if (!wxDialog::Create(parent, id, caption, pos, size, style, "dialog")) return false;
+  // The dialog has neither a Cancel nor an OK button of the toolkit's own, so the toolkit
+  // leaves Escape alone: it does what the close box does.
+  Bind(wxEVT_CHAR_HOOK, &securityKeyDialog::OnCharHook, this);
   buildControls();
   if (GetSizer()) GetSizer()->SetSizeHints(this);
   Centre(wxBOTH);
@@ -176,6 +179,14 @@ void securityKeyDialog::OnSave(wxCommandEvent& /*event*/) {
   m_phrase->SetEditable(false);
   m_phrase->Disable();
   m_saveButton->Disable();
+}
+
+void securityKeyDialog::OnCharHook(wxKeyEvent& event) {
+  if (event.GetKeyCode() == WXK_ESCAPE) {
+    Close();
+    return;
+  }
+  event.Skip();
 }
 
 void securityKeyDialog::OnClose(wxCommandEvent& /*event*/) {

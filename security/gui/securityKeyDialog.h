@@ -31,8 +31,8 @@ class wxTextCtrl;
 //
 // Every message and question goes through the user-prompt seam. The main window opens
 // the dialog modally and destroys it once the modal loop returns; Close only ends the
-// loop (with the code 10004). GUI thread only; the toolkit owns the controls. The prompts
-// and the configuration must outlive the dialog.
+// loop (with the code 10004). Escape does what the close box does. GUI thread only; the toolkit owns the controls. The
+// prompts and the configuration must outlive the dialog.
 class securityKeyDialog : public wxDialog {
  public:
   enum : int {
@@ -66,6 +66,8 @@ class securityKeyDialog : public wxDialog {
   void OnEdit(wxCommandEvent& event);
   void OnSave(wxCommandEvent& event);
   void OnClose(wxCommandEvent& event);
+  // Escape: the close request, as the close box sends it.
+  void OnCharHook(wxKeyEvent& event);
 
   UserPrompts& m_prompts;
   ConfigStore& m_config;

@@ -113,6 +113,18 @@ TEST_F(AboutTest, CloseRequestEndsTheModalLoopAndTheOpenerDestroysTheBoxOnce) {
   });
 }
 
+TEST_F(AboutTest, EscapeDoesWhatTheCloseBoxDoes) {
+  const auto isAbout = [](wxDialog* dialog) { return dynamic_cast<About*>(dialog) != nullptr; };
+  const auto open = [&] {
+    wxCommandEvent about(wxEVT_MENU, mainFrame::kIdAbout);
+    m_frame->ProcessWindowEvent(about);
+  };
+  const int byCloseBox = DismissModal(Dismissal::kCloseBox, isAbout, open);
+  EXPECT_EQ(byCloseBox, wxID_OK);
+  EXPECT_EQ(DismissModal(Dismissal::kEscapeKey, isAbout, open), byCloseBox);
+  EXPECT_EQ(wxTopLevelWindows.GetCount(), 1u) << "only the main window is left";
+}
+
 TEST_F(AboutTest, LookupsAnswerAsEveryWindowDoes) {
   auto* about = new About(m_frame, 10022, "About Framewell", wxDefaultPosition, wxSize(420, 450),
                           wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER);

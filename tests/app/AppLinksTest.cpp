@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -57,6 +58,21 @@ class AppLinksTest : public ::testing::Test {
 };
 
 }  // namespace
+
+TEST_F(AppLinksTest, TheAddressesComeFromOneHolderBuiltOnceWhenTheProgramStarts) {
+  const AppLinks::Addresses* holder = AppLinks::instance();
+  ASSERT_NE(holder, nullptr) << "built while the program's statics were initialised";
+  AppLinks::createInstance();
+  EXPECT_EQ(AppLinks::instance(), holder) << "built once, never replaced";
+  const std::pair<wxString, wxString> read[] = {{AppLinks::getHomeUrl(), holder->home},
+                                                {AppLinks::getSupportUrl(), holder->support},
+                                                {AppLinks::getJavaDownloadUrl(), holder->javaDownload},
+                                                {AppLinks::getServerCheckUrl(), holder->serverCheck}};
+  for (const auto& [got, held] : read) {
+    EXPECT_EQ(got, held);
+    EXPECT_TRUE(got.StartsWith("https://")) << got;
+  }
+}
 
 TEST_F(AppLinksTest, TodayIsTheLocalDateAsYearMonthDay) {
   EXPECT_EQ(m_links.todayText(), "2024-03-05");

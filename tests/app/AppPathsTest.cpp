@@ -1,16 +1,20 @@
 #include "app/core/AppPaths.h"
 
+#include "app/core/AppIdentity.h"
+
 #include "tests/app/PrintWxString.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 #include <wx/filename.h>
+#include <wx/snglinst.h>
 
 #include <unistd.h>
 
 #include <climits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -58,4 +62,43 @@ TEST(AppPathsTest, FoldersLoseTrailingSeparatorsAndAMissingProgramFolderIsNotWri
   EXPECT_FALSE(AppPaths(dir.path() + "/missing", dir.path(), dir.path()).isProgramDirWritable());
   WriteFileBytes(dir.file("plain"), {'x'});
   EXPECT_FALSE(AppPaths(dir.file("plain"), dir.path(), dir.path()).isProgramDirWritable());
+}
+
+// The lock file of the single-instance checker, made by the checker itself in the folder
+// the program gives it: the session's runtime folder when there is a usable one, else the
+// home folder; and gone again with the checker.
+TEST(AppPathsTest, InstanceLockGoesToTheRuntimeFolderElseTheHomeFolder) {
+  TestTempDir home;
+  TestTempDir runtime;
+  WriteFileText(runtime.file("plain"), "not a folder");
+  const ScopedEnv homeEnv("HOME", home.path().c_str());
+  struct Case {
+    const char* label;
+    std::string xdgRuntimeDir;  // "-" for unset
+    const TestTempDir* lockedIn;
+  };
+  const Case cases[] = {
+      {"set", runtime.path(), &runtime},
+      {"set with a trailing separator", runtime.path() + "/", &runtime},
+      {"unset", "-", &home},
+      {"empty", "", &home},
+      {"relative", "run/user", &home},
+      {"missing", runtime.file("missing"), &home},
+      {"not a folder", runtime.file("plain"), &home},
+  };
+  const std::string lockName = AppIdentity::kInstanceName;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const ScopedEnv xdg("XDG_RUNTIME_DIR", c.xdgRuntimeDir == "-" ? nullptr : c.xdgRuntimeDir.c_str());
+    const TestTempDir* other = c.lockedIn == &home ? &runtime : &home;
+    const std::vector<std::string> otherBefore = other->entries();
+    EXPECT_EQ(AppPaths::InstanceLockDir(), wxString::FromUTF8(c.lockedIn->path()));
+    {
+      wxSingleInstanceChecker checker;
+      ASSERT_TRUE(checker.Create(AppIdentity::kInstanceName, AppPaths::InstanceLockDir()));
+      EXPECT_TRUE(FileExists(c.lockedIn->file(lockName)));
+      EXPECT_EQ(other->entries(), otherBefore);
+    }
+    EXPECT_FALSE(FileExists(c.lockedIn->file(lockName))) << "the lock goes with the checker";
+  }
 }

@@ -62,6 +62,10 @@ class RecordingBatchView : public BatchRunView {
   }
   void enableBatchMenu(bool enabled) override { batchMenu = enabled; }
   void enableMenusForShownPage() override { batchMenu = true; }
+  void setBatchRunning(bool running) override {
+    held = running;
+    ++(running ? holds : releases);
+  }
   void clearBatchSelection() override { shown = -1; }
   void showBatchRow(int row) override { shown = row; }
   bool isEncodingRunning() const override { return encodingElsewhere; }
@@ -72,10 +76,12 @@ class RecordingBatchView : public BatchRunView {
   }
   void restoreSourcePreview() override { preview = true; }
   bool checkShownJob() override {
+    heldWhileWorking.push_back(held);
     log.push_back("check " + std::to_string(shown));
     return failsCheck.count(shown) == 0;
   }
   bool encodeShownJob(bool validate) override {
+    heldWhileWorking.push_back(held);
     if (validate) {
       log.push_back("check " + std::to_string(shown));
       if (failsCheck.count(shown)) return false;
@@ -97,6 +103,8 @@ class RecordingBatchView : public BatchRunView {
   }
 
   std::vector<std::string> log;
+  // Whether the window was held for the batch at each check and encoding.
+  std::vector<bool> heldWhileWorking;
   std::set<int> failsCheck;
   std::vector<wxString> pageProblems;
   std::function<void(int)> onEncode;
@@ -108,6 +116,9 @@ class RecordingBatchView : public BatchRunView {
   bool encodingElsewhere = false;
   bool preview = true;
   bool jobCancel = false;
+  bool held = false;
+  int holds = 0;
+  int releases = 0;
 };
 
 class BatchRunnerTest : public ::testing::Test {
@@ -212,6 +223,7 @@ TEST_F(BatchRunnerTest, NothingStartsWithoutVideosWhileAnotherEncodingRunsOrWhen
     EXPECT_TRUE(view.log.empty());
     EXPECT_FALSE(batch.batchRunning());
     EXPECT_EQ(view.buttonLabel, "Encode") << "a batch that never started leaves the button";
+    EXPECT_EQ(view.holds, 0) << "nor holds the window";
     EXPECT_EQ(view.progress, "Video 0 of 0");
     EXPECT_TRUE(view.preview);
   }
@@ -324,6 +336,55 @@ TEST_F(BatchRunnerTest, WhatThePagesCouldNotDoIsToldOnceAtTheEndOrWhenTheBatchSt
   m_runner.runBatch();
   EXPECT_EQ(m_view.log, (std::vector<std::string>{"progress Video 1 of 3", "check 0", "encode 0",
                                                   "progress Video 2 of 3", "check 1"}));
+}
+
+TEST_F(BatchRunnerTest, TheWindowIsHeldFromTheStartOfABatchToItsEndHoweverItEnds) {
+  struct Case {
+    const char* name;
+    bool checkFirst;
+    std::set<int> failsCheck;
+    bool cancelInThePause;
+  };
+  for (const Case& c : {Case{"finished, checked first", true, {}, false}, Case{"finished unchecked", false, {}, false},
+                        Case{"a row fails the check first", true, {1}, false},
+                        Case{"a row fails its check before its turn", false, {1}, false},
+                        Case{"cancelled in a pause", false, {}, true}}) {
+    SCOPED_TRACE(c.name);
+    batchState batch;
+    RecordingBatchView view;
+    BatchRunner runner(batch, m_prompts, view, m_progress);
+    runner.setClock(m_clock);
+    for (const char* output : {"/out/a.fwf", "/out/b.fwf", "/out/c.fwf"}) {
+      VideoSettings row;
+      row.output = output;
+      batch.appendRow(VideoSettingsFile::createDocument(row));
+    }
+    batch.setBatchMode(true);
+    view.failsCheck = c.failsCheck;
+    // Every poll of the run, in its check and its pauses, finds the window held.
+    bool heldAtEveryPoll = true;
+    bool cancelled = false;
+    m_progress.onEvents = [&] {
+      heldAtEveryPoll = heldAtEveryPoll && view.held;
+      if (!c.cancelInThePause || cancelled || view.log.empty()) return;
+      cancelled = true;
+      runner.runBatch();
+    };
+    ExpectStart(c.checkFirst);
+    if (c.cancelInThePause) m_prompts.Expect(Kind::kQuestion, "Framewell", "Cancel Batch encoding ?").Answer(true);
+    if (c.failsCheck.empty() && !c.cancelInThePause) {
+      m_prompts.ExpectStartingWith(Kind::kInfo, kTitle, "Batch encoding finished");
+    }
+    runner.runBatch();
+    m_prompts.VerifyAllShown();
+    EXPECT_FALSE(view.heldWhileWorking.empty());
+    EXPECT_EQ(view.heldWhileWorking, std::vector<bool>(view.heldWhileWorking.size(), true));
+    EXPECT_TRUE(heldAtEveryPoll);
+    EXPECT_EQ(view.holds, 1);
+    EXPECT_EQ(view.releases, 1);
+    EXPECT_FALSE(view.held) << "released once the batch is over";
+  }
+  m_progress.onEvents = nullptr;
 }
 
 }  // namespace

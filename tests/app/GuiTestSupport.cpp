@@ -243,6 +243,41 @@ wxDialog* RunInModalLoop(const std::function<bool(wxDialog*)>& isExpected,
   return seen;
 }
 
+bool PressKey(wxWindow& window, int key, int modifiers, const std::function<bool()>& done) {
+  wxUIActionSimulator keyboard;
+  const wxRect area = window.GetScreenRect();
+  if (!area.Contains(wxGetMousePosition())) {
+    const wxPoint middle(area.GetLeft() + area.GetWidth() / 2, area.GetTop() + area.GetHeight() / 2);
+    keyboard.MouseMove(middle);
+    YieldUntil([&] { return wxGetMousePosition() == middle; });
+  }
+  keyboard.Char(key, modifiers);
+  return YieldUntil(done);
+}
+
+int DismissModal(Dismissal how, const std::function<bool(wxDialog*)>& isExpected, const std::function<void()>& open) {
+  int endedWith = 0;
+  wxDialog* seen = RunInModalLoop(
+      isExpected,
+      [&](wxDialog& d) {
+        if (how == Dismissal::kCloseBox) {
+          d.Close();
+        } else {
+          PressKey(d, WXK_ESCAPE, 0, [&] { return !d.IsModal(); });
+        }
+        EXPECT_FALSE(d.IsModal()) << (how == Dismissal::kCloseBox ? "the close box" : "Escape")
+                                  << " ends the modal loop";
+        endedWith = d.GetReturnCode();
+      },
+      open);
+  EXPECT_NE(seen, nullptr) << "the command opened no dialog";
+  if (seen) {
+    EXPECT_TRUE(wxPendingDelete.Member(seen)) << "the opener destroys the dialog";
+    FlushPendingDeletions();
+  }
+  return endedWith;
+}
+
 int CloseModalWith(int closeId, const std::function<bool(wxDialog*)>& isExpected, const ExpectedDialog& expected,
                    const std::function<void()>& open) {
   int closedWith = 0;

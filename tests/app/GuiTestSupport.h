@@ -151,6 +151,21 @@ struct ExpectedDialog {
 int CloseModalWith(int closeId, const std::function<bool(wxDialog*)>& isExpected, const ExpectedDialog& expected,
                    const std::function<void()>& open);
 
+// Presses `key` (with `modifiers`) on the keyboard, through the X server, for the window
+// under the pointer: the pointer is moved into `window` first (without a window manager
+// the keyboard goes where the pointer is). Then lets the display deliver it until `done`
+// holds; whether it did within two seconds.
+bool PressKey(wxWindow& window, int key, int modifiers, const std::function<bool()>& done);
+
+// How a user ends a dialog other than with one of its buttons.
+enum class Dismissal { kCloseBox, kEscapeKey };
+
+// Runs `open`, a command that must show a dialog `isExpected` accepts modally, and ends
+// its loop the way given: the close box (the close request the window manager sends) or
+// the Escape key pressed on the keyboard. Checks that the loop ended and that the opener
+// destroys the dialog. Returns the code the loop ended with; 0 when no dialog was opened.
+int DismissModal(Dismissal how, const std::function<bool(wxDialog*)>& isExpected, const std::function<void()>& open);
+
 // Installs the process-wide guards: wx assertions and logged errors become test failures,
 // and every modal dialog no expectation took fails the test and is dismissed. Call once,
 // after the toolkit started.

@@ -10,8 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -280,4 +286,20 @@ TEST_F(JobValidatorTest, TheWriteTestOpensWithoutTruncatingAndRemovesOnlyWhatItC
   EXPECT_FALSE(JobValidator::canOpenForWriting(m_dir.file("none/new.fwf")));
   EXPECT_FALSE(JobValidator::canOpenForWriting(m_dir.file("out")));
   EXPECT_TRUE(fs::is_directory(m_dir.file("out")));
+}
+
+TEST_F(JobValidatorTest, TheWriteTestRefusesALinkToAPipeNobodyReadsAtOnce) {
+  const std::string pipe = m_dir.file("out/pipe");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const std::string link = m_dir.file("out/clip.fwf");
+  fs::create_symlink(pipe, link);
+  auto check = std::async(std::launch::async, [&] { return JobValidator::canOpenForWriting(link); });
+  if (check.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+    // Give the stuck open its reader, so the test ends instead of hanging.
+    const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    check.wait();
+    ::close(reader);
+    FAIL() << "the write test blocked on a pipe";
+  }
+  EXPECT_FALSE(check.get());
 }

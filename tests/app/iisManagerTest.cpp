@@ -125,3 +125,30 @@ TEST_F(iisManagerTest, CheckOpensTheServerCheckPageAndTheDialogStays) {
   EXPECT_EQ(m_browser.opened, std::vector<wxString>{AppLinks::getServerCheckUrl()});
   dialog->Destroy();
 }
+
+TEST_F(iisManagerTest, TheClassFactoryMakesAnEmptyDialogThatCreateMakesWhole) {
+  const wxClassInfo* info = wxClassInfo::FindClass("iisManager");
+  ASSERT_NE(info, nullptr);
+  EXPECT_TRUE(info->IsKindOf(wxCLASSINFO(wxDialog)));
+  auto* dialog = dynamic_cast<iisManager*>(wxCreateDynamicObject("iisManager"));
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->FindWindow(iisManager::kIdMessage), nullptr) << "no window yet";
+  EXPECT_EQ(dialog->getExtension(), "");
+
+  m_box->SetValue(true);
+  ASSERT_TRUE(dialog->Create(m_frame, 10085, "IIS Manager", wxDefaultPosition, wxSize(650, 100),
+                             wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER, m_box, "fwf"));
+  auto* message = dynamic_cast<wxStaticText*>(dialog->FindWindow(iisManager::kIdMessage));
+  ASSERT_NE(message, nullptr);
+  EXPECT_EQ(message->GetLabel(), iisManager::kExplanation);
+  const int code = ShowAndDo(dialog, [&](wxDialog& shown) {
+    PressButton(shown, iisManager::kIdCheck);
+    EXPECT_TRUE(shown.IsModal());
+    PressButton(shown, iisManager::kIdOk);
+  });
+  EXPECT_EQ(code, 1);
+  EXPECT_TRUE(dialog->getResult());
+  EXPECT_EQ(dialog->getExtension(), "jpg");
+  EXPECT_TRUE(m_browser.opened.empty()) << "made without a browser, Check opens none";
+  dialog->Destroy();
+}

@@ -67,11 +67,15 @@ struct EventTableOf : mainFrame {
 };
 
 // A clock whose time moves only by the pauses taken: the pauses between the rows of a
-// batch cost no real time.
+// batch cost no real time. `onSleep` is told the time after every step of a pause.
 class SteppingClock : public RunClock {
  public:
   double nowSeconds() override { return m_now; }
-  void sleepMs(int milliseconds) override { m_now += milliseconds / 1000.0; }
+  void sleepMs(int milliseconds) override {
+    m_now += milliseconds / 1000.0;
+    if (onSleep) onSleep(m_now);
+  }
+  std::function<void(double)> onSleep;
 
  private:
   double m_now = 0;
@@ -813,6 +817,69 @@ TEST_F(mainFrameTest, OneClickTicksOrUnticksAStreamProfile) {
   EXPECT_EQ(grid->GetCellValue(2, 0), "1") << "and ticked again by the next click";
   EXPECT_EQ(grid->GetCellValue(0, 0), "1");
   EXPECT_EQ(grid->GetCellValue(1, 0), "");
+  EXPECT_FALSE(grid->IsCellEditControlShown());
+}
+
+TEST_F(mainFrameTest, TabAndShiftTabGoThroughTheStreamsTableAndOnToEveryControlOfThePage) {
+  frame()->Show();
+  YieldUntil([&] { return frame()->IsShownOnScreen(); });
+  auto* grid = Find<wxGrid>(mainFrame::kIdStreamsGrid);
+  // The control the keyboard is in, by identifier (the grid takes it in its cell area, a
+  // window of its own); -1 for none of the page's.
+  const auto focus = [] {
+    wxWindow* window = wxWindow::FindFocus();
+    while (window && !window->IsTopLevel() && window->GetId() < mainFrame::kIdFrame) window = window->GetParent();
+    return window && !window->IsTopLevel() ? window->GetId() : -1;
+  };
+  const auto putCursor = [&](int row, int column) {
+    grid->SetFocus();
+    grid->SetGridCursor(row, column);
+    EXPECT_TRUE(YieldUntil([&] { return focus() == mainFrame::kIdStreamsGrid; }));
+  };
+  const auto cursor = [&] { return std::make_pair(grid->GetGridCursorRow(), grid->GetGridCursorCol()); };
+  // Presses Tab (or Shift+Tab) until the keyboard reaches `target`, at most 20 times;
+  // every control it passed, in order.
+  const auto tabTo = [&](int target, int modifiers) {
+    std::vector<int> passed;
+    while (passed.size() < 20 && (passed.empty() || passed.back() != target)) {
+      const int before = focus();
+      PressKey(*frame(), WXK_TAB, modifiers, [&] { return focus() != before; });
+      passed.push_back(focus());
+    }
+    return passed;
+  };
+  const auto has = [](const std::vector<int>& ids, int id) { return std::count(ids.begin(), ids.end(), id) == 1; };
+  const int lastColumn = streamProfile::kColumnCount - 1;
+
+  // Within the table Tab goes cell by cell, row after row, both ways.
+  putCursor(3, 2);
+  EXPECT_TRUE(PressKey(*grid, WXK_TAB, 0, [&] { return cursor() == std::make_pair(3, 3); }));
+  putCursor(0, lastColumn);
+  EXPECT_TRUE(PressKey(*grid, WXK_TAB, 0, [&] { return cursor() == std::make_pair(1, 0); }));
+  EXPECT_TRUE(PressKey(*grid, WXK_TAB, wxMOD_SHIFT, [&] { return cursor() == std::make_pair(0, lastColumn); }));
+  EXPECT_EQ(focus(), mainFrame::kIdStreamsGrid);
+
+  // After the last cell: out to the streams buttons, the option boxes and "Encode".
+  putCursor(StreamsTable::kRows - 1, lastColumn);
+  const std::vector<int> forward = tabTo(mainFrame::kIdEncodeButton, 0);
+  ASSERT_FALSE(forward.empty());
+  EXPECT_EQ(forward.front(), mainFrame::kIdClearStreams);
+  EXPECT_EQ(forward.back(), mainFrame::kIdEncodeButton);
+  EXPECT_FALSE(SaveScreenshot(frame(), "mainFrame-TabReachedEncode").empty());
+  for (int id : {mainFrame::kIdMaintainAspectRatio, mainFrame::kIdDeinterlace, mainFrame::kIdGenerateHtml,
+                 mainFrame::kIdManageIIS}) {
+    EXPECT_TRUE(has(forward, id)) << "option box " << id;
+  }
+
+  // Before the first cell, backwards: out to the fields before the table and "Browse".
+  putCursor(0, 0);
+  const std::vector<int> backward = tabTo(mainFrame::kIdBrowseInput, wxMOD_SHIFT);
+  ASSERT_FALSE(backward.empty());
+  EXPECT_EQ(backward.front(), mainFrame::kIdSecureVideo);
+  EXPECT_EQ(backward.back(), mainFrame::kIdBrowseInput);
+  for (int id : {mainFrame::kIdCropTop, mainFrame::kIdStartTime, mainFrame::kIdBrowseOutput}) {
+    EXPECT_TRUE(has(backward, id)) << "control " << id;
+  }
   EXPECT_FALSE(grid->IsCellEditControlShown());
 }
 
@@ -1997,6 +2064,55 @@ TEST_F(mainFrameTest, ThePreviewShowsTheSourceAndSetTakesTheMomentTheSliderMoved
   preview.control()->Stop();
 }
 
+TEST_F(mainFrameTest, AFileThatCannotBeReadClearsThePreviewOfTheFileBefore) {
+  ASSERT_TRUE(MediaPreview::BackendAvailable()) << "GStreamer with its plug-ins (scripts/install-deps.sh)";
+  TestTempDir dir;
+  ASSERT_EQ(RunCommand("cd '" + dir.path() +
+                       "' && ffmpeg -nostdin -v error -f lavfi -i testsrc=size=320x240:rate=25:duration=8 -f lavfi "
+                       "-i sine=duration=8 -c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac clip.mp4"),
+            0);
+  m_test.services.mediaBackend = true;
+  Restart();
+  frame()->Show();
+  YieldUntil([&] { return frame()->IsShownOnScreen(); });
+  const MediaPreview& preview = frame()->mediaPreview();
+  ASSERT_NE(preview.control(), nullptr);
+  const auto picture = [&](const std::string& name) {
+    wxMilliSleep(300);
+    wxImage shot;
+    EXPECT_TRUE(shot.LoadFile(SaveScreenshot(preview.window(), name), wxBITMAP_TYPE_PNG));
+    return shot.IsOk() ? LitShare(shot) : -1.0;
+  };
+
+  Find<wxTextCtrl>(mainFrame::kIdInput)->SetValue(dir.file("clip.mp4"));
+  ASSERT_TRUE(YieldUntil([&] { return preview.positionSlider()->GetMax() > 7000; }, 20)) << "the good file is shown";
+  ASSERT_GT(picture("mainFrame-PreviewBeforeUnreadable"), 0.5);
+
+  for (const char* name : {"text.avi", "empty.avi"}) {
+    SCOPED_TRACE(name);
+    m_test.prompts.Expect(Kind::kInfo, kTitle, ProbeDecision::codecMessage());
+    Find<wxTextCtrl>(mainFrame::kIdInput)->SetValue(TestMedia::path(name));
+    m_test.prompts.VerifyAllShown();
+    YieldUntil([] { return false; }, 0.5);
+    EXPECT_NE(preview.control()->GetState(), wxMEDIASTATE_PLAYING);
+    EXPECT_LT(picture(std::string("mainFrame-PreviewAfter-") + name), 0.05) << "no picture of the file before";
+    EXPECT_LE(preview.positionSlider()->GetMax(), 1);
+    // Nothing of the file before can be played, moved to or taken as a time.
+    PressButton(*frame(), preview.playButton()->GetId());
+    EXPECT_EQ(preview.playButton()->GetLabel(), "Play");
+    YieldUntil([] { return false; }, 0.5);
+    EXPECT_NE(preview.control()->GetState(), wxMEDIASTATE_PLAYING);
+    SendFrom(Find<wxButton>(mainFrame::kIdSetEnd), wxEVT_BUTTON);
+    EXPECT_EQ(Find<wxTextCtrl>(mainFrame::kIdEndTime)->GetValue(), "0");
+  }
+
+  // A good file is shown again.
+  Find<wxTextCtrl>(mainFrame::kIdInput)->SetValue(dir.file("clip.mp4"));
+  ASSERT_TRUE(YieldUntil([&] { return preview.positionSlider()->GetMax() > 7000; }, 20));
+  EXPECT_GT(picture("mainFrame-PreviewAfterUnreadable"), 0.5);
+  preview.control()->Stop();
+}
+
 TEST_F(mainFrameTest, WebLinksOpenTheHomeAndSupportPagesInTheBrowserOrSayWhyNot) {
   SendMenu(mainFrame::kIdVisitWebSite);
   SendMenu(mainFrame::kIdOnlineHelp);
@@ -2206,6 +2322,156 @@ TEST_F(mainFrameTest, ExitUnregistersAndDestroysWithoutAsking) {
   EXPECT_EQ(m_test.engine.unregistered, 1);
   FlushPendingDeletions();
   EXPECT_FALSE(m_frame);
+}
+
+// A batch's pauses and its per-file check let the window's events through (the batch
+// button must be able to cancel), so everything else the user can reach then must leave
+// the batch, its rows and its window alone.
+
+// A batch of two videos writing into `out`, each into a file of its own.
+void FillTwoVideos(BatchProbe& batch, const TestTempDir& out) {
+  std::filesystem::copy_file(TestMedia::path("t.mp4"), out.file("second.mp4"));
+  batch.Fill(out.file("x.fwf"), {TestMedia::path("t.avi"), out.file("second.mp4")});
+}
+
+void ExpectBothVideosEncoded(const TestTempDir& out) {
+  for (const char* name : {"t.fwf", "second.fwf"}) {
+    SCOPED_TRACE(name);
+    HFrameTestFile file;
+    EXPECT_EQ(DecodedSizes(out.file(name), &file, out.path()), (std::vector<std::pair<int, int>>{{320, 240}}));
+  }
+}
+
+// When, during a batch, the user asks to close the window, and how.
+struct CloseDuringBatch {
+  const char* name;
+  bool duringCheck;  // during the per-file check; otherwise in the pause between the two videos
+  bool exit;         // "File" > "Exit"; otherwise the close box
+};
+
+class mainFrameCloseDuringBatchTest : public mainFrameTest, public ::testing::WithParamInterface<CloseDuringBatch> {};
+
+TEST_P(mainFrameCloseDuringBatchTest, TheWindowStaysAndTheBatchEndsAsItWould) {
+  const CloseDuringBatch& when = GetParam();
+  TestTempDir out;
+  BatchProbe batch(frame(), m_test.prompts);
+  Find<wxCheckBox>(mainFrame::kIdGenerateHtml)->SetValue(false);
+  FillTwoVideos(batch, out);
+
+  // The request arrives as the user's does: handled inside one of the batch's event polls.
+  int requests = 0;
+  bool checking = false, encoding = true, exitEnabled = true, fileMenuEnabled = true;
+  wxString progress;
+  const auto request = [&] {
+    ++requests;
+    checking = frame()->batch().checkRunning();
+    encoding = frame()->isEncodingRunning();
+    progress = batch.Label(mainFrame::kIdBatchProgress);
+    exitEnabled = frame()->GetMenuBar()->IsEnabled(mainFrame::kIdExit);
+    fileMenuEnabled = frame()->GetMenuBar()->IsEnabledTop(mainFrame::kMenuFile);
+    if (when.exit) {
+      SendMenu(mainFrame::kIdExit);
+    } else {
+      EXPECT_FALSE(frame()->Close()) << "the close request is refused";
+    }
+  };
+  if (when.duringCheck) {
+    frame()->CallAfter(request);  // the check's first poll comes after its first row
+  } else {
+    // The second pause (the first ends at 2 s): the first video is done, the second not begun.
+    m_batchClock.onSleep = [&, queued = false](double now) mutable {
+      if (queued || now < 3.0) return;
+      queued = true;
+      frame()->CallAfter(request);
+    };
+  }
+  batch.ExpectStart(when.duringCheck);
+  m_test.prompts.ExpectStartingWith(Kind::kInfo, kTitle, "Batch encoding finished \n\nTotal time: ");
+  batch.Press(mainFrame::kIdEncodeBatchButton);
+  m_test.prompts.VerifyAllShown();
+  m_batchClock.onSleep = nullptr;
+
+  ASSERT_TRUE(m_frame) << "the window lives";
+  EXPECT_EQ(requests, 1);
+  EXPECT_EQ(checking, when.duringCheck);
+  EXPECT_FALSE(encoding) << "asked while no video was being encoded";
+  EXPECT_EQ(progress, when.duringCheck ? "Video 0 of 0" : "Video 1 of 2");
+  EXPECT_FALSE(exitEnabled) << "Exit stays disabled for the whole batch";
+  EXPECT_FALSE(fileMenuEnabled);
+  EXPECT_EQ(m_test.engine.unregistered, 0);
+  ExpectBothVideosEncoded(out);
+  EXPECT_FALSE(frame()->batch().batchRunning());
+
+  // Once the batch is over the window can be closed the same way again.
+  EXPECT_TRUE(frame()->GetMenuBar()->IsEnabled(mainFrame::kIdExit));
+  EXPECT_TRUE(frame()->GetMenuBar()->IsEnabledTop(mainFrame::kMenuFile));
+  if (when.exit) {
+    SendMenu(mainFrame::kIdExit);
+  } else {
+    EXPECT_TRUE(frame()->Close());
+  }
+  EXPECT_EQ(m_test.engine.unregistered, 1);
+  FlushPendingDeletions();
+  EXPECT_FALSE(m_frame);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, mainFrameCloseDuringBatchTest,
+                         ::testing::Values(CloseDuringBatch{"CloseBoxDuringTheCheck", true, false},
+                                           CloseDuringBatch{"ExitDuringTheCheck", true, true},
+                                           CloseDuringBatch{"CloseBoxBetweenTwoVideos", false, false},
+                                           CloseDuringBatch{"ExitBetweenTwoVideos", false, true}),
+                         [](const ::testing::TestParamInfo<CloseDuringBatch>& info) { return info.param.name; });
+
+TEST_F(mainFrameTest, InsideABatchsPauseNoCommandStartsAnotherEncodingOrChangesTheRows) {
+  TestTempDir out;
+  BatchProbe batch(frame(), m_test.prompts);
+  Find<wxCheckBox>(mainFrame::kIdGenerateHtml)->SetValue(false);
+  FillTwoVideos(batch, out);
+  const std::vector<wxString> rows = batch.Paths();
+
+  // In the pause between the two videos the user tries everything that would start an
+  // encoding or change a row. None asks anything: the strict prompts would fail the test.
+  bool tried = false;
+  m_batchClock.onSleep = [&](double now) {
+    if (tried || now < 3.0) return;
+    tried = true;
+    frame()->CallAfter([&] {
+      wxMenuBar* bar = frame()->GetMenuBar();
+      for (int id : {mainFrame::kIdExit, mainFrame::kIdMenuEncode, mainFrame::kIdCheckForUpdates}) {
+        EXPECT_FALSE(bar->IsEnabled(id)) << "menu item " << id;
+      }
+      EXPECT_FALSE(frame()->GetToolBar()->GetToolEnabled(mainFrame::kIdToolCheckForUpdates));
+      notebook()->SetSelection(1);
+      SendMenu(mainFrame::kIdEncodeTool);
+      SendMenu(mainFrame::kIdMenuEncode);
+      SendFrom(Find<wxButton>(mainFrame::kIdEncodeButton), wxEVT_BUTTON);
+      SendMenu(mainFrame::kIdCheckForUpdates);
+      Find<wxTextCtrl>(mainFrame::kIdInput)->SetValue(TestMedia::path("t.mov"));
+      notebook()->SetSelection(0);
+      SendMenu(mainFrame::kIdLoadBatchSettings);
+      batch.Press(mainFrame::kIdAddVideo);
+      batch.Press(mainFrame::kIdRemoveVideo);
+    });
+  };
+  batch.ExpectStart(false);
+  m_test.prompts.ExpectStartingWith(Kind::kInfo, kTitle, "Batch encoding finished \n\nTotal time: ");
+  batch.Press(mainFrame::kIdEncodeBatchButton);
+  m_test.prompts.VerifyAllShown();
+  m_batchClock.onSleep = nullptr;
+
+  EXPECT_TRUE(tried);
+  EXPECT_EQ(batch.Paths(), rows);
+  for (int row = 0; row < 2; ++row) EXPECT_EQ(frame()->batch().rowPath(row), rows[static_cast<size_t>(row)]);
+  std::vector<std::string> written = DirectoryEntries(out.path());
+  std::sort(written.begin(), written.end());
+  EXPECT_EQ(written, (std::vector<std::string>{"second.fwf", "second.mp4", "t.fwf"}))
+      << "only the batch's own encodings";
+  ExpectBothVideosEncoded(out);
+  // After the batch every command is there again.
+  for (int id : {mainFrame::kIdExit, mainFrame::kIdMenuEncode, mainFrame::kIdCheckForUpdates}) {
+    EXPECT_TRUE(frame()->GetMenuBar()->IsEnabled(id)) << "menu item " << id;
+  }
+  EXPECT_TRUE(frame()->GetToolBar()->GetToolEnabled(mainFrame::kIdToolCheckForUpdates));
 }
 
 // ---- What a user sees ---------------------------------------------------------------------

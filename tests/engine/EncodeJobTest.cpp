@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -88,6 +89,18 @@ class EncodeJobTest : public ::testing::Test {
 
 TEST_F(EncodeJobTest, AJobThatCannotBeginIsRefusedByOpenWithItsCause) {
   const std::string missing = m_dir.file("no such folder");
+  // Outputs that are not regular files: a pipe without a reader would block.
+  TestTempDir special;
+  const std::string oggs = special.file("oggs");
+  ASSERT_EQ(::mkfifo(special.file("pipe.fwf").c_str(), 0600), 0);
+  ASSERT_EQ(::mkdir(oggs.c_str(), 0700), 0);
+  ASSERT_EQ(::mkfifo((oggs + "/Web.ogg").c_str(), 0600), 0);
+  auto plainOgg = [&](EncodeJobDescription& j, std::vector<std::string> names) {
+    j.plainOgg = true;
+    j.output = oggs;
+    j.profiles.clear();
+    for (const std::string& name : names) j.profiles.push_back(Profile(name, 320, 240, 25, 300));
+  };
   struct Case {
     const char* what;
     std::function<void(EncodeJobDescription&)> change;
@@ -110,7 +123,25 @@ TEST_F(EncodeJobTest, AJobThatCannotBeginIsRefusedByOpenWithItsCause) {
          j.output = missing;
        },
        "no such folder"},
-      {"input that is no media", [&](EncodeJobDescription& j) { j.input = TestMedia::path("text.avi"); }, "cannot be"},
+      {"input that is no media", [&](EncodeJobDescription& j) { j.input = TestMedia::path("text.avi"); },
+       "Invalid data found when processing input"},
+      {"output that is a pipe", [&](EncodeJobDescription& j) { j.output = special.file("pipe.fwf"); },
+       "is not a regular file"},
+      {"output that is a folder", [&](EncodeJobDescription& j) { j.output = oggs; }, "is not a regular file"},
+      {"plain Ogg file that is a pipe",
+       [&](EncodeJobDescription& j) {
+         plainOgg(j, {"Small", "Web"});
+       },
+       "Web.ogg\": it is not a regular file"},
+      {"plain Ogg profiles of one name",
+       [&](EncodeJobDescription& j) {
+         plainOgg(j, {"Small", "Small"});
+       },
+       "Two stream profiles are named \"Small\""},
+      {"plain Ogg name that leaves the folder", [&](EncodeJobDescription& j) { plainOgg(j, {"../Small"}); },
+       "\"../Small\" cannot name a plain Ogg file"},
+      {"plain Ogg name that is the folder", [&](EncodeJobDescription& j) { plainOgg(j, {"."}); },
+       "\".\" cannot name a plain Ogg file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -125,6 +156,8 @@ TEST_F(EncodeJobTest, AJobThatCannotBeginIsRefusedByOpenWithItsCause) {
     EXPECT_EQ(job.wait().message(), opened.message());
   }
   ExpectNothingLeft();
+  EXPECT_EQ(special.entries(), (std::vector<std::string>{"oggs", "pipe.fwf"}));
+  EXPECT_EQ(DirectoryEntries(oggs), std::vector<std::string>{"Web.ogg"});
 }
 
 TEST_F(EncodeJobTest, TheOutputNamingTheInputThroughALinkIsRefusedAndTheInputIsUntouched) {

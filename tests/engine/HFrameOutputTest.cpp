@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "engine/streams/aeFileOutputStream.h"
 #include "tests/engine/ScriptedAVEncoder.h"
 #include "tests/support/HFrameTestReader.h"
 #include "tests/support/TestFiles.h"
@@ -135,17 +136,21 @@ TEST_F(HFrameOutputTest, FailuresAreReportedAfterTheEventNotAnnouncedAsFinished)
   };
   const Case cases[] = {
       {"output in a missing folder", "/nonexistent-dir/movie.fwf", false},
+      {"output that is a device", "/dev/null", false},
       {"disk full", "/dev/full", false},
       {"temporary folder missing", "", true},
   };
   for (const Case& c : cases) {
     ScriptedAVEncoder encoder(MakeTwoStreamOggScript(5, 500, 2));
-    HFrameOutput output(nullptr, c.output.empty() ? outPath() : c.output);
-    output.addContent(&encoder, c.badTemporaryDirectory ? "/nonexistent-tmp" : m_tmp.path());
-    output.start();
-    ASSERT_TRUE(output.outputFinishedEvent().waitFor(kFinishWithinMs)) << c.what;
-    EXPECT_TRUE(output.failed()) << c.what;
-    EXPECT_FALSE(output.result().message().empty()) << c.what;
+    // A device is refused as a name; a full disk is one written in place.
+    auto output = c.what == std::string("disk full")
+                      ? std::make_unique<HFrameOutput>(nullptr, std::make_unique<aeFileOutputStream>(c.output))
+                      : std::make_unique<HFrameOutput>(nullptr, c.output.empty() ? outPath() : c.output);
+    output->addContent(&encoder, c.badTemporaryDirectory ? "/nonexistent-tmp" : m_tmp.path());
+    output->start();
+    ASSERT_TRUE(output->outputFinishedEvent().waitFor(kFinishWithinMs)) << c.what;
+    EXPECT_TRUE(output->failed()) << c.what;
+    EXPECT_FALSE(output->result().message().empty()) << c.what;
     EXPECT_TRUE(m_tmp.entries().empty()) << c.what;
   }
 }

@@ -1,6 +1,8 @@
 #include "engine/sources/MediaFileInfo.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -8,6 +10,7 @@
 #include "engine/runtime/aeEngineContext.h"
 #include "engine/sources/DirectShowFileSource.h"
 #include "tests/engine/FakeMediaDet.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestMedia.h"
 
 class MediaFileInfoTest : public ::testing::Test {
@@ -121,4 +124,64 @@ TEST_F(MediaFileInfoTest, VideoWithoutAStatedRateShowsTheRateTheSourceEncodes) {
   EXPECT_EQ(source.frameRate(), info.frameRate());
   EXPECT_TRUE(info.isRenderable());
   EXPECT_EQ(info.refusal(), "");
+}
+
+// For a caller without messages of its own, the probe says why a file cannot be
+// examined, and why its sound or its picture cannot be encoded; a file that
+// does not open is refused by the file source in the same words.
+TEST_F(MediaFileInfoTest, SaysWhyAFileOrItsSoundOrItsPictureCannotBeEncoded) {
+  TestTempDir dir;
+  ASSERT_EQ(::mkfifo(dir.file("pipe.avi").c_str(), 0600), 0);
+  struct Case {
+    std::string path;
+    const char* open;
+    const char* sound;
+    const char* picture;
+  };
+  const char* notRegular = "is not a regular file (a pipe, a device or a folder).";
+  const Case cases[] = {
+      {dir.path(), notRegular, "", ""},
+      {dir.file("pipe.avi"), notRegular, "", ""},
+      {"/dev/zero", notRegular, "", ""},
+      {dir.file("missing.avi"), "cannot be opened as a media file: No such file or directory.", "", ""},
+      {TestMedia::path("text.avi"), "cannot be opened as a media file: Invalid data found when processing input.", "",
+       ""},
+      {TestMedia::path("four.mkv"), "has 4 sound and video streams, more than the 3 a source may have.", "", ""},
+      {TestMedia::path("t.avi"), "", "", ""},
+      {TestMedia::path("t.wav"), "", "", "\" has no video."},
+      {TestMedia::path("vonly.avi"), "", "\" has no sound.", ""},
+      {TestMedia::path("badaudio.wav"), "", "its sound (stream 1) cannot be decoded.", "\" has no video."},
+      {TestMedia::path("nocodec.avi"), "", "", "its video (stream 1) cannot be decoded."},
+  };
+  auto expect = [](const std::string& said, const char* expected, const char* what) {
+    if (*expected)
+      EXPECT_NE(said.find(expected), std::string::npos) << what << ": " << said;
+    else
+      EXPECT_EQ(said, "") << what;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    MediaFileInfo info(&context, c.path);
+    expect(info.openProblem(), c.open, "open");
+    expect(info.soundProblem(), c.sound, "sound");
+    expect(info.pictureProblem(), c.picture, "picture");
+    if (info.openProblem().find("is not a regular file") != std::string::npos ||
+        info.openProblem().find("cannot be opened") != std::string::npos) {
+      DirectShowFileSource source(&context, c.path);
+      EXPECT_EQ(source.status().message(), info.openProblem());
+    }
+  }
+}
+
+TEST_F(MediaFileInfoTest, AFileTheUserMayNotReadIsRefusedAsSuch) {
+  if (::geteuid() == 0) GTEST_SKIP() << "run as root, which may read any file";
+  TestTempDir dir;
+  const std::string locked = dir.file("locked.avi");
+  WriteFileBytes(locked, ReadFileBytes(TestMedia::path("t.avi")));
+  ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
+  MediaFileInfo info(&context, locked);
+  EXPECT_NE(info.openProblem().find("cannot be opened as a media file: Permission denied."), std::string::npos)
+      << info.openProblem();
+  DirectShowFileSource source(&context, locked);
+  EXPECT_EQ(source.status().message(), info.openProblem());
 }

@@ -6,12 +6,16 @@
 #include <cstdlib>
 #include <map>
 #include <set>
+#include <utility>
 
 #include "engine/aeEngineFactory.h"
 #include "engine/container/HFrameOutput.h"
 #include "engine/container/aeSimpleOggOutput.h"
 #include "engine/encoders/AudioEncoderSettings.h"
 #include "engine/encoders/VideoEncoderSettings.h"
+#include "engine/ogg/StreamProvider.h"
+#include "engine/samples/AudioSampleConsumer.h"
+#include "engine/samples/VideoSampleConsumer.h"
 #include "tests/engine/SyntheticAVSource.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/FfmpegTools.h"
@@ -24,9 +28,8 @@ namespace {
 constexpr std::int64_t kJobLimitMs = 60000;
 
 // Sets up one profile the way the job builder does: audio wrapper first.
-std::unique_ptr<NorvaleAvEncoder> MakeProfile(aeEngineFactory& factory, const std::string& name, int width, int height,
-                                              double fps, int videoBitrate, int audioBitrate) {
-  std::unique_ptr<NorvaleAvEncoder> encoder = factory.createAvEncoder();
+std::unique_ptr<NorvaleAvEncoder> MakeProfile(std::unique_ptr<NorvaleAvEncoder> encoder, const std::string& name,
+                                              int width, int height, double fps, int videoBitrate, int audioBitrate) {
   encoder->setName(name);
   encoder->createAudioEncoder(name);
   encoder->createVideoEncoder(name);
@@ -102,7 +105,10 @@ class NorvaleAvEncoderTest : public ::testing::Test {
  protected:
   NorvaleAvEncoderTest() { m_clip.setClip(0, 3.0); }
 
-  std::unique_ptr<NorvaleAvEncoder> WebProfile() { return MakeProfile(m_factory, "Web", 320, 240, 25, 300000, 64000); }
+  std::unique_ptr<NorvaleAvEncoder> WebProfile() { return WebProfile(m_factory.createAvEncoder()); }
+  std::unique_ptr<NorvaleAvEncoder> WebProfile(std::unique_ptr<NorvaleAvEncoder> encoder) {
+    return MakeProfile(std::move(encoder), "Web", 320, 240, 25, 300000, 64000);
+  }
 
   // One profile from `source` into `name` in the test folder, running.
   std::unique_ptr<HFrameOutput> StartJob(SyntheticAVSource& source, NorvaleAvEncoder& encoder,
@@ -147,7 +153,8 @@ TEST_F(NorvaleAvEncoderTest, ProgressIsTheWrittenShareOfTheClipPlusOne) {
 
 TEST_F(NorvaleAvEncoderTest, KeepsItsFirstSourceAndExplicitPolicies) {
   SyntheticAVSource first({}), second({});
-  std::unique_ptr<NorvaleAvEncoder> encoder = MakeProfile(m_factory, "p", 160, 128, 25, 100000, 32000);
+  std::unique_ptr<NorvaleAvEncoder> encoder =
+      MakeProfile(m_factory.createAvEncoder(), "p", 160, 128, 25, 100000, 32000);
   EXPECT_EQ(encoder->videoRatePolicy(), NorvaleAvEncoder::kUnset);
   encoder->setVideoRatePolicy(1);
   encoder->setSource(&first);
@@ -166,11 +173,37 @@ TEST_F(NorvaleAvEncoderTest, FactoryOutputsAndEncodersShareItsContext) {
   EXPECT_TRUE(output->isOpen());
   EXPECT_EQ(m_factory.context()->outputName, "/video.fwf");
   EXPECT_TRUE(m_dir.entries().empty()) << "the file takes its name only once complete";
+  // Both encoder operations, the second through a const factory.
+  std::unique_ptr<NorvaleAvEncoder> first = m_factory.createAvEncoder();
+  std::unique_ptr<NorvaleAvEncoder> second = std::as_const(m_factory).createAvEncoder();
+  ASSERT_TRUE(first && second);
+  EXPECT_NE(first.get(), second.get());
+  EXPECT_EQ(first->context(), m_factory.context());
+  EXPECT_EQ(second->context(), m_factory.context());
+}
+
+TEST_F(NorvaleAvEncoderTest, ItsStreamsTellTheirKindAndItsEmptyOperationChangesNothing) {
+  std::unique_ptr<NorvaleAvEncoder> encoder = WebProfile();
+  auto* sound = dynamic_cast<StreamProvider*>(encoder->audioEncoder());
+  auto* picture = dynamic_cast<StreamProvider*>(encoder->videoEncoder());
+  ASSERT_TRUE(sound && picture);
+  EXPECT_FALSE(sound->isVideo());
+  EXPECT_EQ(sound->kindCode(), 0);
+  EXPECT_TRUE(picture->isVideo());
+  EXPECT_EQ(picture->kindCode(), 128);
+
+  encoder->noOperation();
+  EXPECT_EQ(encoder->name(), "Web");
+  EXPECT_EQ(encoder->videoRatePolicy(), NorvaleAvEncoder::kUnset);
+  EXPECT_EQ(encoder->audioGapPolicy(), NorvaleAvEncoder::kUnset);
+  EXPECT_EQ(encoder->totalBitrate(), 364000);
+  EXPECT_FALSE(encoder->noStreamLeft());
 }
 
 TEST_F(NorvaleAvEncoderTest, EncodesAProfileEndToEndWithReadableProgress) {
   std::unique_ptr<NorvaleAvEncoder> web = WebProfile();
-  std::unique_ptr<NorvaleAvEncoder> small = MakeProfile(m_factory, "Small", 160, 120, 12.5, 100000, 32000);
+  std::unique_ptr<NorvaleAvEncoder> small =
+      MakeProfile(m_factory.createAvEncoder(), "Small", 160, 120, 12.5, 100000, 32000);
   web->setSource(&m_clip);
   small->setSource(&m_clip);
   {
@@ -246,7 +279,8 @@ TEST_F(NorvaleAvEncoderTest, AProfileItsEncoderRefusesFailsTheJobInsteadOfFinish
   shape.frames = 10;
   shape.seconds = 0.4;
   SyntheticAVSource source(shape);
-  std::unique_ptr<NorvaleAvEncoder> encoder = MakeProfile(m_factory, "Huge", 1 << 20, 240, 25, 300000, 64000);
+  std::unique_ptr<NorvaleAvEncoder> encoder =
+      MakeProfile(m_factory.createAvEncoder(), "Huge", 1 << 20, 240, 25, 300000, 64000);
   std::unique_ptr<HFrameOutput> output = StartJob(source, *encoder, "refused.fwf");
   ASSERT_TRUE(output->outputFinishedEvent().waitFor(kJobLimitMs));
   EXPECT_TRUE(output->failed());
@@ -256,7 +290,8 @@ TEST_F(NorvaleAvEncoderTest, AProfileItsEncoderRefusesFailsTheJobInsteadOfFinish
 }
 
 TEST_F(NorvaleAvEncoderTest, WritesAProfileAsAPlainOggFileThatDecodes) {
-  std::unique_ptr<NorvaleAvEncoder> owned = WebProfile();
+  // Made by the factory's second encoder operation, the one a const factory has.
+  std::unique_ptr<NorvaleAvEncoder> owned = WebProfile(std::as_const(m_factory).createAvEncoder());
   NorvaleAvEncoder* encoder = owned.get();
   EXPECT_EQ(encoder->userValue(), 0);
   encoder->setUserValue(std::int64_t{5} << 40);

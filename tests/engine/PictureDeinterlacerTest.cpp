@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -39,4 +41,52 @@ TEST(PictureDeinterlacerTest, ClampsAndHandlesSizesNotDivisibleByFour) {
   EXPECT_EQ(y[5 * 6 + 5], Filter(255, 255, 255, 255, 255));
   EXPECT_EQ(u[1 * 3], std::min(255, Filter(0, 0, 255, 255, 255)));
   EXPECT_EQ(v[4], 128);
+}
+
+namespace {
+
+// The filter as it is defined: every odd row from a copy of the original rows.
+std::vector<uint8_t> Reference(const std::vector<uint8_t>& plane, int width, int height) {
+  std::vector<uint8_t> out = plane;
+  const auto at = [&](int row, int x) { return plane[std::clamp(row, 0, height - 1) * width + x]; };
+  for (int k = 1; k < height; k += 2)
+    for (int x = 0; x < width; ++x)
+      out[k * width + x] =
+          static_cast<uint8_t>(Filter(at(k - 2, x), at(k - 1, x), at(k, x), at(k + 1, x), at(k + 2, x)));
+  return out;
+}
+
+}  // namespace
+
+// One object serves pictures of every size, one after another, each as the
+// filter over its own original rows.
+TEST(PictureDeinterlacerTest, AnObjectFiltersPicturesOfAnySizeOneAfterAnother) {
+  PictureDeinterlacer deinterlacer;
+  uint32_t seed = 7;
+  for (const auto& [width, height] :
+       std::vector<std::pair<int, int>>{{1, 1}, {3, 2}, {5, 3}, {4, 5}, {7, 8}, {16, 9}, {2, 17}, {33, 6}}) {
+    std::vector<uint8_t> plane(static_cast<size_t>(width) * height);
+    for (uint8_t& byte : plane) byte = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
+    const std::vector<uint8_t> expected = Reference(plane, width, height);
+    deinterlacer.deinterlaceRows(plane.data(), width, width, height);
+    EXPECT_EQ(plane, expected) << width << "x" << height;
+  }
+}
+
+// The renderer deinterlaces every frame with one object: after the first
+// frame of a size, frames of that size or smaller allocate nothing.
+TEST(PictureDeinterlacerTest, KeepsOneRowStoreForEveryFrameOfASize) {
+  PictureDeinterlacer deinterlacer;
+  std::vector<uint8_t> y(64 * 48, 16), u(32 * 24, 128), v(32 * 24, 128);
+  uint8_t* planes[3] = {y.data(), u.data(), v.data()};
+  const int32_t lines[3] = {64, 32, 32};
+  deinterlacer.deinterlace(planes, lines, 64, 48);
+  const uint8_t* store = deinterlacer.rowStore();
+  ASSERT_NE(store, nullptr);
+  for (int frame = 0; frame < 5; ++frame) {
+    deinterlacer.deinterlace(planes, lines, 64, 48);
+    EXPECT_EQ(deinterlacer.rowStore(), store) << "frame " << frame;
+  }
+  deinterlacer.deinterlace(planes, lines, 32, 24);
+  EXPECT_EQ(deinterlacer.rowStore(), store);
 }

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "engine/samples/VideoSample.h"
+#include "engine/samples/VideoSampleFactory.h"
 #include "platform/MediaSample.h"
 
 namespace {
@@ -129,5 +133,45 @@ TEST_F(VideoFrameConverterTest, RefusesFramesItCannotConvertWithoutReadingPastTh
     VideoFrameConverter converter(c.width, c.height, c.subtype);
     Bytes frame(c.length, 7);
     EXPECT_FALSE(converter.convert(frame.data(), static_cast<int64_t>(frame.size())));
+  }
+}
+
+// Frames down to one pixel, odd sides included, of every subtype: converted
+// or refused by the rules above, and neither the conversion nor the
+// renderer's copy into its pooled sample reaches outside a buffer (the frame
+// is exactly as long as its layout needs, so AddressSanitizer sees any read
+// past it).
+TEST_F(VideoFrameConverterTest, TinyAndOddFramesStayInsideEveryBuffer) {
+  const dsl::Guid subtypes[] = {dsl::MEDIASUBTYPE_YV12,  dsl::MEDIASUBTYPE_IYUV, dsl::MEDIASUBTYPE_YUY2,
+                                dsl::MEDIASUBTYPE_UYVY,  dsl::MEDIASUBTYPE_YVYU, dsl::MEDIASUBTYPE_AYUV,
+                                dsl::MEDIASUBTYPE_RGB32, dsl::MEDIASUBTYPE_RGB24};
+  for (const dsl::Guid& subtype : subtypes) {
+    const bool packed =
+        subtype == dsl::MEDIASUBTYPE_YUY2 || subtype == dsl::MEDIASUBTYPE_UYVY || subtype == dsl::MEDIASUBTYPE_YVYU;
+    const bool planar = subtype == dsl::MEDIASUBTYPE_YV12 || subtype == dsl::MEDIASUBTYPE_IYUV;
+    for (const auto& [width, height] :
+         std::vector<std::pair<uint32_t, uint32_t>>{{1, 1}, {2, 1}, {1, 2}, {2, 2}, {3, 3}, {3, 5}, {5, 3}, {4, 6}}) {
+      const size_t pixels = static_cast<size_t>(width) * height;
+      const size_t chroma = static_cast<size_t>((width + 1) / 2) * ((height + 1) / 2);
+      const size_t length = planar   ? pixels + 2 * chroma
+                            : packed ? static_cast<size_t>((width + 1) / 2) * 4 * height
+                                     : pixels * (subtype == dsl::MEDIASUBTYPE_RGB24 ? 3 : 4);
+      Bytes frame(length, 90);
+      VideoFrameConverter converter(width, height, subtype);
+      const bool even = width % 2 == 0 && height % 2 == 0;
+      EXPECT_EQ(converter.convert(frame.data(), static_cast<int64_t>(frame.size())), planar || packed || even)
+          << width << "x" << height;
+
+      uint8_t* planes[4];
+      int32_t lines[4];
+      converter.fillPicture(planes, lines);
+      VideoSampleFactory factory(static_cast<int32_t>(width), static_cast<int32_t>(height),
+                                 VideoSample::kLayoutPlanar420);
+      const uint8_t* source[VideoSample::kPlaneCount] = {planes[0], planes[1], planes[2], planes[3]};
+      VideoSample* sample = factory.getSample(source, true);
+      ASSERT_NE(sample, nullptr);
+      EXPECT_LE(static_cast<size_t>(sample->planeSizes()[0] + sample->planeSizes()[1] + sample->planeSizes()[2]),
+                converter.bufferSize());
+    }
   }
 }

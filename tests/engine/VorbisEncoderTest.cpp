@@ -584,6 +584,8 @@ class FakeVideo : public StreamProvider {
     }
     m_setup.set();
   }
+  bool isVideo() const override { return true; }
+  std::int32_t kindCode() const override { return 128; }
   std::int64_t timeNumerator() const override { return 1000; }
   std::int64_t timeDenominator() const override { return 25; }
   OggPageSource* pageSource() override { return &m_ogg; }

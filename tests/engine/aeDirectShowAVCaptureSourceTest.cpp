@@ -1,12 +1,14 @@
 // The capture source over the declared test devices (generated in real time,
 // and a DV file as a DV camera): binding by position, the capture format's
 // rate, the states from idle to stopped, devices that are missing or stop
-// delivering, the preview window (drawn without a display here), and a whole capture
-// job read back, decrypted and decoded.
+// delivering, the preview window (drawn without a display here) and the sound
+// preview (played through SDL's dummy sound output), and a whole capture job read
+// back, decrypted and decoded.
 #include "engine/sources/aeDirectShowAVCaptureSource.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -37,6 +39,8 @@
 namespace {
 
 constexpr int64_t kGenerousMs = 60000;
+// A tenth of a second or more of the test microphones' sound.
+constexpr int64_t kSomeSound = 16384;
 
 }  // namespace
 
@@ -252,37 +256,128 @@ TEST_F(aeDirectShowAVCaptureSourceTest, ThePreviewOptionCannotBeClearedWhileTheG
 
 TEST_F(aeDirectShowAVCaptureSourceTest, ThePreviewShowsTheCameraUntilTheCaptureTakesOverAndGoesWithTheSource) {
   ScopedEnv headless("SDL_VIDEODRIVER", "dummy");
+  ScopedEnv sound("SDL_AUDIODRIVER", "dummy");
   PreviewWindow& window = PreviewWindow::instance();
   {
     auto s = source(1, 1);
     s->setPreviewEnabled(true);
+    s->setAudioPreviewEnabled(true);
     s->build();
     connect(*s);
     s->startPreview();
     ASSERT_TRUE(s->isPreviewing());
     EXPECT_FALSE(s->isCapturing());
     EXPECT_TRUE(window.windowExists());
+    EXPECT_TRUE(window.status().ok()) << window.status().message();
     EXPECT_EQ(window.windowTitle(), "Framewell Preview");
     int32_t width = 0, height = 0;
     window.windowSize(&width, &height);
     EXPECT_EQ(width, 320);
     EXPECT_EQ(height, 200);
     EXPECT_TRUE(Eventually([&] { return window.picturesDrawn() > 3; }));
+    // The microphone plays on the sound output from its own output.
+    EXPECT_FALSE(s->noPreviewPin());
+    EXPECT_TRUE(Eventually([&] { return s->soundPreviewBytesPlayed() > kSomeSound; }));
 
     // The capture stops the preview, takes it down and shows it again beside
-    // the capture.
+    // the capture; the sound now hangs off a tee of what the encoders get.
     s->run();
     EXPECT_FALSE(s->isPreviewing());
     EXPECT_TRUE(s->isCapturing());
     EXPECT_TRUE(window.windowExists());
+    EXPECT_TRUE(s->noPreviewPin());
     EXPECT_TRUE(Eventually([&] { return window.picturesDrawn() > 3; }));
+    EXPECT_TRUE(Eventually([&] { return s->soundPreviewBytesPlayed() > kSomeSound; }));
     EXPECT_TRUE(Eventually([&] { return video.record().samples > 3; }));
     s->stop();
     video.finish();
+    audio.finish();
     EXPECT_GT(video.record().samples, 3) << "the encoders had the capture";
+    EXPECT_GT(audio.record().bytes, kSomeSound) << "and its sound";
+    EXPECT_TRUE(s->result().ok()) << s->result().message();
   }
   EXPECT_FALSE(window.isRunning());
   EXPECT_FALSE(window.windowExists());
+}
+
+TEST_F(aeDirectShowAVCaptureSourceTest, WithoutASoundOutputTheSoundPreviewIsSilentAndTheCaptureGoesOn) {
+  struct Case {
+    const char* driver;
+    bool plays;
+  };
+  for (const Case& c : {Case{"dummy", true}, Case{"no-such-sound-system", false}}) {
+    SCOPED_TRACE(c.driver);
+    ScopedEnv sound("SDL_AUDIODRIVER", c.driver);
+    RecordingAudioConsumer heard;
+    // The mono microphone: the encoders take it as stereo, and so does the
+    // preview beside them.
+    auto s = source(-1, 2);
+    s->setAudioPreviewEnabled(true);
+    s->build();
+    s->audioDistributor()->addConsumer(&heard);
+    s->run();
+    ASSERT_TRUE(s->isCapturing());
+    EXPECT_TRUE(Eventually([&] { return heard.record().bytes > kSomeSound; }));
+    if (c.plays) {
+      EXPECT_TRUE(Eventually([&] { return s->soundPreviewBytesPlayed() > kSomeSound; }));
+    }
+    s->stop();
+    heard.finish();
+    if (!c.plays) {
+      EXPECT_EQ(s->soundPreviewBytesPlayed(), 0);
+    }
+    EXPECT_EQ(heard.record().channels, 2);
+    EXPECT_EQ(heard.record().ends, 1);
+    EXPECT_GT(s->duration(), 0.0);
+    EXPECT_TRUE(s->result().ok()) << s->result().message();
+  }
+}
+
+TEST_F(aeDirectShowAVCaptureSourceTest, WithoutADisplayThePreviewSaysWhyAndTheCaptureGoesOn) {
+  ScopedEnv headless("SDL_VIDEODRIVER", "no-such-display");
+  auto s = source(1, -1);
+  s->setPreviewEnabled(true);
+  s->build();
+  connect(*s);
+  s->run();
+  ASSERT_TRUE(s->isCapturing());
+  PreviewWindow& window = PreviewWindow::instance();
+  EXPECT_FALSE(window.windowExists());
+  EXPECT_EQ(window.status().message().rfind("The preview window could not be opened", 0), 0u)
+      << window.status().message();
+  EXPECT_TRUE(Eventually([&] { return video.record().samples > 3; }));
+  s->stop();
+  EXPECT_TRUE(s->result().ok()) << s->result().message();
+}
+
+TEST_F(aeDirectShowAVCaptureSourceTest, ThePreviewsStateIsReadableFromAnyThreadWhileItComesAndGoes) {
+  ScopedEnv headless("SDL_VIDEODRIVER", "dummy");
+  PreviewWindow& window = PreviewWindow::instance();
+  std::atomic<bool> done{false};
+  std::atomic<int64_t> running{0}, stopped{0};
+  std::thread watcher([&] {
+    while (!done.load()) {
+      (window.isRunning() ? running : stopped).fetch_add(1);
+      (void)window.windowExists();
+      (void)window.status();
+      std::this_thread::yield();
+    }
+  });
+  for (int round = 0; round < 2; ++round) {
+    auto s = source(1, -1);
+    s->setPreviewEnabled(true);
+    s->build();
+    s->startPreview();
+    EXPECT_TRUE(window.isRunning());
+    const int64_t before = running.load();
+    EXPECT_TRUE(Eventually([&] { return running.load() > before; }));
+    s->stopPreview();
+    EXPECT_FALSE(window.isRunning());
+  }
+  const int64_t before = stopped.load();
+  EXPECT_TRUE(Eventually([&] { return stopped.load() > before; }));
+  done.store(true);
+  watcher.join();
 }
 
 TEST_F(aeDirectShowAVCaptureSourceTest, APreviewStoppedBeforeCapturingLeavesNoWindow) {

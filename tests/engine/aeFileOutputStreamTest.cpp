@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <future>
+#include <tuple>
 
 #include "engine/streams/aeByteCountOutputStream.h"
 #include "tests/engine/TemporaryFileMode.h"
@@ -66,15 +70,40 @@ TEST(aeFileOutputStreamTest, FailuresAreReportedAndCountOnlyWhatWasWritten) {
   aeFileOutputStream missingOnCommit("/nonexistent-dir/sub/out.fwf", aeFileOutputStream::Publish::kOnCommit);
   EXPECT_NE(missingOnCommit.status().message().find("/nonexistent-dir/sub/out.fwf"), std::string::npos);
   EXPECT_TRUE(missingOnCommit.commit().failed());
+}
 
-  // A device holds nothing to protect: written in place, and never removed.
-  {
-    aeFileOutputStream device("/dev/full", aeFileOutputStream::Publish::kOnCommit);
-    EXPECT_EQ(device.storage(), aeFileOutputStream::Storage::kInPlace);
-    EXPECT_TRUE(device.write("abc", 3).failed());
-    EXPECT_TRUE(device.commit().failed());
+// A media file is a regular file: anything else under its name could never
+// hold it, and is refused at once and left as it was. A pipe without a reader
+// would block the open for ever.
+TEST(aeFileOutputStreamTest, ANameThatIsNotARegularFileIsRefusedAtOnceAndLeftAsItIs) {
+  TestTempDir dir;
+  const std::string pipe = dir.file("pipe.fwf");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  ASSERT_EQ(::symlink(pipe.c_str(), dir.file("link.fwf").c_str()), 0);
+  ASSERT_EQ(::mkdir(dir.file("folder.fwf").c_str(), 0700), 0);
+  for (const std::string& target : {std::string("/dev/full"), pipe, dir.file("link.fwf"), dir.file("folder.fwf")}) {
+    SCOPED_TRACE(target);
+    auto opened = std::async(std::launch::async, [&] {
+      aeFileOutputStream out(target, aeFileOutputStream::Publish::kOnCommit);
+      const bool wrote = out.write("abc", 3).ok();
+      return std::make_tuple(out.isOpen(), wrote, out.commit());
+    });
+    if (opened.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+      ADD_FAILURE() << "the open blocked";
+      // A reader lets the blocked open go, so that the test itself ends.
+      const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+      opened.wait();
+      if (reader >= 0) ::close(reader);
+    }
+    const auto [open, wrote, committed] = opened.get();
+    EXPECT_FALSE(open);
+    EXPECT_FALSE(wrote);
+    EXPECT_NE(committed.message().find("is not a regular file"), std::string::npos) << committed.message();
+    EXPECT_EQ(aeFileOutputStream::checkTarget(target).message(), committed.message());
   }
-  EXPECT_TRUE(std::filesystem::exists("/dev/full"));
+  EXPECT_EQ(dir.entries(), (std::vector<std::string>{"folder.fwf", "link.fwf", "pipe.fwf"}));
+  EXPECT_TRUE(std::filesystem::is_fifo(pipe));
+  EXPECT_TRUE(aeFileOutputStream::checkTarget(dir.file("new.fwf")).ok());
 }
 
 // Both forms a file system may leave us: unnamed files, or named and locked ones.

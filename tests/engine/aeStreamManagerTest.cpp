@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <map>
+#include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/container/HFrameOutput.h"
 #include "engine/encoders/AVContentEncoder.h"
 #include "engine/ogg/OggStreamStateWrapper.h"
+#include "engine/ogg/StreamListener.h"
 #include "engine/ogg/StreamProvider.h"
 #include "engine/runtime/aeEvent.h"
 #include "engine/streams/aeFileOutputStream.h"
@@ -24,6 +28,8 @@ class FakeProvider : public StreamProvider {
  public:
   FakeProvider(int serial, std::int64_t num, std::int64_t den) : m_wrapper(serial, "fake"), m_num(num), m_den(den) {}
 
+  bool isVideo() const override { return false; }
+  std::int32_t kindCode() const override { return 0; }
   std::int64_t timeNumerator() const override { return m_num; }
   std::int64_t timeDenominator() const override { return m_den; }
   OggPageSource* pageSource() override { return &m_wrapper; }
@@ -203,11 +209,106 @@ TEST_F(aeStreamManagerTest, AbortEndsARunStuckOnSetUpOrOnAPageAndStillClosesEver
 }
 
 TEST_F(aeStreamManagerTest, DestroyingARunningManagerStopsItsThread) {
-  auto manager = std::make_unique<aeStreamManager>();
-  manager->addStream(&m_audio);
-  manager->start();
-  manager.reset();  // stuck waiting for set-up; must not hang or outlive its thread
-  SUCCEED();
+  // Everything the stuck run touches lives as long as the thread that destroys
+  // the manager, so a destruction that hangs fails the test instead of it.
+  struct Stuck {
+    explicit Stuck(const std::string& path) : out(path) {}
+    FakeProvider audio{0, 1000, 1000};
+    aeFileOutputStream out;
+    std::unique_ptr<aeStreamManager> manager = std::make_unique<aeStreamManager>();
+  };
+  auto stuck = std::make_shared<Stuck>(m_dir.file("destroyed.ogg"));
+  stuck->manager->addStream(&stuck->audio);
+  stuck->manager->addOutputStream(&stuck->out);
+  stuck->manager->start();  // waits for a set-up that never comes
+  EXPECT_FALSE(stuck->manager->isFinished());
+
+  std::promise<void> destroyed;
+  std::future<void> done = destroyed.get_future();
+  std::thread destroyer([stuck, destroyed = std::move(destroyed)]() mutable {
+    stuck->manager.reset();
+    destroyed.set_value();
+  });
+  const bool ended = done.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  if (ended) {
+    destroyer.join();
+  } else {
+    destroyer.detach();
+  }
+  ASSERT_TRUE(ended) << "destroying a manager stuck on set-up did not return";
+  // Its run ended as every run does: the output closed.
+  EXPECT_TRUE(stuck->out.isClosed());
+}
+
+namespace {
+
+// Records what a manager tells a listener.
+class RecordingListener : public StreamListener {
+ public:
+  struct Entry {
+    std::int64_t byteOffset;
+    std::int32_t streamId;
+    std::int64_t sampleNumber, sampleTime;
+    bool operator==(const Entry& other) const {
+      return byteOffset == other.byteOffset && streamId == other.streamId && sampleNumber == other.sampleNumber &&
+             sampleTime == other.sampleTime;
+    }
+  };
+  void begin() override {}
+  void headerBytes(std::int64_t) override {}
+  void addEntry(std::int64_t byteOffset, std::int32_t streamId, std::int64_t sampleNumber,
+                std::int64_t sampleTime) override {
+    entries.push_back(Entry{byteOffset, streamId, sampleNumber, sampleTime});
+  }
+  void streamClosed() override { closed = true; }
+
+  std::vector<Entry> entries;
+  bool closed = false;
+};
+
+}  // namespace
+
+TEST_F(aeStreamManagerTest, ForwardsEverySyncPointToEveryListener) {
+  {
+    aeFileOutputStream out(m_dir.file("listened.ogg"));
+    aeStreamManager manager;
+    Wire(manager, m_audio, m_video, out);
+    auto owned = std::make_unique<RecordingListener>();
+    RecordingListener* heard = owned.get();
+    manager.addListener(std::move(owned));
+    m_audio.headers(1);
+    m_video.headers(1);
+    m_audio.data(500, true, false);  // 0..500
+    m_audio.data(500, true, true);   // 500..1000
+    m_video.data(400, true, false);  // 0..400
+    m_video.data(400, false, true);  // 400..800, no sync point
+    manager.start();
+    manager.join();
+
+    std::vector<TestOggPage> pages;
+    ASSERT_EQ(ParseOggPages(ReadFileBytes(m_dir.file("listened.ogg")), &pages), "");
+    // Headers, then audio 0, video 0, video 400, audio 500.
+    ASSERT_EQ(Serials(pages), (std::vector<int>{0, 1, 0, 1, 1, 0}));
+    const std::vector<RecordingListener::Entry> expected = {{static_cast<std::int64_t>(pages[2].offset), 0, 0, 0},
+                                                            {static_cast<std::int64_t>(pages[3].offset), 1, 0, 0},
+                                                            {static_cast<std::int64_t>(pages[5].offset), 0, 500, 500}};
+    EXPECT_EQ(heard->entries, expected);
+    EXPECT_TRUE(heard->closed);
+    EXPECT_EQ(manager.seekIndex().entries().size(), 3u) << "the seek index heard the same";
+  }
+  // An entry handed to the manager directly reaches every listener too.
+  aeStreamManager manager;
+  auto owned = std::make_unique<RecordingListener>();
+  RecordingListener* heard = owned.get();
+  manager.addListener(std::move(owned));
+  manager.addEntry(4096, 1, 75, 3000);
+  EXPECT_EQ(heard->entries, (std::vector<RecordingListener::Entry>{{4096, 1, 75, 3000}}));
+  const std::vector<SeekIndexEntry> indexed = manager.seekIndex().entries();
+  ASSERT_EQ(indexed.size(), 1u);
+  EXPECT_EQ(indexed[0].byteOffset, 4096);
+  EXPECT_EQ(indexed[0].streamId, 1);
+  EXPECT_EQ(indexed[0].sampleNumber, 75);
+  EXPECT_EQ(indexed[0].sampleTime, 3000);
 }
 
 namespace {

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <future>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/FilterGraph.h"
 #include "platform/SourceFilter.h"
@@ -36,4 +38,42 @@ TEST(AvInputTest, SpecialFilesAreRefusedAtOnce) {
   EXPECT_TRUE(dsl::AvInput::IsRegularFile(TestMedia::path("t.wav")));
   dsl::AvInput input;
   EXPECT_EQ(input.open(TestMedia::path("t.wav")), dsl::S_OK);
+}
+
+// A file that does not open says why in the system's or the library's words.
+TEST(AvInputTest, AFileThatDoesNotOpenSaysWhy) {
+  struct Case {
+    std::string path;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {TestMedia::directory() + "/missing.avi", "No such file or directory"},
+      {"/dev/zero", "not a regular file"},
+      {TestMedia::path("text.avi"), "Invalid data found when processing input"},
+      {TestMedia::path("empty.avi"), "Invalid data found when processing input"},
+  };
+  for (const Case& c : cases) {
+    dsl::AvInput input;
+    EXPECT_TRUE(dsl::Failed(input.open(c.path))) << c.path;
+    EXPECT_EQ(input.problem(), c.problem) << c.path;
+  }
+  dsl::AvInput input;
+  ASSERT_EQ(input.open(TestMedia::path("t.wav")), dsl::S_OK);
+  EXPECT_EQ(input.problem(), "");
+}
+
+// The library's own codes and system errors read as the library words them;
+// codes that carry no meaning of their own never pass for a system error.
+TEST(AvInputTest, ErrorCodesReadAsTheLibraryMeansThem) {
+  const std::pair<int, const char*> cases[] = {
+      {AVERROR_INVALIDDATA, "Invalid data found when processing input"},
+      {AVERROR_PATCHWELCOME, "Not yet implemented in FFmpeg, patches welcome"},
+      {AVERROR_EOF, "End of file"},
+      {AVERROR(EACCES), "Permission denied"},
+      {AVERROR(ENOMEM), "Cannot allocate memory"},
+      // Some decoders fail with a bare -1, which is not the system's EPERM.
+      {-1, "no reason given, error -1"},
+      {-50531338, "unknown error -50531338"},
+  };
+  for (const auto& [code, text] : cases) EXPECT_EQ(dsl::AvErrorText(code), text) << code;
 }

@@ -1,12 +1,14 @@
 // Capture devices in the media graph: the device lists, capture filters and
 // their outputs, the builder's pin categories, interfaces and disconnection,
-// and live capture from the test devices (generated in real time).
+// live capture from the test devices (generated in real time), and the sound
+// preview on SDL's dummy sound output.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <thread>
 
+#include "platform/AudioRenderer.h"
 #include "platform/AvCaptureDeviceBackend.h"
 #include "platform/CaptureFilter.h"
 #include "platform/CaptureGraphBuilder.h"
@@ -14,7 +16,9 @@
 #include "platform/StreamConfig.h"
 #include "platform/VideoRenderer.h"
 #include "tests/platform/RecordingRenderer.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/ScopedCaptureDevices.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestMedia.h"
 
@@ -170,14 +174,19 @@ TEST_F(CaptureGraphTest, CategoriesPickTheOutputAndEachConnectsOnce) {
             dsl::VFW_E_ALREADY_CONNECTED);
   EXPECT_EQ(capture.width, 720);
   EXPECT_EQ(sound.channels, 2);
-  // No sink: pictures go to the graph's own renderer, sound has none.
+  // No sink: pictures and sound go to the graph's own renderers. The device
+  // has no preview output of sound: that goes through a tee, and says so.
   EXPECT_EQ(builder.RenderStream(&dsl::PIN_CATEGORY_PREVIEW, &dsl::MEDIATYPE_Video, filter, nullptr, nullptr),
             dsl::S_OK);
   dsl::BaseFilter* renderer = nullptr;
   ASSERT_EQ(graph.FindFilterByName("Video Renderer", &renderer), dsl::S_OK);
   EXPECT_NE(dynamic_cast<dsl::VideoRenderer*>(renderer), nullptr);
-  EXPECT_TRUE(
-      dsl::Failed(builder.RenderStream(&dsl::PIN_CATEGORY_PREVIEW, &dsl::MEDIATYPE_Audio, filter, nullptr, nullptr)));
+  EXPECT_EQ(builder.RenderStream(&dsl::PIN_CATEGORY_PREVIEW, &dsl::MEDIATYPE_Audio, filter, nullptr, nullptr),
+            dsl::VFW_S_NOPREVIEWPIN);
+  ASSERT_EQ(graph.FindFilterByName("Audio Renderer", &renderer), dsl::S_OK);
+  EXPECT_NE(dynamic_cast<dsl::AudioRenderer*>(renderer), nullptr);
+  EXPECT_EQ(builder.RenderStream(&dsl::PIN_CATEGORY_PREVIEW, &dsl::MEDIATYPE_Audio, filter, nullptr, nullptr),
+            dsl::VFW_E_ALREADY_CONNECTED);
 
   // A file has no categories.
   dsl::BaseFilter* file = nullptr;
@@ -239,6 +248,41 @@ TEST_F(CaptureGraphTest, LiveDevicesFeedEveryOutputInRealTimeUntilStopped) {
   EXPECT_TRUE(static_cast<dsl::VideoRenderer*>(preview)->latestPicture(&picture, &width, &height));
   EXPECT_EQ(width, 320);
   EXPECT_EQ(camera->failure(), "");
+  EXPECT_EQ(microphone->failure(), "");
+}
+
+TEST_F(CaptureGraphTest, TheSoundPreviewPlaysTheCapturedSoundThroughATeeOnTheDefaultOutput) {
+  ScopedEnv dummyOutput("SDL_AUDIODRIVER", "dummy");
+  dsl::CaptureFilter* microphone = add(Bind(CaptureGraphTest::microphone(1)), "Audio Capture");
+  RecordingRenderer sound{Kind::kAudio};
+  ASSERT_EQ(graph.AddFilter(&sound, "Audio Source"), dsl::S_OK);
+  ASSERT_EQ(builder.RenderStream(&dsl::PIN_CATEGORY_CAPTURE, &dsl::MEDIATYPE_Audio, microphone, nullptr, &sound),
+            dsl::S_OK);
+  // The capture output is taken: the preview hangs off its tee, in the type
+  // the capture took (stereo from the mono device), since one device hands
+  // every output the same samples.
+  ASSERT_EQ(builder.RenderStream(&dsl::PIN_CATEGORY_CAPTURE, &dsl::MEDIATYPE_Audio, microphone, nullptr, nullptr),
+            dsl::VFW_S_NOPREVIEWPIN);
+  dsl::CapturePin* tee = microphone->findPin(&dsl::PIN_CATEGORY_PREVIEW, &dsl::MEDIATYPE_Audio, false, 0);
+  ASSERT_NE(tee, nullptr);
+  EXPECT_EQ(tee->name(), "Audio Capture Preview");
+  EXPECT_EQ(tee->teeSource(), microphone->pins().front().get());
+  dsl::WaveFormatEx wave;
+  ASSERT_TRUE(tee->connectedType().waveFormat(&wave));
+  EXPECT_EQ(wave.nChannels, 2);
+  auto* output = dynamic_cast<dsl::AudioRenderer*>(graph.connectedTo(tee));
+  ASSERT_NE(output, nullptr);
+  EXPECT_EQ(output->graphName(), "Audio Renderer");
+
+  ASSERT_EQ(graph.Run(), dsl::S_OK);
+  EXPECT_TRUE(output->outputOpen());
+  // A quarter of a second of the tone (an eighth of full scale), not silence.
+  EXPECT_TRUE(Eventually([&] { return output->bytesPlayed() >= 44100; }));
+  EXPECT_GT(output->loudestPlayed(), 2000);
+  ASSERT_EQ(graph.Stop(), dsl::S_OK);
+  EXPECT_FALSE(output->outputOpen()) << "the output is let go with the run";
+  std::lock_guard<std::mutex> guard(sound.m_lock);
+  EXPECT_GT(sound.frames(), 44100 / 4) << "the capture had its sound all along";
   EXPECT_EQ(microphone->failure(), "");
 }
 

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -230,16 +232,101 @@ TEST_F(SecurityProjectFileTest, AFileTheParserHadToRepairIsRefusedWithItsMessage
   }
 }
 
-TEST_F(SecurityProjectFileTest, HostsAreReadInOnePassWhateverLiesBetweenThem) {
-  // Hosts of the other list, namespaced hosts and hosts of a second section are not of
-  // the list; a host in capitals is.
-  const SecurityProjectFile::Loaded loaded = LoadText(
-      Wrapped("<SECTION_CODEBASE xmlns:x=\"urn:x\"><codebase>a</codebase><documentbase>d</documentbase>"
-              "<x:codebase>namespaced</x:codebase><wrap><codebase>nested</codebase></wrap><CodeBase>b</CodeBase>"
-              "</SECTION_CODEBASE><SECTION_CODEBASE><codebase>second section</codebase></SECTION_CODEBASE>"));
+TEST_F(SecurityProjectFileTest, EveryHostOfEverySectionIsReadInDocumentOrderAndTheNextSaveKeepsThem) {
+  // A hand-edited project: each section twice, hosts outside their section or wrapped in
+  // another element. Namespaced hosts are not of the list; a host in capitals is.
+  const SecurityProjectFile::Loaded loaded = LoadText(Wrapped(
+      "<SECTION_CODEBASE xmlns:x=\"urn:x\"><codebase>a</codebase><documentbase>d</documentbase>"
+      "<x:codebase>namespaced</x:codebase><wrap><codebase>nested</codebase></wrap><CodeBase>b</CodeBase>"
+      "</SECTION_CODEBASE>\n<SECTION_DOCUMENTBASE mode=\"Another File\"><documentbase expire=\"1/1/2031\">e"
+      "</documentbase></SECTION_DOCUMENTBASE>\n<SECTION_CODEBASE><codebase expire=\"05/03/2030\">second section"
+      "</codebase></SECTION_CODEBASE><SECTION_DOCUMENTBASE><documentbase>f</documentbase></SECTION_DOCUMENTBASE>"
+      "<codebase>outside</codebase>"));
   ASSERT_EQ(loaded.result, SecurityProjectFile::Result::kLoaded);
-  EXPECT_EQ(loaded.codebase, (std::vector<SecurityHostRow>{{"a", ""}, {"b", ""}}));
-  EXPECT_EQ(loaded.documentBase, (std::vector<SecurityHostRow>{{"d", ""}}));
+  const std::vector<SecurityHostRow> codebase = {
+      {"a", ""}, {"nested", ""}, {"b", ""}, {"second section", "05/03/2030"}, {"outside", ""}};
+  EXPECT_EQ(loaded.codebase, codebase);
+  EXPECT_EQ(loaded.documentBase, (std::vector<SecurityHostRow>{{"d", ""}, {"e", "1/1/2031"}, {"f", ""}}));
+  EXPECT_EQ(loaded.mode, DocumentBaseMode::kAnotherFile) << "a section without a mode contradicts nothing";
+
+  SecurityForm form;
+  form.codebase = loaded.codebase;
+  form.documentBase = loaded.documentBase;
+  form.mode = *loaded.mode;
+  ASSERT_TRUE(SecurityProjectFile::save(Path("resaved.xml"), form));
+  EXPECT_EQ(ReadFileText(m_dir.file("resaved.xml")),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<security>\n"
+            "    <SECTION_CODEBASE>\n"
+            "        <codebase>a</codebase>\n"
+            "        <codebase>nested</codebase>\n"
+            "        <codebase>b</codebase>\n"
+            "        <codebase expire=\"05/03/2030\">second section</codebase>\n"
+            "        <codebase>outside</codebase>\n"
+            "    </SECTION_CODEBASE>\n"
+            "    <SECTION_DOCUMENTBASE mode=\"Another File\">\n"
+            "        <documentbase>d</documentbase>\n"
+            "        <documentbase expire=\"1/1/2031\">e</documentbase>\n"
+            "        <documentbase>f</documentbase>\n"
+            "    </SECTION_DOCUMENTBASE>\n"
+            "</security>\n");
+}
+
+TEST_F(SecurityProjectFileTest, ARepeatedDateOrModeMustAgreeOrTheFileIsRefusedWhole) {
+  struct Case {
+    const char* name;
+    std::string body;
+    // Empty: the file loads.
+    std::string refusal;
+    std::optional<SecurityDate> expiry;
+    bool invalidExpiry;
+    std::optional<DocumentBaseMode> mode;
+  };
+  const std::string hosts = "<SECTION_CODEBASE><codebase>a.example</codebase></SECTION_CODEBASE>";
+  const Case cases[] = {
+      {"two dates",
+       "<license_expire_date>05/03/2010</license_expire_date>" + hosts +
+           "<license_expire_date>06/03/2010</license_expire_date>",
+       "The file gives license_expire_date twice, as \"05/03/2010\" and as \"06/03/2010\": keep one and load it "
+       "again.",
+       std::nullopt, false, std::nullopt},
+      {"a date and one that does not read",
+       "<license_expire_date>05/03/2010</license_expire_date><license_expire_date>2010-03-05</license_expire_date>",
+       "The file gives license_expire_date twice, as \"05/03/2010\" and as \"2010-03-05\": keep one and load it "
+       "again.",
+       std::nullopt, false, std::nullopt},
+      {"two modes",
+       "<SECTION_DOCUMENTBASE mode=\"Same Security File\"/>" + hosts + "<SECTION_DOCUMENTBASE mode=\"another file\"/>",
+       "The file gives the document base mode twice, as \"Same Security File\" and as \"another file\": keep "
+       "one and load it again.",
+       std::nullopt, false, std::nullopt},
+      {"one date written two ways",
+       "<license_expire_date>5/3/2010</license_expire_date><license_expire_date>05/03/2010</license_expire_date>", "",
+       SecurityDate{5, 3, 2010}, false, std::nullopt},
+      {"the same unreadable date twice",
+       "<license_expire_date>soon</license_expire_date><license_expire_date>soon</license_expire_date>", "",
+       std::nullopt, true, std::nullopt},
+      {"one mode in two cases, and a mode that is neither choice",
+       "<SECTION_DOCUMENTBASE mode=\"Another File\"/><SECTION_DOCUMENTBASE mode=\"ANOTHER FILE\"/>"
+       "<SECTION_DOCUMENTBASE mode=\"Internal\"/>",
+       "", std::nullopt, false, DocumentBaseMode::kAnotherFile},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SecurityProjectFile::Loaded loaded = LoadText(Wrapped(c.body));
+    if (!c.refusal.empty()) {
+      EXPECT_EQ(loaded.result, SecurityProjectFile::Result::kContradictory);
+      EXPECT_EQ(loaded.refusal, wxString::FromUTF8(c.refusal));
+      EXPECT_TRUE(loaded.codebase.empty()) << "nothing of a refused file is used";
+      EXPECT_FALSE(loaded.documentBaseSectionFound);
+    } else {
+      EXPECT_EQ(loaded.result, SecurityProjectFile::Result::kLoaded);
+      EXPECT_EQ(loaded.refusal, "");
+    }
+    EXPECT_EQ(loaded.expiry, c.expiry);
+    EXPECT_EQ(loaded.invalidExpiry, c.invalidExpiry);
+    EXPECT_EQ(loaded.mode, c.mode);
+  }
 }
 
 TEST_F(SecurityProjectFileTest, FailedSaveSaysSoAndKeepsTheOldFile) {

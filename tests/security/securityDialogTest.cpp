@@ -516,6 +516,17 @@ TEST_F(securityDialogTest, LoadingAFileThatIsNotAWholeProjectChangesNothing) {
   Press(securityDialog::kIdLoadXml);
   m_prompts.VerifyAllShown();
 
+  WriteFileText(m_files.file("twice.xml"),
+                "<security><SECTION_CODEBASE><codebase>other</codebase></SECTION_CODEBASE>"
+                "<license_expire_date>05/03/2010</license_expire_date>"
+                "<license_expire_date>06/03/2010</license_expire_date></security>");
+  ExpectChooser("Load XML file as...", Path("twice.xml"));
+  m_prompts.Expect(Kind::kPlain, "Message",
+                   "The file gives license_expire_date twice, as \"05/03/2010\" and as \"06/03/2010\": keep one "
+                   "and load it again.");
+  Press(securityDialog::kIdLoadXml);
+  m_prompts.VerifyAllShown();
+
   WriteFileText(m_files.file("broken.xml"), "%s%n is no XML");
   const wxString messages = SecurityProjectFile::load(Path("broken.xml")).parserMessages;
   ASSERT_FALSE(messages.empty());
@@ -570,6 +581,44 @@ TEST_F(securityDialogTest, LoadedProjectWithoutModeOrWithABadDateSaysSoAndLoadsT
   EXPECT_EQ(Buttons(), (ButtonStates{true, true, true}));
 }
 
+TEST_F(securityDialogTest, EscapeDoesWhatTheCloseBoxDoesButFirstLeavesACellBeingEdited) {
+  m_dialog->Destroy();
+  FlushPendingDeletions();
+  StorePhrase("abcdefgh");
+  wxWeakRef<wxWindow> frame = new mainFrame(m_test.services, nullptr, mainFrame::kIdFrame, ".", wxDefaultPosition,
+                                            wxSize(904, 710), mainFrame::kStyle);
+  frame->Show();
+  const auto isManager = [](wxDialog* d) { return dynamic_cast<securityDialog*>(d) != nullptr; };
+  const auto open = [&] {
+    wxCommandEvent command(wxEVT_MENU, mainFrame::kIdSecurityFileManager);
+    frame->ProcessWindowEvent(command);
+  };
+  const int byCloseBox = DismissModal(Dismissal::kCloseBox, isManager, open);
+  EXPECT_EQ(byCloseBox, wxID_CANCEL);
+  EXPECT_EQ(DismissModal(Dismissal::kEscapeKey, isManager, open), byCloseBox);
+
+  // A host being typed: the first Escape only leaves the cell, as it does in any table;
+  // the second closes the dialog.
+  RunInModalLoop(
+      isManager,
+      [&](wxDialog& d) {
+        auto* notebook = dynamic_cast<wxNotebook*>(d.FindWindow(securityDialog::kIdNotebook));
+        notebook->SetSelection(1);
+        auto* grid = dynamic_cast<wxGrid*>(d.FindWindow(securityDialog::kIdCodebaseGrid));
+        grid->SetGridCursor(0, 0);
+        grid->EnableCellEditControl();
+        ASSERT_TRUE(grid->IsCellEditControlShown());
+        EXPECT_TRUE(PressKey(*grid, WXK_ESCAPE, 0, [&] { return !grid->IsCellEditControlShown(); }))
+            << "the edit is left";
+        EXPECT_TRUE(d.IsModal()) << "and the dialog stays";
+        EXPECT_TRUE(PressKey(*grid, WXK_ESCAPE, 0, [&] { return !d.IsModal(); }));
+      },
+      open);
+  FlushPendingDeletions();
+  EXPECT_EQ(wxTopLevelWindows.GetCount(), 1u) << "only the main window is left";
+  frame->Destroy();
+}
+
 TEST_F(securityDialogTest, SecurityFileManagerMenuAndToolOpenTheDialogOnlyWithAValidPhrase) {
   m_dialog->Destroy();
   FlushPendingDeletions();
@@ -603,4 +652,27 @@ TEST_F(securityDialogTest, SecurityFileManagerMenuAndToolOpenTheDialogOnlyWithAV
     EXPECT_EQ(wxTopLevelWindows.GetCount(), 1u) << "only the main window is left";
   }
   frame->Destroy();
+}
+
+TEST_F(securityDialogTest, TheClassFactoryMakesAnEmptyDialogThatItsServicesAndCreateMakeWhole) {
+  const wxClassInfo* info = wxClassInfo::FindClass("securityDialog");
+  ASSERT_NE(info, nullptr);
+  EXPECT_TRUE(info->IsKindOf(wxCLASSINFO(wxDialog)));
+  auto* made = dynamic_cast<securityDialog*>(wxCreateDynamicObject("securityDialog"));
+  ASSERT_NE(made, nullptr);
+  EXPECT_FALSE(made->Create(nullptr, 10002, "Security File Manager", wxDefaultPosition, wxSize(400, 300), kDialogStyle))
+      << "no window without the prompts and the configuration";
+  EXPECT_EQ(made->FindWindow(securityDialog::kIdCodebaseGrid), nullptr);
+
+  made->setServices(m_prompts, m_test.config);
+  ASSERT_TRUE(made->Create(nullptr, 10002, "Security File Manager", wxDefaultPosition, wxSize(400, 300), kDialogStyle));
+  made->Show();
+  // Whole: a date typed into the code-base list is checked, and said through the prompts given.
+  auto* grid = dynamic_cast<wxGrid*>(made->FindWindow(securityDialog::kIdCodebaseGrid));
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(grid->GetNumberRows(), securityDialog::kGridRows);
+  m_prompts.Expect(Kind::kPlain, "Message", "Invalid date in admitted host list.\n Date format is: dd/mm/yyyy");
+  Type(grid, 0, 1, "31/02/2020");
+  EXPECT_TRUE(made->FindWindow(securityDialog::kIdSaveXml)->IsEnabled());
+  made->Destroy();
 }

@@ -305,6 +305,24 @@ TEST_F(securityKeyDialogTest, LoadOfACorruptStoredValueSaysThePhraseIsEmptyAndKe
   }
 }
 
+TEST_F(securityKeyDialogTest, EscapeDoesWhatTheCloseBoxDoesAndStoresNothing) {
+  Close();  // the main window opens its own
+  wxWeakRef<wxWindow> frame = new mainFrame(m_test.services, nullptr, mainFrame::kIdFrame, ".", wxDefaultPosition,
+                                            wxSize(904, 710), mainFrame::kStyle);
+  frame->Show();
+  const auto isPhraseDialog = [](wxDialog* d) { return dynamic_cast<securityKeyDialog*>(d) != nullptr; };
+  const auto open = [&] {
+    wxCommandEvent command(wxEVT_MENU, mainFrame::kIdSecretPhrase);
+    frame->ProcessWindowEvent(command);
+  };
+  const int byCloseBox = DismissModal(Dismissal::kCloseBox, isPhraseDialog, open);
+  EXPECT_EQ(byCloseBox, wxID_CANCEL);
+  EXPECT_EQ(DismissModal(Dismissal::kEscapeKey, isPhraseDialog, open), byCloseBox);
+  EXPECT_EQ(wxTopLevelWindows.GetCount(), 1u) << "only the main window is left";
+  EXPECT_FALSE(readSecretPhrase(m_test.config)) << "nothing is stored";
+  frame->Destroy();
+}
+
 TEST_F(securityKeyDialogTest, SecretPhraseMenuAndToolOpenTheDialogOverTheWindowAndCloseEndsIt) {
   Close();  // the main window opens its own
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/xml/XmlTestDocuments.h"
@@ -196,6 +198,47 @@ TEST_F(XmlHelpersTest, ControlTextsAreWrittenAsTheirValues) {
   EXPECT_EQ("01-01-2031", hosts[2].attributes[0].second);
   EXPECT_EQ("example.org", hosts[3].text);
   EXPECT_TRUE(hosts[3].attributes.empty());
+}
+
+TEST_F(XmlHelpersTest, ControlElementWithAttributeTakesBothValuesAndLeavesOutWhatIsEmpty) {
+  struct Case {
+    const char* text;
+    const char* attribute;
+    const char* saved;  // the element's line in the saved file
+  };
+  const Case cases[] = {
+      {"example.org", "31/12/2030", "<host expire=\"31/12/2030\">example.org</host>"},
+      {"example.org", "", "<host>example.org</host>"},
+      {"", "31/12/2030", "<host expire=\"31/12/2030\"/>"},
+      {"", "", "<host/>"},
+      {"a & <b>", "\"q\" & <d>", "<host expire=\"&quot;q&quot; &amp; &lt;d&gt;\">a &amp; &lt;b&gt;</host>"},
+  };
+  XmlTreeNode root = NewRoot("project");
+  XmlHelpers::addTextElement(root, "first", "x");
+  for (const Case& c : cases) {
+    const FakeTextControl text{wxString::FromUTF8(c.text)};
+    const FakeTextControl attribute{wxString::FromUTF8(c.attribute)};
+    XmlHelpers::addControlTextElementWithAttribute(text, root, "host", attribute, "expire");
+  }
+  ASSERT_TRUE(m_doc.SaveFile(m_dir.file("control.xml"), "UTF-8", 3, 4));
+  std::string expected = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<project>\n    <first>x</first>\n";
+  for (const Case& c : cases) expected += std::string("    ") + c.saved + "\n";
+  expected += "</project>\n";
+  EXPECT_EQ(ReadFileText(m_dir.file("control.xml")), expected) << "appended in call order, after what was there";
+
+  XmlTreeDocument back;
+  wxString errors = "sentinel";
+  ASSERT_TRUE(back.LoadFile(m_dir.file("control.xml"), &errors));
+  EXPECT_EQ("", errors);
+  const std::vector<XmlElementEntry> hosts = XmlHelpers::readElementList("host", back);
+  ASSERT_EQ(hosts.size(), std::size(cases));
+  for (size_t i = 0; i < hosts.size(); ++i) {
+    SCOPED_TRACE(cases[i].saved);
+    EXPECT_EQ(wxString::FromUTF8(cases[i].text), hosts[i].text);
+    std::vector<std::pair<wxString, wxString>> attributes;
+    if (*cases[i].attribute != '\0') attributes.push_back({"expire", wxString::FromUTF8(cases[i].attribute)});
+    EXPECT_EQ(attributes, hosts[i].attributes);
+  }
 }
 
 TEST_F(XmlHelpersTest, SubtreeIsSavedUnderANewRootAndTheCallersTreeStays) {

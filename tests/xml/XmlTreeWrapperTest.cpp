@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <libxml/tree.h>
+#include <wx/arrstr.h>
+#include <wx/log.h>
 #include <wx/object.h>
 
 #include <algorithm>
@@ -8,7 +10,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
+#include "tests/app/PrintWxString.h"
 #include "tests/xml/LibxmlHeapProbe.h"
 #include "xml/XmlTreeAttrDecl.h"
 #include "xml/XmlTreeBaseNode.h"
@@ -251,6 +255,61 @@ TEST_F(XmlTreeWrapperTest, EmptyWrappersStayEmptyAndDestroyingThemChangesNothing
   EXPECT_FALSE(XmlTreeEmptyElemContent.IsNonEmpty());
   EXPECT_EQ(nullptr, XmlTreeEmptyNode.GetWrapperCountPtr());
   EXPECT_EQ(Baseline(), LibxmlHeapProbe::Live());
+}
+
+// Switches the layer's trace on or off and records what is traced, for its own life;
+// then the masks and the log target are as they were.
+class TraceRecorder : public wxLog {
+ public:
+  explicit TraceRecorder(bool on) : m_masks(wxLog::GetTraceMasks()), m_previous(wxLog::SetActiveTarget(this)) {
+    wxLog::ClearTraceMasks();
+    if (on) wxLog::AddTraceMask("xmltree");
+  }
+  ~TraceRecorder() override {
+    wxLog::ClearTraceMasks();
+    for (const wxString& mask : m_masks) wxLog::AddTraceMask(mask);
+    wxLog::SetActiveTarget(m_previous);
+  }
+  TraceRecorder(const TraceRecorder&) = delete;
+  TraceRecorder& operator=(const TraceRecorder&) = delete;
+
+  std::vector<wxString> texts;
+
+ protected:
+  void DoLogRecord(wxLogLevel level, const wxString& text, const wxLogRecordInfo&) override {
+    if (level == wxLOG_Trace) texts.push_back(text);
+  }
+
+ private:
+  const wxArrayString m_masks;
+  wxLog* const m_previous;
+};
+
+TEST_F(XmlTreeWrapperTest, ReleasesAreDescribedOnlyWhileTheirTraceIsOn) {
+#if !wxUSE_LOG_TRACE
+  GTEST_SKIP() << "this build of the toolkit has no tracing";
+#endif
+  for (const bool on : {false, true}) {
+    SCOPED_TRACE(on ? "trace on" : "trace off");
+    TraceRecorder trace(on);
+    XmlTreeDocument doc;
+    doc.Create("1.0");
+    XmlTreeNode root;
+    root.CreateRootElement(doc, "root", XmlTreeEmptyNamespace, XmlTreeEmptyProperty);
+    XmlTreeDocument copy(doc);
+    trace.texts.clear();
+    copy.DestroyIfUnlinked();
+    root.DestroyIfUnlinked();
+    doc.DestroyIfUnlinked();
+    const std::vector<wxString> expected =
+        on ? std::vector<
+                 wxString>{"(xmltree) XmlTreeDocument::DestroyIfUnlinked - NOT destroyed (because refcount is 1)",
+                           "(xmltree) XmlTreeNode::DestroyIfUnlinked - NOT destroyed (because linked)",
+                           "(xmltree) XmlTreeDocument::DestroyIfUnlinked - destroyed"}
+           : std::vector<wxString>{};
+    EXPECT_EQ(trace.texts, expected);
+    EXPECT_EQ(Baseline(), LibxmlHeapProbe::Live());
+  }
 }
 
 }  // namespace
