@@ -194,22 +194,27 @@ void DirectShowVideoSource::flushHeld() {
     if (m_heldEarly) {
       m_factory->recycle(held);
     } else {
-      deliverAtSlot(held);
+      m_pending = held;
+      sendAtSlot(held);
     }
   }
   releaseBefore();
 }
 
 void DirectShowVideoSource::deliverAtSlot(VideoSample* sample) {
+  {
+    std::lock_guard<std::mutex> guard(m_endLock);
+    m_pending = sample;
+  }
+  sendAtSlot(sample);
+}
+
+void DirectShowVideoSource::sendAtSlot(VideoSample* sample) {
   const int64_t from = slotTime(m_slot);
   const int64_t to = slotTime(m_slot + 1);
   ++m_slot;
   sample->setTimes(from, to);
   setLastSampleTime(to);
-  {
-    std::lock_guard<std::mutex> guard(m_endLock);
-    m_pending = sample;
-  }
   deliver(sample);
   if (!hasConsumers()) m_factory->recycle(sample);
 }
@@ -230,11 +235,11 @@ int64_t DirectShowVideoSource::slotTime(int64_t slot) const {
 }
 
 dsl::HRESULT DirectShowVideoSource::EndOfStream() {
-  flushHeld();
   {
     std::lock_guard<std::mutex> guard(m_endLock);
     if (!m_endDelivered) {
       m_endDelivered = true;
+      flushHeld();
       if (m_pending) {
         // The frame goes out once more, flagged, once every encoder is done
         // with it: its flag must not change under an encoder still reading it.

@@ -90,9 +90,11 @@ class DirectShowVideoSource : public dsl::BaseRenderer, public VideoSampleDistri
   // Decides the held frame by the time of the frame after it.
   void settleHeld(int64_t nextAt);
   // A late frame that nothing came after to confirm takes the next slot; an
-  // early one is dropped.
+  // early one is dropped. Under the end lock, by the first end of the stream.
   void flushHeld();
   void deliverAtSlot(VideoSample* sample);
+  // Stamps the sample with the next slot and hands it to the encoders.
+  void sendAtSlot(VideoSample* sample);
   VideoSample* copyOf(const uint8_t* const* planes);
   void releaseBefore();
   int64_t slotTime(int64_t slot) const;
@@ -115,8 +117,9 @@ class DirectShowVideoSource : public dsl::BaseRenderer, public VideoSampleDistri
   std::atomic<int64_t> m_lastCountedTime{0};
   std::atomic<int64_t> m_firstCountedTime{0};
   std::atomic<bool> m_clipCheck{false};
-  // The timeline, used on the streaming thread only (and by an end of stream
-  // that a stop calls once the streaming thread has been joined).
+  // The timeline, used on the streaming thread only, and by the first end of
+  // the stream under the end lock: one a stop or a completion calls on another
+  // thread comes once the streaming thread has been joined.
   std::atomic<bool> m_timeline{false};
   double m_slotUnits = 400000.0;
   int64_t m_slot = 0;
