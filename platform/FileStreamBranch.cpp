@@ -399,6 +399,8 @@ bool FileStreamBranch::audioFrame(const AVFrame* frame) {
   }
 
   REFERENCE_TIME at = m_next;
+  // A frame without a stamp leaves nothing to judge the next one's step by.
+  if (frame->best_effort_timestamp == AV_NOPTS_VALUE) m_lastSoundStamp = kNoTime;
   if (frame->best_effort_timestamp != AV_NOPTS_VALUE && !m_soundUntimed) {
     at = av_rescale_q(frame->best_effort_timestamp, m_timeBase, kUnits) - m_base;
     judgeSoundStamp(at);

@@ -27,10 +27,11 @@ class AvInput;
 // before the window are dropped; sound blocks are trimmed to the exact window
 // and handed over as decoded, cut into pieces of at most one second.
 //
-// A stop that is only the file's claim (Window::stopIsHint) is where a stream
-// ends that ends within Window::kHintMargin after it; a stream whose packets go
-// on past that is read to its real end, so a length stated too short loses
-// nothing. The packets read ahead to find out are decoded afterwards.
+// Where the window's stop is only the file's claim (Window::stopIsHint), a
+// stream that ends within Window::kHintMargin after it ends there, and one
+// whose packets go on past that is read to its real end, so a length stated
+// too short loses nothing. The packets read ahead to find out are decoded
+// afterwards.
 //
 // Sound is handed out on one unbroken timeline, as the encoders take it: a
 // decoded frame that starts where the sound so far ends (within
@@ -73,13 +74,15 @@ class FileStreamBranch : public StreamBranch {
   static constexpr REFERENCE_TIME kSoundContinuity = kUnitsPerSecond / 250;
   // The longest gap filled with silence, and the longest overlap dropped.
   static constexpr REFERENCE_TIME kMaxSoundGap = 60 * kUnitsPerSecond;
-  static constexpr REFERENCE_TIME kNoTime = INT64_MIN;
+  // Steps in a row off the pace of the samples that give a stream's stamps up.
   static constexpr int kOffPaceSteps = 3;
 
  protected:
   void stream() override;
 
  private:
+  static constexpr REFERENCE_TIME kNoTime = INT64_MIN;
+
   // What is known of the file on disk, to tell whether it changed.
   struct FileState {
     bool known = false;

@@ -18,7 +18,8 @@
 // more at one frame per second or less.
 class FrameDropPolicy : public VideoFrameRatePolicy {
  public:
-  // Two frames at the lowest rate a profile offers (3 per second) and some.
+  // More than two frames at 3 frames a second, the lowest rate a profile
+  // offers, so that no profile's end changes; less than one at 1 a second.
   static constexpr double kEndAllowanceSeconds = 0.7;
 
   void setInputRate(double rate) override { m_inputRate = rate; }
