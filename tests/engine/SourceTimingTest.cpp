@@ -333,9 +333,10 @@ INSTANTIATE_TEST_SUITE_P(Sources, SourceTimingCaseTest, ::testing::ValuesIn(kCas
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Ordinary sources, made the same way on every run: their Ogg streams are
-// byte for byte those the engine wrote before it timed anything by its stamps
-// (digests recorded then), at the source's rate and at a lower one, and for an
-// audio-only job.
+// byte for byte those the engine wrote before it timed anything by its stamps,
+// at the source's rate and at a lower one, and for an audio-only job. The
+// digests were recorded then, with the codec libraries of the system the
+// engine is built on; other versions of them write other bytes.
 TEST_F(SourceTimingTest, OrdinarySourcesKeepTheirOggStreamsByteForByte) {
   struct Ordinary {
     const char* name;
