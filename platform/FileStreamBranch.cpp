@@ -17,11 +17,6 @@ namespace dsl {
 
 namespace {
 
-int64_t FileSize(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 ? static_cast<int64_t>(info.st_size) : -1;
-}
-
 constexpr AVRational kUnits{1, static_cast<int>(kUnitsPerSecond)};
 // A burst of damaged packets this long means the rest of the stream is lost.
 // A decoder that reports this many damaged frames in a row for one packet is
@@ -32,6 +27,9 @@ constexpr int kMaxBadPackets = 64;
 constexpr int kMaxMixChannels = 64;
 // A video frame that starts this little before the window still belongs to it.
 constexpr REFERENCE_TIME kStartTolerance = 10000;
+// Read ahead past a claimed stop at most this much: a stream with more data
+// after its claimed end than this goes on, whatever its packets' times say.
+constexpr int64_t kMaxReadAheadBytes = int64_t{32} << 20;
 
 }  // namespace
 
@@ -66,12 +64,13 @@ void FileStreamBranch::stream() {
 
   AvInput input;
   m_input = &input;
-  m_openedSize = FileSize(m_path);
+  m_opened = StateOf(m_path);
   if (Failed(input.open(m_path, abortFlag()))) {
     fail("the file can no longer be opened");
     return;
   }
   AVFormatContext* format = input.context();
+  m_format = format;
   if (m_fileIndex < 0 || static_cast<unsigned>(m_fileIndex) >= format->nb_streams) {
     fail("the file has changed since it was examined");
     return;
@@ -119,6 +118,8 @@ void FileStreamBranch::stream() {
     m_verifySeek = target > 0;
     m_firstAfterSeek = true;
     m_overshot = false;
+    m_readAhead.clear();
+    m_stopLifted = false;
     m_next = std::max<REFERENCE_TIME>(0, target);
     const int64_t at = av_rescale(m_base + std::max<REFERENCE_TIME>(0, target), AV_TIME_BASE, kUnitsPerSecond);
     if (window().start > 0 && avformat_seek_file(format, -1, std::numeric_limits<int64_t>::min(), at, at, 0) < 0) {
@@ -129,16 +130,76 @@ void FileStreamBranch::stream() {
     }
     avcodec_flush_buffers(decoder.get());
     decodeAll(format, decoder.get(), packet.get(), frame.get());
-    if (!m_overshot || aborted()) return;
+    if (!m_overshot || aborted()) break;
     margin = margin == 0 ? kUnitsPerSecond : 2 * margin;
   }
+  if (aborted()) return;
+  // Nothing came after it to confirm its time.
+  releaseHeldSound();
+  checkUnchanged();
+}
+
+FileStreamBranch::FileState FileStreamBranch::StateOf(const std::string& path) {
+  struct stat info {};
+  FileState state;
+  if (::stat(path.c_str(), &info) != 0) return state;
+  state.known = true;
+  state.size = static_cast<int64_t>(info.st_size);
+  state.modifiedNs = static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+  state.device = static_cast<uint64_t>(info.st_dev);
+  state.inode = static_cast<uint64_t>(info.st_ino);
+  return state;
+}
+
+int FileStreamBranch::readPacket(AVFormatContext* format, AVPacket* packet) {
+  if (m_readAhead.empty()) return av_read_frame(format, packet);
+  av_packet_move_ref(packet, m_readAhead.front().get());
+  m_readAhead.pop_front();
+  return 0;
+}
+
+REFERENCE_TIME FileStreamBranch::packetTime(const AVPacket* packet) const {
+  const int64_t stamp = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+  if (stamp == AV_NOPTS_VALUE) return AV_NOPTS_VALUE;
+  return av_rescale_q(stamp, m_timeBase, kUnits) - m_base;
+}
+
+bool FileStreamBranch::stopHolds(REFERENCE_TIME reached) {
+  if (window().stop < 0 || m_stopLifted) return false;
+  if (!window().stopIsHint) return true;
+  // A length claimed by stamps that cannot be believed cannot be either.
+  m_stopLifted = m_soundUntimed || reached >= window().stop + Window::kHintMargin || goesOnPastHint();
+  return !m_stopLifted;
+}
+
+bool FileStreamBranch::goesOnPastHint() {
+  const REFERENCE_TIME beyond = window().stop + Window::kHintMargin;
+  int64_t bytes = 0;
+  for (const AvPtr<AVPacket>& kept : m_readAhead) {
+    if (packetTime(kept.get()) >= beyond) return true;
+    bytes += kept->size;
+  }
+  while (!aborted() && bytes <= kMaxReadAheadBytes) {
+    AvPtr<AVPacket> packet(av_packet_alloc());
+    if (!packet) return false;
+    m_input->markProgress();
+    // The end of the file, or a read error that the branch, ending at the
+    // stop, never needed to reach.
+    if (av_read_frame(m_format, packet.get()) < 0) return false;
+    if (packet->stream_index != m_fileIndex) continue;
+    const REFERENCE_TIME at = packetTime(packet.get());
+    bytes += packet->size;
+    m_readAhead.push_back(std::move(packet));
+    if (at >= beyond) return true;
+  }
+  return !aborted();
 }
 
 void FileStreamBranch::decodeAll(AVFormatContext* format, AVCodecContext* decoder, AVPacket* packet, AVFrame* frame) {
   while (!aborted()) {
     m_badPackets = 0;
     m_input->markProgress();
-    const int rc = av_read_frame(format, packet);
+    const int rc = readPacket(format, packet);
     if (rc < 0) {
       // The end of the file, or a read error: either way the decoder gives up
       // what it still holds, and a read error is then reported.
@@ -179,8 +240,19 @@ void FileStreamBranch::checkEndOfFile(AVFormatContext* format, int readResult) {
   }
   // A file cut short while it is read ends like a whole one: only its size
   // tells the two apart.
-  const int64_t size = FileSize(m_path);
-  if (m_openedSize >= 0 && (size < 0 || size < m_openedSize)) fail("the file was cut short while it was read");
+  const FileState now = StateOf(m_path);
+  if (m_opened.known && (!now.known || now.size < m_opened.size)) fail("the file was cut short while it was read");
+}
+
+// Data overwritten while it is read decodes as damage that is skipped, or as
+// an early end: only the file's own record tells that it changed.
+void FileStreamBranch::checkUnchanged() {
+  if (!m_opened.known) return;
+  const FileState now = StateOf(m_path);
+  // Another file put in its name leaves the one being read as it was.
+  if (!now.known || now.device != m_opened.device || now.inode != m_opened.inode) return;
+  if (now.size != m_opened.size || now.modifiedNs != m_opened.modifiedNs)
+    fail("the file was written to while it was read");
 }
 
 void FileStreamBranch::failWith(const char* what, int error) {
@@ -221,10 +293,21 @@ bool FileStreamBranch::videoFrame(const AVFrame* frame) {
   REFERENCE_TIME at = m_next;
   if (frame->best_effort_timestamp != AV_NOPTS_VALUE)
     at = av_rescale_q(frame->best_effort_timestamp, m_timeBase, kUnits) - m_base;
+  // A frame whose packet had no time stamp of its own got one the demuxer
+  // counted on from the stated frame rate, which may be wrong: it follows the
+  // frame before it by the step the stamped frames show.
+  if (frame->pts != AV_NOPTS_VALUE) {
+    if (m_lastStamped != kNoTime && at > m_lastStamped) m_stampedStep = (at - m_lastStamped) / m_sinceStamped;
+    m_lastStamped = at;
+    m_sinceStamped = 1;
+  } else if (m_stampedStep > 0 && m_lastStamped != kNoTime) {
+    at = m_lastStamped + m_stampedStep * m_sinceStamped;
+    ++m_sinceStamped;
+  }
   m_next = at + duration;
   if (overshot(at, duration + kStartTolerance)) return false;
   if (at < window().start - kStartTolerance) return true;
-  if (window().stop >= 0 && at >= window().stop) return false;
+  if (window().stop >= 0 && at >= window().stop && stopHolds(at)) return false;
   if (frame->width <= 0 || frame->height <= 0 || frame->format < 0) return true;
 
   // A frame of another size than the connected one is scaled to it.
@@ -316,8 +399,19 @@ bool FileStreamBranch::audioFrame(const AVFrame* frame) {
   }
 
   REFERENCE_TIME at = m_next;
-  if (frame->best_effort_timestamp != AV_NOPTS_VALUE)
+  // A frame without a stamp leaves nothing to judge the next one's step by.
+  if (frame->best_effort_timestamp == AV_NOPTS_VALUE) m_lastSoundStamp = kNoTime;
+  if (frame->best_effort_timestamp != AV_NOPTS_VALUE && !m_soundUntimed) {
     at = av_rescale_q(frame->best_effort_timestamp, m_timeBase, kUnits) - m_base;
+    judgeSoundStamp(at);
+    if (m_soundUntimed) {
+      // From here on the sound follows on where it stands; a frame held for
+      // its stamp cannot be judged by stamps either.
+      if (!releaseHeldSound()) return false;
+      m_next = window().start + soundPosition() - m_soundShift;
+      at = m_next;
+    }
+  }
   if (overshot(at, kUnitsPerSecond / 20)) return false;
 
   const int capacity = swr_get_out_samples(m_resampler.get(), frame->nb_samples);
@@ -333,6 +427,7 @@ bool FileStreamBranch::audioFrame(const AVFrame* frame) {
     return false;
   }
   m_next = at + av_rescale(produced, kUnitsPerSecond, m_sampleRate);
+  m_lastSoundLength = m_next - at;
   if (produced == 0) return true;
 
   // Trim to the window, to the sample.
@@ -342,24 +437,104 @@ bool FileStreamBranch::audioFrame(const AVFrame* frame) {
   if (at < window().start) first = av_rescale(window().start - at, m_sampleRate, kUnitsPerSecond);
   bool ends = false;
   if (window().stop >= 0) {
-    if (at >= window().stop) return false;
-    const int64_t inside = av_rescale(window().stop - at, m_sampleRate, kUnitsPerSecond);
-    if (inside <= last) {
-      last = inside;
-      ends = true;
+    if (at >= window().stop) {
+      if (stopHolds(at)) return false;
+    } else {
+      const int64_t inside = av_rescale(window().stop - at, m_sampleRate, kUnitsPerSecond);
+      if (inside <= last && stopHolds(m_next)) {
+        last = inside;
+        ends = true;
+      }
     }
   }
-  const int64_t piece = m_sampleRate;  // at most one second a sample
-  for (int64_t from = first; from < last; from += piece) {
-    const int64_t count = std::min(piece, last - from);
-    const REFERENCE_TIME start = at + av_rescale(from, kUnitsPerSecond, m_sampleRate) - window().start;
-    const REFERENCE_TIME stop = at + av_rescale(from + count, kUnitsPerSecond, m_sampleRate) - window().start;
-    m_delivered = true;
-    if (!deliver(m_buffer.data() + from * frameBytes, static_cast<int32_t>(count * frameBytes),
-                 std::max<REFERENCE_TIME>(0, start), stop))
-      return false;
+  if (first < last) {
+    const REFERENCE_TIME start = at + av_rescale(first, kUnitsPerSecond, m_sampleRate) - window().start;
+    if (!placeSound(m_buffer.data() + first * frameBytes, last - first, start)) return false;
   }
   return !ends;
+}
+
+void FileStreamBranch::judgeSoundStamp(REFERENCE_TIME at) {
+  if (m_lastSoundStamp != kNoTime && m_lastSoundLength > 0) {
+    const REFERENCE_TIME step = at - m_lastSoundStamp;
+    // Room for stamps rounded to the millisecond.
+    const REFERENCE_TIME slack = kUnitsPerSecond / 500;
+    const bool offPace = step < m_lastSoundLength * 3 / 4 - slack || step > m_lastSoundLength * 3 / 2 + slack;
+    m_offPaceSteps = offPace ? m_offPaceSteps + 1 : 0;
+    if (m_offPaceSteps >= kOffPaceSteps) m_soundUntimed = true;
+  }
+  m_lastSoundStamp = at;
+}
+
+REFERENCE_TIME FileStreamBranch::soundPosition() const {
+  return av_rescale(m_soundPlaced, kUnitsPerSecond, m_sampleRate);
+}
+
+bool FileStreamBranch::placeSound(uint8_t* data, int64_t count, REFERENCE_TIME start) {
+  // Held or handed out, it was decoded.
+  m_delivered = true;
+  if (m_holdingSound && !settleHeldSound(start + m_soundShift)) return false;
+  if (m_soundPlaced == 0 && start >= 0 && start <= kLeadTolerance) m_soundShift = -start;
+  start += m_soundShift;
+  const REFERENCE_TIME off = start - soundPosition();
+  if (off >= -kSoundTolerance && off <= kSoundTolerance) return deliverSound(data, count);
+  const size_t frameBytes = static_cast<size_t>(m_channels) * 2;
+  m_heldSound.assign(data, data + static_cast<size_t>(count) * frameBytes);
+  m_heldCount = count;
+  m_heldStart = start;
+  m_holdingSound = true;
+  return true;
+}
+
+bool FileStreamBranch::settleHeldSound(REFERENCE_TIME nextStart) {
+  m_holdingSound = false;
+  const REFERENCE_TIME heldEnd = m_heldStart + av_rescale(m_heldCount, kUnitsPerSecond, m_sampleRate);
+  const bool confirmed = nextStart - heldEnd >= -kSoundContinuity && nextStart - heldEnd <= kSoundContinuity;
+  const REFERENCE_TIME off = m_heldStart - soundPosition();
+  int64_t skip = 0;
+  if (confirmed && off >= -kMaxSoundGap && off <= kMaxSoundGap) {
+    if (off > 0 && !deliverSilence(av_rescale(off, m_sampleRate, kUnitsPerSecond))) return false;
+    if (off < 0) skip = std::min(m_heldCount, av_rescale(-off, m_sampleRate, kUnitsPerSecond));
+  } else if (confirmed) {
+    // The stream's clock started afresh: the sound goes on from here.
+    m_soundShift -= off;
+  }
+  const size_t frameBytes = static_cast<size_t>(m_channels) * 2;
+  return deliverSound(m_heldSound.data() + static_cast<size_t>(skip) * frameBytes, m_heldCount - skip);
+}
+
+bool FileStreamBranch::releaseHeldSound() {
+  if (!m_holdingSound) return true;
+  m_holdingSound = false;
+  return deliverSound(m_heldSound.data(), m_heldCount);
+}
+
+bool FileStreamBranch::deliverSound(uint8_t* data, int64_t count) {
+  const size_t frameBytes = static_cast<size_t>(m_channels) * 2;
+  const int64_t piece = m_sampleRate;  // at most one second a sample
+  for (int64_t from = 0; from < count; from += piece) {
+    const int64_t length = std::min(piece, count - from);
+    const REFERENCE_TIME start = soundPosition();
+    m_soundPlaced += length;
+    if (!deliver(data + static_cast<size_t>(from) * frameBytes, static_cast<int32_t>(length * frameBytes), start,
+                 soundPosition()))
+      return false;
+  }
+  return true;
+}
+
+bool FileStreamBranch::deliverSilence(int64_t count) {
+  const size_t frameBytes = static_cast<size_t>(m_channels) * 2;
+  const int64_t piece = m_sampleRate;
+  if (m_silence.size() < static_cast<size_t>(piece) * frameBytes)
+    m_silence.assign(static_cast<size_t>(piece) * frameBytes, 0);
+  for (int64_t from = 0; from < count; from += piece) {
+    const int64_t length = std::min(piece, count - from);
+    const REFERENCE_TIME start = soundPosition();
+    m_soundPlaced += length;
+    if (!deliver(m_silence.data(), static_cast<int32_t>(length * frameBytes), start, soundPosition())) return false;
+  }
+  return true;
 }
 
 }  // namespace dsl

@@ -209,11 +209,12 @@ bool FilterGraph::isRunning() const {
   return m_running;
 }
 
-HRESULT FilterGraph::SetPositions(REFERENCE_TIME start, REFERENCE_TIME stop) {
+HRESULT FilterGraph::SetPositions(REFERENCE_TIME start, REFERENCE_TIME stop, bool stopIsHint) {
   std::lock_guard<std::mutex> guard(m_stateLock);
   if (m_running) return VFW_E_WRONG_STATE;
   m_start = std::max<REFERENCE_TIME>(0, start);
   m_stop = stop < 0 ? -1 : std::max(stop, m_start);
+  m_stopIsHint = stopIsHint;
   return S_OK;
 }
 
@@ -255,6 +256,7 @@ HRESULT FilterGraph::Run() {
     m_pending = pending;
     window.start = m_start;
     window.stop = m_stop;
+    window.stopIsHint = m_stopIsHint;
   }
   m_abort.store(false);
   m_position.store(0);

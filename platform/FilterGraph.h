@@ -81,8 +81,10 @@ class FilterGraph {
   // There is no clock to set or remove.
   HRESULT SetSyncSource(void* /*clock*/) { return S_OK; }
   // Absolute media times (100-ns units); a negative stop means the end. Used
-  // from the next Run on, for every source in the graph.
-  HRESULT SetPositions(REFERENCE_TIME start, REFERENCE_TIME stop);
+  // from the next Run on, for every source in the graph. stopIsHint: the stop
+  // is a length the file claims, which file branches may read past
+  // (StreamBranch::Window).
+  HRESULT SetPositions(REFERENCE_TIME start, REFERENCE_TIME stop, bool stopIsHint = false);
   // The window's start plus the stop time of the latest sample delivered.
   HRESULT GetCurrentPosition(REFERENCE_TIME* position) const;
   bool isRunning() const;
@@ -148,6 +150,7 @@ class FilterGraph {
   std::set<const BaseFilter*> m_pending;
   REFERENCE_TIME m_start = 0;
   REFERENCE_TIME m_stop = -1;
+  bool m_stopIsHint = false;
 };
 
 }  // namespace dsl

@@ -38,6 +38,11 @@ class StreamBranch {
     REFERENCE_TIME start = 0;
     // Negative: to the end of the stream.
     REFERENCE_TIME stop = -1;
+    // The stop is only what the file claims its length to be: a file branch
+    // ends there when its stream ends within kHintMargin after it, and reads on
+    // to the stream's real end when the stream clearly goes on.
+    bool stopIsHint = false;
+    static constexpr REFERENCE_TIME kHintMargin = kUnitsPerSecond / 2;
   };
 
   StreamBranch(BaseRenderer* renderer, MediaType type, Window window, const std::atomic<bool>* abort,

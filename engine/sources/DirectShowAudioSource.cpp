@@ -44,10 +44,10 @@ dsl::HRESULT DirectShowAudioSource::DoRenderSample(dsl::MediaSample* sample) {
 
   if (m_clipCheck.load()) {
     const double first = clipStart() * 10000000.0;
-    const double last = clipEnd() * 10000000.0;
-    if (first > static_cast<double>(start) || static_cast<double>(start) > last) {
+    const bool ended = clipEnd() >= 0.0 && static_cast<double>(start) > clipEnd() * 10000000.0;
+    if (first > static_cast<double>(start) || ended) {
       m_refusedSampleTime.store(start);
-      if (static_cast<double>(start) > last) EndOfStream();
+      if (ended) EndOfStream();
       return dsl::S_OK;
     }
   }

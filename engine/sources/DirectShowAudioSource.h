@@ -40,6 +40,7 @@ class DirectShowAudioSource : public dsl::BaseRenderer, public AudioSampleDistri
   dsl::HRESULT ShouldDrawSampleNow(dsl::MediaSample* sample, dsl::REFERENCE_TIME* start,
                                    dsl::REFERENCE_TIME* stop) override;
 
+  // A clip end below 0 is none.
   void enableClipCheck() { m_clipCheck.store(true); }
   int64_t refusedSampleTime() const { return m_refusedSampleTime.load(); }
   int32_t channels() const { return m_channels; }

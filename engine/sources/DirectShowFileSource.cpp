@@ -15,6 +15,7 @@
 #include "platform/MediaDet.h"
 #include "platform/MediaType.h"
 #include "platform/NullRenderer.h"
+#include "platform/StreamBranch.h"
 
 DirectShowFileSource::DirectShowFileSource(aeEngineContext* context, const std::string& path)
     : DirectShowFileSource(context, path, nullptr) {}
@@ -133,16 +134,24 @@ std::string DirectShowFileSource::refusal() const {
 void DirectShowFileSource::createVideoRenderer() {
   m_videoRenderer = std::make_unique<DirectShowVideoSource>(m_context);
   m_videoRenderer->setFrameRate(m_frameRate);
+  // Frames are timed by their time stamps, on the slots of the rate the
+  // encoders are told.
+  m_videoRenderer->enableTimeline();
   if (m_clipInRenderers) m_videoRenderer->enableClipCheck();
   m_videoRenderer->setClipStart(m_clipStart.load());
-  m_videoRenderer->setClipEnd(m_clipEnd.load());
+  m_videoRenderer->setClipEnd(userEnd());
 }
 
 void DirectShowFileSource::createAudioRenderer() {
   m_audioRenderer = std::make_unique<DirectShowAudioSource>(m_context);
   if (m_clipInRenderers) m_audioRenderer->enableClipCheck();
   m_audioRenderer->setClipStart(m_clipStart.load());
-  m_audioRenderer->setClipEnd(m_clipEnd.load());
+  m_audioRenderer->setClipEnd(userEnd());
+}
+
+double DirectShowFileSource::userEnd() const {
+  const double requested = m_requestedEnd.load();
+  return std::isfinite(requested) && requested > 0.0 ? requested : -1.0;
 }
 
 void DirectShowFileSource::setBlackVideoFile(const std::string& path) {
@@ -168,8 +177,10 @@ void DirectShowFileSource::setClipEnd(double seconds) {
     // An end beyond the media would overstate the length and the progress.
     m_clipEnd.store(m_probedClipEnd > 0.0 ? std::min(seconds, m_probedClipEnd) : seconds);
   }
-  if (m_videoRenderer) m_videoRenderer->setClipEnd(m_clipEnd.load());
-  if (m_audioRenderer) m_audioRenderer->setClipEnd(m_clipEnd.load());
+  // The renderers cut only at an end the user asked for: the probed one is a
+  // claim the media may run past (applyClip).
+  if (m_videoRenderer) m_videoRenderer->setClipEnd(userEnd());
+  if (m_audioRenderer) m_audioRenderer->setClipEnd(userEnd());
 }
 
 void DirectShowFileSource::prepareGraph() {
@@ -219,11 +230,23 @@ void DirectShowFileSource::buildGraph() {
   }
 }
 
+// An end the user asked for ends every stream there. Without one, the probed
+// end (the shorter of the stream lengths the file states) is only a claim:
+// each stream ends there when its data ends close behind it, as encoders and
+// containers pad their streams' last frames, and is read to its real end when
+// its data clearly goes on.
 void DirectShowFileSource::applyClip() {
-  if (m_clipInRenderers || !refusal().empty()) return;
+  if (!refusal().empty()) return;
+  const double requested = userEnd();
+  const double end = (requested > 0.0 ? requested : m_clipEnd.load()) * 10000000.0;
+  const bool claimed = !(requested > 0.0);
+  // The renderers cut the window themselves; the graph only stops at the claim.
+  if (m_clipInRenderers) {
+    if (claimed) (void)m_graph->SetPositions(0, static_cast<dsl::REFERENCE_TIME>(end), true);
+    return;
+  }
   const double start = m_clipStart.load() * 10000000.0;
-  const double end = m_clipEnd.load() * 10000000.0;
-  (void)m_graph->SetPositions(static_cast<dsl::REFERENCE_TIME>(start), static_cast<dsl::REFERENCE_TIME>(end));
+  (void)m_graph->SetPositions(static_cast<dsl::REFERENCE_TIME>(start), static_cast<dsl::REFERENCE_TIME>(end), claimed);
 }
 
 void DirectShowFileSource::run() {
@@ -286,7 +309,23 @@ int32_t DirectShowFileSource::progressPercent() {
   return static_cast<int32_t>(percent);
 }
 
-double DirectShowFileSource::duration() { return m_clipEnd.load() - m_clipStart.load(); }
+double DirectShowFileSource::duration() {
+  const double start = m_clipStart.load();
+  const double claimed = m_clipEnd.load() - start;
+  if (claimed < 0.0) return claimed;
+  // Media that ran clearly past its claimed length lasts what it delivered.
+  double reached = 0.0;
+  if (m_videoRenderer) reached = static_cast<double>(m_videoRenderer->lastSampleTime()) / 10000000.0;
+  if (m_audioRenderer) {
+    double sound = static_cast<double>(m_audioRenderer->lastSampleTime()) / 10000000.0;
+    // Cut by the renderer, sound keeps the file's own times.
+    if (m_clipInRenderers) sound -= start;
+    reached = std::max(reached, sound);
+  }
+  const double margin =
+      static_cast<double>(dsl::StreamBranch::Window::kHintMargin) / static_cast<double>(dsl::kUnitsPerSecond);
+  return reached > claimed + margin ? reached : claimed;
+}
 VideoSampleDistributor* DirectShowFileSource::videoDistributor() {
   return aeAbstractDirectShowAVSource::videoDistributor();
 }

@@ -22,10 +22,16 @@ class MediaDet;
 // makes both renderers, so hasVideo and hasAudio are always true. Only the
 // first stream of each kind is used. The clip end defaults to the shorter of
 // the stream lengths that can be believed (SourceLimits); a clip end set later
-// is kept within it. The video is timed at the rate the file states when the
-// encoder takes it, else at the rate its time stamps show. When the file
-// states no frame rate, the renderers cut the clip window themselves instead
-// of the graph seeking to it.
+// is kept within it. Both are what progress and duration count with, but what
+// is read is what the file holds: without an end the user asked for, the
+// probed end is only a claim, which a stream whose data clearly goes on is
+// read past (applyClip), and duration then tells what was delivered (the
+// black video of an audio-only job still ends at the probed end). The video is
+// encoded at the rate the file states when the encoder takes it, else at the
+// rate its time stamps show; either way its frames are placed by their time
+// stamps (the video renderer's timeline), as the sound is by its branch. When
+// the file states no frame rate, the renderers cut the clip window themselves
+// instead of the graph seeking to it.
 //
 // Refusals: a file that is not a regular file or does not open, a sound or a
 // video (unless black video replaces it) that cannot be decoded or whose
@@ -91,6 +97,8 @@ class DirectShowFileSource : public aeAVFileSource, public aeAbstractDirectShowA
 
  private:
   void probe(dsl::MediaDet* detector);
+  // The end the user asked for, in seconds; -1 when none.
+  double userEnd() const;
   // Why the job cannot encode this source; "" when it can.
   std::string refusal() const;
   double measuredFrameRate();

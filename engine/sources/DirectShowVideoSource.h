@@ -27,6 +27,21 @@ class aeEngineContext;
 // last goes out once more with its last flag, then every encoder's end is
 // called; later calls only end the renderer.
 //
+// With the timeline on (the file source's), the encoders, which count frames,
+// see the times the file holds: each frame fills the next slot of the
+// distributor's frame rate when it starts less than a slot after the slot's
+// start, or before it by less than half a step (the stream's own step between
+// frames, or a slot when that is shorter). Any other frame is held until the
+// frame after it shows whether its time is true, by following it within one
+// and a half times the step the stream kept before it (or, with none yet, the
+// frame's duration). If so, the slots up to a late frame repeat the picture
+// shown last (or, at the very start, the frame itself), and an early frame is
+// dropped, since the frame after it is nearer; a jump beyond kMaxGapSeconds is
+// the stream's clock starting afresh, and the pictures simply go on. If not,
+// its time was damaged, and it fills the next slot. A first frame within
+// kLeadSeconds of the start fills the first slot. Delivered times are then the
+// slots' own, counted from the window's start.
+//
 // Threads: as its base. frameCount and lastCountedTime may be read from any
 // thread.
 class DirectShowVideoSource : public dsl::BaseRenderer, public VideoSampleDistributor {
@@ -49,7 +64,13 @@ class DirectShowVideoSource : public dsl::BaseRenderer, public VideoSampleDistri
   // source's length.
   static constexpr int32_t kLookAhead = 10;
 
+  static constexpr double kMaxGapSeconds = 60.0;
+  static constexpr double kLeadSeconds = 0.25;
+
+  // A clip end below 0 is none.
   void enableClipCheck() { m_clipCheck.store(true); }
+  // Before the graph runs.
+  void enableTimeline() { m_timeline.store(true); }
   void enableCounting() { m_counting.store(true); }
   double frameCount() const { return m_frameCount.load(); }
   int64_t lastCountedTime() const { return m_lastCountedTime.load(); }
@@ -65,6 +86,18 @@ class DirectShowVideoSource : public dsl::BaseRenderer, public VideoSampleDistri
 
  private:
   bool setupFormat(const dsl::MediaType& type);
+  dsl::HRESULT renderOnTimeline(dsl::MediaSample* sample, int64_t start, int64_t stop);
+  // Decides the held frame by the time of the frame after it.
+  void settleHeld(int64_t nextAt);
+  // A late frame that nothing came after to confirm takes the next slot; an
+  // early one is dropped. Under the end lock, by the first end of the stream.
+  void flushHeld();
+  void deliverAtSlot(VideoSample* sample);
+  // Stamps the sample with the next slot and hands it to the encoders.
+  void sendAtSlot(VideoSample* sample);
+  VideoSample* copyOf(const uint8_t* const* planes);
+  void releaseBefore();
+  int64_t slotTime(int64_t slot) const;
 
   std::unique_ptr<VideoFrameConverter> m_converter;
   int32_t m_frameWidth = 0;
@@ -84,4 +117,20 @@ class DirectShowVideoSource : public dsl::BaseRenderer, public VideoSampleDistri
   std::atomic<int64_t> m_lastCountedTime{0};
   std::atomic<int64_t> m_firstCountedTime{0};
   std::atomic<bool> m_clipCheck{false};
+  // The timeline, used on the streaming thread only, and by the first end of
+  // the stream under the end lock: one a stop or a completion calls on another
+  // thread comes once the streaming thread has been joined.
+  std::atomic<bool> m_timeline{false};
+  double m_slotUnits = 400000.0;
+  int64_t m_slot = 0;
+  // Added to start times since the stream's clock jumped.
+  int64_t m_shift = 0;
+  int64_t m_lastArrival = -1;
+  int64_t m_step = 0;
+  VideoSample* m_held = nullptr;
+  int64_t m_heldAt = 0;
+  int64_t m_heldStep = 0;
+  bool m_heldEarly = false;
+  // A pooled copy of the picture shown last, kept while a frame is held.
+  VideoSample* m_before = nullptr;
 };

@@ -143,3 +143,80 @@ TEST_F(DirectShowVideoSourceTest, SupportedSampleTestReadsTheSampleType) {
   EXPECT_FALSE(DirectShowVideoSource::isSupportedVideoSample(&sound));
   EXPECT_THROW(DirectShowVideoSource::isSupportedVideoSample(nullptr), std::invalid_argument);
 }
+
+// The file source's timeline: which frame, by its order of arrival, fills each
+// slot of the rate, for frames stamped as a file's may be.
+struct TimelineCase {
+  const char* name;
+  double rate;
+  std::vector<int64_t> arrivalsMs;
+  std::vector<int> slots;  // the arrival (from 0) shown in each slot
+};
+void PrintTo(const TimelineCase& c, std::ostream* os) { *os << c.name; }
+
+class DirectShowVideoSourceTimelineTest : public DirectShowVideoSourceTest,
+                                          public ::testing::WithParamInterface<TimelineCase> {};
+
+TEST_P(DirectShowVideoSourceTimelineTest, FillsEachSlotWithTheFrameItsTimeBelongsTo) {
+  const TimelineCase& c = GetParam();
+  struct SlotRecorder : RecordingVideoConsumer {
+    std::vector<int> shown;
+    std::vector<int64_t> starts;
+    void note(RefCountedSample* sample, ConsumerRecord& record) override {
+      const auto* video = static_cast<VideoSample*>(sample);
+      if (!video->isLast()) {
+        shown.push_back(video->planes()[0][0]);
+        starts.push_back(video->startTime());
+      }
+      RecordingVideoConsumer::note(sample, record);
+    }
+  } recorder;
+  ASSERT_EQ(renderer.CheckMediaType(iyuv), dsl::S_OK);
+  renderer.setFrameRate(c.rate);
+  renderer.enableTimeline();
+  renderer.addConsumer(&recorder);
+  renderer.OnStartStreaming();
+  for (size_t i = 0; i < c.arrivalsMs.size(); ++i) {
+    std::memset(frame.data(), static_cast<int>(i), 32);  // the arrival in its luma
+    // Each frame lasts until the next one, as its packet says.
+    const int64_t start = c.arrivalsMs[i] * 10000;
+    const int64_t length = i + 1 < c.arrivalsMs.size() && c.arrivalsMs[i + 1] > c.arrivalsMs[i]
+                               ? (c.arrivalsMs[i + 1] - c.arrivalsMs[i]) * 10000
+                               : static_cast<int64_t>(1e7 / c.rate);
+    dsl::MediaSample sample(frame.data(), static_cast<int32_t>(frame.size()), start, start + length, &iyuv);
+    renderer.Receive(&sample);
+  }
+  renderer.EndOfStream();
+  ASSERT_EQ(recorder.record().ends, 1);
+  EXPECT_EQ(recorder.shown, c.slots);
+  // Each delivered frame is stamped with its slot.
+  for (size_t slot = 0; slot < recorder.starts.size(); ++slot)
+    EXPECT_NEAR(static_cast<double>(recorder.starts[slot]), slot * 1e7 / c.rate, 1.0) << slot;
+}
+
+std::vector<int> Repeated(int arrival, int times) { return std::vector<int>(static_cast<size_t>(times), arrival); }
+std::vector<int> Joined(std::vector<std::vector<int>> parts) {
+  std::vector<int> all;
+  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stamps, DirectShowVideoSourceTimelineTest,
+    ::testing::Values(
+        TimelineCase{"Regular", 25, {0, 40, 80, 120}, {0, 1, 2, 3}},
+        TimelineCase{"StartingAFewFramesLateStartsAtOnce", 25, {100, 140, 180}, {0, 1, 2}},
+        TimelineCase{"StartingASecondLateShowsTheFirstPictureMeanwhile",
+                     25,
+                     {1000, 1040, 1080},
+                     Joined({Repeated(0, 25), {0, 1, 2}})},
+        TimelineCase{
+            "GapHoldsThePictureShownLast", 25, {0, 40, 80, 1080, 1120}, Joined({{0, 1, 2}, Repeated(2, 24), {3, 4}})},
+        TimelineCase{"OneStampJumpingAheadMovesNothing", 25, {0, 40, 80, 30000, 160, 200}, {0, 1, 2, 3, 4, 5}},
+        TimelineCase{"ALateLastFrameTakesTheNextSlot", 25, {0, 40, 80, 2000}, {0, 1, 2, 3}},
+        TimelineCase{
+            "FramesFasterThanTheRateKeepTheNearest", 12.5, {0, 40, 80, 120, 160, 200, 240, 280, 320}, {0, 2, 4, 6, 8}},
+        // The last frame, which nothing confirms, takes the next slot.
+        TimelineCase{"FramesSlowerThanTheRateAreRepeated", 25, {0, 80, 160, 240}, {0, 0, 1, 1, 2, 3}},
+        TimelineCase{"AClockStartingAfreshGoesOn", 25, {0, 40, 80, 100000, 100040, 100080}, {0, 1, 2, 3, 4, 5}}),
+    [](const auto& info) { return std::string(info.param.name); });

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -71,4 +72,44 @@ TEST_F(FrameDropPolicyTest, BeginStartsAnewAndTheRateIsNeverRaised) {
   const std::vector<int> first = Run(25.0, 12.5, 9);
   EXPECT_EQ(Run(25.0, 12.5, 9), first);
   EXPECT_FALSE(policy.canRaiseRate());
+}
+
+// Frames stamped as the renderer stamps them, one every 1 / input rate, and
+// the last once more, flagged, as the renderer ends a stream; the output
+// frames encoded.
+int EncodedFrames(FrameDropPolicy& policy, double inputRate, double outputRate, int frames) {
+  policy.setInputRate(inputRate);
+  policy.setOutputRate(outputRate);
+  policy.begin();
+  VideoSample sample{nullptr, 2, 2, VideoSample::kLayoutPlanar420};
+  int encoded = 0;
+  for (int i = 0; i <= frames; ++i) {
+    const int stamped = i < frames ? i : frames - 1;
+    sample.setTimes(std::llround(stamped * 1e7 / inputRate), std::llround((stamped + 1) * 1e7 / inputRate));
+    sample.setLast(i == frames);
+    policy.process(&sample);
+    encoded += policy.repeatCount();
+  }
+  return encoded;
+}
+
+TEST_F(FrameDropPolicyTest, AtLowRatesThePictureEndsWithTheSourceAndAtAProfilesRatesAsBefore) {
+  struct Case {
+    double input, output;
+    int frames, encoded;
+  };
+  // Five seconds: at one frame a second five frames, not seven; at half a
+  // frame a second the nearest whole frames; a source at one frame a second no
+  // longer ends a second after its sound.
+  for (const Case& c : {Case{25, 1, 125, 5}, Case{25, 0.5, 125, 3}, Case{1, 1, 5, 5}}) {
+    SCOPED_TRACE(std::to_string(c.input) + " to " + std::to_string(c.output));
+    EXPECT_EQ(EncodedFrames(policy, c.input, c.output, c.frames), c.encoded);
+  }
+  // At the rates a profile offers (3 to 30 frames a second) stamps change
+  // nothing: as many frames as without them, the last one once more.
+  for (double output : {3.0, 5.0, 10.0, 12.5, 15.0, 24.0, 25.0}) {
+    SCOPED_TRACE(output);
+    const int unstamped = static_cast<int>(Run(25.0, output, 76).size());
+    EXPECT_EQ(EncodedFrames(policy, 25.0, output, 75), unstamped);
+  }
 }

@@ -2,7 +2,9 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
@@ -16,6 +18,42 @@ int RunCommand(const std::string& command, std::string* output) {
   int status = pclose(pipe);
   if (output) *output = text;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+double ProbedStream::seconds() const { return sampleRate > 0 ? static_cast<double>(frames) / sampleRate : videoEnd; }
+
+namespace {
+
+// The numbers that follow `key` in the detector's report, in order.
+std::vector<double> Reported(const std::string& report, const std::string& key) {
+  std::vector<double> values;
+  for (std::size_t at = report.find(key); at != std::string::npos; at = report.find(key, at + key.size()))
+    values.push_back(std::strtod(report.c_str() + at + key.size(), nullptr));
+  return values;
+}
+
+}  // namespace
+
+std::vector<double> BlackStarts(const std::string& path) {
+  std::string report;
+  RunCommand(
+      "ffmpeg -nostdin -hide_banner -i '" + path + "' -map 0:v:0 -vf blackdetect=d=0.1:pix_th=0.1 -an -f null - 2>&1",
+      &report);
+  return Reported(report, "black_start:");
+}
+
+std::vector<double> SilenceStarts(const std::string& path) {
+  std::string report;
+  RunCommand(
+      "ffmpeg -nostdin -hide_banner -i '" + path + "' -map 0:a:0 -af silencedetect=n=-40dB:d=0.2 -vn -f null - 2>&1",
+      &report);
+  return Reported(report, "silence_start: ");
+}
+
+std::string FileDigest(const std::string& path) {
+  std::string listing;
+  if (RunCommand("md5sum < '" + path + "' 2>/dev/null", &listing) != 0 || listing.size() < 32) return "";
+  return listing.substr(0, 32);
 }
 
 std::string DecodeStreams(const std::string& path, std::vector<ProbedStream>* streams) {
@@ -59,6 +97,20 @@ std::string DecodeStreams(const std::string& path, std::vector<ProbedStream>* st
       std::error_code error;
       stream.frames = static_cast<std::int64_t>(std::filesystem::file_size(pcm, error) / 2);
       std::filesystem::remove(pcm, error);
+    }
+    if (type == "video") {
+      std::string packets;
+      RunCommand("ffprobe -v error -select_streams " + index +
+                     " -show_entries packet=pts_time,duration_time -of csv=p=0 " + quoted + " 2>/dev/null",
+                 &packets);
+      std::istringstream rows(packets);
+      std::string row;
+      while (std::getline(rows, row)) {
+        const double at = std::strtod(row.c_str(), nullptr);
+        const std::size_t comma = row.find(',');
+        const double length = comma == std::string::npos ? 0.0 : std::strtod(row.c_str() + comma + 1, nullptr);
+        stream.videoEnd = std::max(stream.videoEnd, at + length);
+      }
     }
     if (type == "audio" || type == "video") streams->push_back(stream);
   }

@@ -1,0 +1,445 @@
+// Sound and picture are encoded for the time the file really holds: sources
+// made with the ffmpeg tool whose headers claim lengths and rates that lie,
+// whose time stamps have gaps, jumps and late starts, with little picture and
+// much sound, and at low rates. Each is encoded as a whole job into plain Ogg,
+// decoded with the ffmpeg tools, and its streams' lengths and the times of a
+// black picture and a stretch of silence put into the source are checked.
+// Ordinary sources keep their Ogg streams byte for byte, and a source written
+// to while it is read fails.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/EncodeJob.h"
+#include "engine/aeEngineFactory.h"
+#include "tests/support/Eventually.h"
+#include "tests/support/FfmpegTools.h"
+#include "tests/support/HFrameProfiles.h"
+#include "tests/support/HFrameTestReader.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/TestMedia.h"
+
+namespace {
+
+constexpr int64_t kJobLimitMs = 120000;
+
+// The fixtures, made once per test process.
+const TestTempDir& Fixtures() {
+  static TestTempDir dir;
+  return dir;
+}
+
+// ffmpeg's own encoders on one thread and bit-exact headers: the same bytes
+// from every run.
+const std::string kExact = " -threads 1 -fflags +bitexact -flags:v +bitexact -flags:a +bitexact ";
+
+std::string Make(const std::string& name, const std::string& arguments) {
+  const std::string path = Fixtures().file(name);
+  if (!FileExists(path)) {
+    const std::string command =
+        "ffmpeg -nostdin -hide_banner -loglevel error -y " + arguments + kExact + "'" + path + "' 2>&1";
+    std::string output;
+    EXPECT_EQ(RunCommand(command, &output), 0) << command << "\n" << output;
+  }
+  return path;
+}
+
+// A copy of `from` with its bytes edited.
+std::string Edited(const std::string& from, const std::string& name,
+                   const std::function<void(std::vector<uint8_t>&)>& edit) {
+  const std::string path = Fixtures().file(name);
+  if (!FileExists(path)) {
+    std::vector<uint8_t> bytes = ReadFileBytes(from);
+    edit(bytes);
+    WriteFileBytes(path, bytes);
+  }
+  return path;
+}
+
+size_t Find(const std::vector<uint8_t>& bytes, const std::vector<uint8_t>& tag, size_t from = 0) {
+  for (size_t i = from; i + tag.size() <= bytes.size(); ++i)
+    if (std::memcmp(bytes.data() + i, tag.data(), tag.size()) == 0) return i;
+  return std::string::npos;
+}
+std::vector<uint8_t> Tag(const char* text) { return std::vector<uint8_t>(text, text + std::strlen(text)); }
+uint64_t GetBe(const std::vector<uint8_t>& b, size_t at, int size) {
+  uint64_t value = 0;
+  for (int i = 0; i < size; ++i) value = value << 8 | b.at(at + i);
+  return value;
+}
+void PutBe(std::vector<uint8_t>& b, size_t at, int size, uint64_t value) {
+  for (int i = size - 1; i >= 0; --i, value >>= 8) b.at(at + i) = static_cast<uint8_t>(value);
+}
+void PutBeDouble(std::vector<uint8_t>& b, size_t at, double value) {
+  uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  PutBe(b, at, 8, bits);
+}
+
+// A picture that turns black and a sound that falls silent at `at` seconds of
+// the stream's own time, for a moment.
+std::string BlackAt(double at) {
+  return "drawbox=x=0:y=0:w=iw:h=ih:color=black:t=fill:enable='between(t," + std::to_string(at) + "," +
+         std::to_string(at + 0.2) + ")'";
+}
+std::string SilentAt(double at) {
+  return "volume=enable='between(t," + std::to_string(at) + "," + std::to_string(at + 0.3) + ")':volume=0";
+}
+std::string Picture(double seconds, int rate = 25) {
+  return " -f lavfi -i testsrc=size=160x120:rate=" + std::to_string(rate) + ":duration=" + std::to_string(seconds);
+}
+std::string Sound(double seconds) { return " -f lavfi -i sine=frequency=440:duration=" + std::to_string(seconds); }
+
+// Five seconds with both markers at 3 s.
+std::string Marked(const std::string& name, const std::string& codecs) {
+  return Make(name, Picture(5) + Sound(5) + " -vf \"" + BlackAt(3) + "\" -af \"" + SilentAt(3) + "\" " + codecs);
+}
+
+// Matroska: the segment's duration (an 8-byte float of milliseconds) and the
+// first track's default frame duration (nanoseconds).
+void MatroskaDuration(std::vector<uint8_t>& b) { PutBeDouble(b, Find(b, {0x44, 0x89, 0x88}) + 3, 1000.0); }
+void MatroskaFrameDuration(std::vector<uint8_t>& b) {
+  const size_t at = Find(b, {0x23, 0xE3, 0x83, 0x84}) + 4;
+  PutBe(b, at, 4, 2 * GetBe(b, at, 4));
+}
+void FlvDuration(std::vector<uint8_t>& b) { PutBeDouble(b, Find(b, Tag("duration")) + 9, 0.005); }
+// The sound tag nearest 1.6 s is stamped 30 s later.
+void FlvSoundStampJumps(std::vector<uint8_t>& b) {
+  size_t best = 0;
+  uint64_t bestDistance = UINT64_MAX;
+  for (size_t at = 13; at + 11 <= b.size(); at += 11 + GetBe(b, at + 1, 3) + 4) {
+    const uint64_t stamp = GetBe(b, at + 4, 3) | uint64_t{b[at + 7]} << 24;
+    const uint64_t distance = stamp > 1600 ? stamp - 1600 : 1600 - stamp;
+    if (b[at] == 8 && distance < bestDistance) {
+      best = at;
+      bestDistance = distance;
+    }
+  }
+  const uint64_t stamp = (GetBe(b, best + 4, 3) | uint64_t{b[best + 7]} << 24) + 30000;
+  PutBe(b, best + 4, 3, stamp & 0xFFFFFF);
+  b[best + 7] = static_cast<uint8_t>(stamp >> 24);
+}
+// Every sequence header of an MPEG video stream states this frame rate code.
+void MpegRateCode(std::vector<uint8_t>& b, uint8_t code) {
+  for (size_t at = Find(b, {0, 0, 1, 0xB3}); at != std::string::npos; at = Find(b, {0, 0, 1, 0xB3}, at + 4))
+    b.at(at + 7) = static_cast<uint8_t>((b.at(at + 7) & 0xF0) | code);
+}
+// The Ogg pages that begin in the middle fifth of the file are lost.
+void OggPagesLost(std::vector<uint8_t>& b) {
+  std::vector<uint8_t> kept;
+  for (size_t at = 0; at + 27 <= b.size();) {
+    size_t size = 27 + b[at + 26];
+    for (int i = 0; i < b[at + 26]; ++i) size += b.at(at + 27 + i);
+    if (at < b.size() * 2 / 5 || at >= b.size() * 3 / 5) kept.insert(kept.end(), b.begin() + at, b.begin() + at + size);
+    at += size;
+  }
+  b = kept;
+}
+// FLAC's stream header claims a rate of 1048575 Hz for sound of 48000 Hz.
+void FlacRate(std::vector<uint8_t>& b) {
+  const uint64_t word = GetBe(b, 18, 8);
+  PutBe(b, 18, 8, (word & ((uint64_t{1} << 44) - 1)) | uint64_t{1048575} << 44);
+}
+// The AVI sound stream's header claims 100 units a second for 44100.
+void AviSoundRate(std::vector<uint8_t>& b) {
+  const size_t rate = Find(b, Tag("strh"), Find(b, Tag("strh")) + 4) + 32;
+  for (int i = 0; i < 4; ++i) b.at(rate + i) = static_cast<uint8_t>(100 >> (8 * i));  // little-endian
+}
+
+struct TimingCase {
+  const char* name;
+  std::string (*input)();
+  double sound;    // seconds of sound encoded
+  double picture;  // seconds of picture encoded; < 0: not checked
+  double tolerance;
+  double black;   // where the black picture must be; < 0: none
+  double silent;  // where a silence must begin; < 0: none
+  double profileRate = 25.0;
+};
+void PrintTo(const TimingCase& c, std::ostream* os) { *os << c.name; }
+
+std::string Matroska() { return Marked("marked.mkv", "-c:v mpeg4 -c:a libvorbis"); }
+
+const TimingCase kCases[] = {
+    // Stated lengths and rates that lie.
+    {"MatroskaDurationTooShort", [] { return Edited(Matroska(), "short.mkv", MatroskaDuration); }, 5, 5, 0.1, 3, 3},
+    {"FlvMetadataOfFiveMilliseconds",
+     [] { return Edited(Marked("marked.flv", "-c:v flv -c:a libmp3lame -ar 44100"), "short.flv", FlvDuration); }, 5, 5,
+     0.1, 3, 3},
+    {"MatroskaFrameDurationDoubled", [] { return Edited(Matroska(), "slow.mkv", MatroskaFrameDuration); }, 5, 5, 0.2, 3,
+     3},
+    {"ProgramStreamStatingFiveFramesASecond",
+     [] {
+       return Edited(Marked("marked.mpg", "-c:v mpeg2video -c:a mp2 -f mpeg"), "rate5.mpg",
+                     [](auto& b) { MpegRateCode(b, 10); });
+     },
+     5, 5, 0.45, 3, 3},
+    {"ProgramStreamStatingSixtyFramesASecond",
+     [] {
+       return Edited(Marked("marked.mpg", "-c:v mpeg2video -c:a mp2 -f mpeg"), "rate60.mpg",
+                     [](auto& b) { MpegRateCode(b, 8); });
+     },
+     5, 5, 0.1, 3, 3},
+    // Gaps, jumps and odd starts.
+    {"GapInThePicture",
+     [] {
+       return Make("picturegap.mkv", Picture(7) + Sound(7) + " -vf \"" + BlackAt(5) +
+                                         ",select='not(between(t,2,3.999))'\" -af \"" + SilentAt(5) +
+                                         "\" -fps_mode passthrough -c:v mpeg4 -c:a libvorbis");
+     },
+     7, 7, 0.1, 5, 5},
+    {"GapInTheSound",
+     [] {
+       return Make("soundgap.mkv", Picture(7) + Sound(7) + " -vf \"" + BlackAt(5) + "\" -af \"" + SilentAt(5) +
+                                       ",aselect='not(between(t,2,3.999))'\" -c:v mpeg4 -c:a libvorbis");
+     },
+     7, 7, 0.1, 5, 2},
+    {"SoundStartsTwoSecondsBeforeThePicture",
+     [] {
+       return Make("latepicture.mkv", Picture(3) + Sound(5) + " -vf \"" + BlackAt(1) + ",setpts=PTS+2/TB\" -af \"" +
+                                          SilentAt(3) + "\" -c:v mpeg4 -c:a libvorbis");
+     },
+     5, 5, 0.1, 3, 3},
+    {"PictureStartsTwoSecondsBeforeTheSound",
+     [] {
+       return Make("latesound.mkv", Picture(5) + Sound(3) + " -vf \"" + BlackAt(3) + "\" -af \"" + SilentAt(1) +
+                                        ",asetpts=PTS+2/TB\" -c:v mpeg4 -c:a libvorbis");
+     },
+     5, 5, 0.1, 3, 3},
+    {"OneDamagedSoundStampJumpsAhead",
+     [] { return Edited(Marked("marked.flv", "-c:v flv -c:a libmp3lame -ar 44100"), "jump.flv", FlvSoundStampJumps); },
+     5, 5, 0.1, 3, 3},
+    {"OggPagesLost",
+     [] {
+       return Edited(Make("marked.ogg", Picture(5) + Sound(5) + " -vf \"" + BlackAt(4) + "\" -af \"" + SilentAt(4) +
+                                            "\" -c:v libtheora -g 25 -c:a libvorbis"),
+                     "lost.ogg", OggPagesLost);
+     },
+     5, 5, 0.1, 4, 4},
+    // Little picture, much sound, and low rates.
+    {"OnePictureWithThreeSecondsOfSound",
+     [] { return Make("oneframe.mp4", Picture(0.04) + Sound(3) + " -c:v libx264 -c:a aac"); }, 3, 0.04, 0.05, -1, -1},
+    {"OneFrameASecond",
+     [] {
+       return Make("slides.mkv", Picture(5, 1) + Sound(5) + " -af \"" + SilentAt(3) + "\" -c:v mpeg4 -c:a libvorbis");
+     },
+     5, 5, 0.1, -1, 3},
+    {"ProfileAtOneFrameASecond", Matroska, 5, 5, 0.1, -1, 3, 1.0},
+    // A frame lasts two seconds: the nearest whole number of frames.
+    {"ProfileAtHalfAFrameASecond", Matroska, 5, 5, 1.0, -1, 3, 0.5},
+    // Sound whose header claims a rate its samples do not have.
+    {"FlacClaimingAMegahertz",
+     [] {
+       return Edited(Make("tone.flac", " -f lavfi -i sine=duration=5:sample_rate=48000 -ac 2 -c:a flac"), "fast.flac",
+                     FlacRate);
+     },
+     5, -1, 0.05, -1, -1},
+    {"AviSoundRateDamaged",
+     [] { return Edited(Marked("marked.avi", "-c:v mpeg4 -c:a pcm_s16le -ac 2"), "rate.avi", AviSoundRate); }, 5, 5,
+     0.1, 3, 3},
+};
+
+EncodeJobProfile Profile(const std::string& name, double rate) {
+  EncodeJobProfile profile;
+  profile.name = name;
+  profile.width = 160;
+  profile.height = 128;
+  profile.frameRate = rate;
+  profile.videoBitrate = 200000;
+  profile.audioBitrate = 64000;
+  profile.sampleRate = 44100;
+  profile.channels = 2;
+  return profile;
+}
+
+}  // namespace
+
+class SourceTimingTest : public ::testing::Test {
+ protected:
+  TestTempDir m_dir;
+  aeEngineFactory m_factory;
+
+  // Encodes `input` into plain Ogg files, one per profile, in the test's folder.
+  Status encode(const std::string& input, const std::vector<EncodeJobProfile>& profiles,
+                const std::string& blackVideo = "") {
+    EncodeJobDescription description;
+    description.input = input;
+    description.output = m_dir.path();
+    description.temporaryDirectory = m_dir.path();
+    description.plainOgg = true;
+    description.profiles = profiles;
+    if (!blackVideo.empty()) description.blackVideoFile = m_dir.file(blackVideo);
+    EncodeJob job(m_factory, description);
+    Status result = job.open();
+    if (result.ok()) {
+      job.start();
+      if (!job.waitFor(kJobLimitMs)) {
+        ADD_FAILURE() << "the job did not finish";
+        job.cancel();
+      }
+      result = job.wait();
+    }
+    return result;
+  }
+};
+
+class SourceTimingCaseTest : public SourceTimingTest, public ::testing::WithParamInterface<TimingCase> {};
+
+TEST_P(SourceTimingCaseTest, EachStreamLastsWhatTheFileHoldsWithItsMarkersInPlace) {
+  const TimingCase& c = GetParam();
+  const std::string input = c.input();
+  const Status result = encode(input, {Profile("p", c.profileRate)});
+  ASSERT_TRUE(result.ok()) << result.message();
+  const std::string ogg = m_dir.file("p.ogg");
+  std::vector<ProbedStream> streams;
+  ASSERT_EQ(DecodeStreams(ogg, &streams), "");
+  ASSERT_EQ(streams.size(), 2u);
+  EXPECT_NEAR(streams[0].seconds(), c.sound, c.tolerance) << "sound";
+  if (c.picture >= 0) {
+    EXPECT_NEAR(streams[1].seconds(), c.picture, c.tolerance) << "picture";
+  }
+
+  // Whether one of `starts` lies within `within` of `at`; else what they are.
+  auto near = [](const std::vector<double>& starts, double at, double within) -> ::testing::AssertionResult {
+    std::string found;
+    for (double start : starts) {
+      if (std::fabs(start - at) <= within) return ::testing::AssertionSuccess();
+      found += " " + std::to_string(start);
+    }
+    return ::testing::AssertionFailure() << "none at " << at << " s, but at:" << found;
+  };
+  if (c.black >= 0) {
+    EXPECT_TRUE(near(BlackStarts(ogg), c.black, 0.1)) << "black picture";
+  }
+  if (c.silent >= 0) {
+    EXPECT_TRUE(near(SilenceStarts(ogg), c.silent, 0.08)) << "silence";
+  }
+  // What other readers make of the file: its end pages say what it holds.
+  std::string reported;
+  ASSERT_EQ(RunCommand("ffprobe -v error -show_entries format=duration -of csv=p=0 '" + ogg + "'", &reported), 0);
+  EXPECT_NEAR(std::stod(reported), std::max(streams[0].seconds(), streams[1].seconds()), 0.1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, SourceTimingCaseTest, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Ordinary sources, made the same way on every run: their Ogg streams are
+// byte for byte those the engine wrote before it timed anything by its stamps,
+// at the source's rate and at a lower one, and for an audio-only job. The
+// digests were recorded then, with the codec libraries of the system the
+// engine is built on; other versions of them write other bytes.
+TEST_F(SourceTimingTest, OrdinarySourcesKeepTheirOggStreamsByteForByte) {
+  struct Ordinary {
+    const char* name;
+    std::string arguments;
+    const char* same;   // digest of the profile at the source's rate
+    const char* lower;  // at 15 frames a second
+  };
+  const std::string av = Picture(3) + Sound(3);
+  const Ordinary sources[] = {
+      {"plain.avi", av + " -c:v mpeg4 -c:a pcm_s16le -ac 2", "995b3d18a9e1afdeb85c9479363b16f2",
+       "cd41e6a64351b0fd15269d7196ce4c35"},
+      {"plain.mp4", av + " -c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac",
+       "650cfed22992320220a7bd9e56962aeb", "c6962572b6338d385b29f3fc53874aef"},
+      {"plain.mkv", av + " -c:v mpeg4 -c:a libvorbis", "05c171bb8cda0257e4490f309e5e60d0",
+       "ec2388edd20c98d7fc8dad1a8de7a93f"},
+      {"plain.flv", av + " -c:v flv -c:a libmp3lame -ar 44100", "1d5e30e5ac2b5457162b6a940309bf5e",
+       "db83938ce3c93cec35e1ffed2e96001a"},
+      {"plain.mpg", av + " -c:v mpeg1video -c:a mp2 -f mpeg", "0a16563851055fcfa169610b0100cdf6",
+       "f73fcfeec2ebc91475cd7b45db6b9979"},
+      // Its stamps start the picture and the sound a little late.
+      {"plain.wmv", av + " -c:v wmv2 -c:a wmav2", "e34f1bf270a0a75afccbe166bfa1e9bc",
+       "cce58a3c0148e8100fb3976ef41e328d"},
+      // Audio only, with the black picture.
+      {"plain.wav", Sound(3) + " -ac 2 -c:a pcm_s16le", "6be7e717efd2e01e8c4939d440f905fb",
+       "9f9f3f0c5e857e7def34d90b325a7e66"},
+  };
+  for (const Ordinary& source : sources) {
+    SCOPED_TRACE(source.name);
+    const bool audioOnly = std::string(source.name).find(".wav") != std::string::npos;
+    std::vector<EncodeJobProfile> profiles = {Profile("same", 25), Profile("lower", 15)};
+    if (audioOnly)
+      for (EncodeJobProfile& profile : profiles) {
+        profile.width = 48;
+        profile.height = 32;
+      }
+    const Status result = encode(Make(source.name, source.arguments), profiles, audioOnly ? "sync.bvs" : "");
+    ASSERT_TRUE(result.ok()) << result.message();
+    EXPECT_EQ(FileDigest(m_dir.file("same.ogg")), source.same);
+    EXPECT_EQ(FileDigest(m_dir.file("lower.ogg")), source.lower);
+  }
+}
+
+// A length that the file claims and its media run far past is not the length
+// the profile's metadata gives the player; an ordinary one is.
+TEST_F(SourceTimingTest, TheContentsDurationIsWhatWasEncodedWhenTheClaimWasWrong) {
+  struct Claim {
+    std::string input;
+    double seconds;
+  };
+  const Claim claims[] = {
+      {Edited(Marked("marked.flv", "-c:v flv -c:a libmp3lame -ar 44100"), "short.flv", FlvDuration), 5.0},
+      {Make("plain.mkv", Picture(3) + Sound(3) + " -c:v mpeg4 -c:a libvorbis"), 3.0},
+  };
+  for (const Claim& claim : claims) {
+    SCOPED_TRACE(claim.input);
+    EncodeJobDescription description;
+    description.input = claim.input;
+    description.output = m_dir.file("job.fwf");
+    description.temporaryDirectory = m_dir.path();
+    description.profiles = {Profile("p", 25)};
+    EncodeJob job(m_factory, description);
+    ASSERT_TRUE(job.open().ok());
+    job.start();
+    ASSERT_TRUE(job.waitFor(kJobLimitMs));
+    ASSERT_TRUE(job.wait().ok()) << job.wait().message();
+    HFrameTestFile file;
+    std::vector<ProbedStream> streams;
+    ASSERT_EQ(DecodeProfile(m_dir.file("job.fwf"), 0, m_dir.file("p.ogg"), &file, &streams), "");
+    EXPECT_NEAR(std::stod(file.byId(0)->value("content-duration")), claim.seconds * 1000.0, 60.0);
+  }
+}
+
+// A source overwritten while it is read decodes as damage, or ends early: a
+// failure all the same, as a source cut short is.
+TEST_F(SourceTimingTest, ASourceWrittenToWhileItIsReadFailsAndSaysSo) {
+  const std::string input = m_dir.file("input.avi");
+  std::filesystem::copy_file(TestMedia::path("long.avi"), input);
+  EncodeJobDescription description;
+  description.input = input;
+  description.output = m_dir.path();
+  description.temporaryDirectory = m_dir.path();
+  description.plainOgg = true;
+  description.profiles = {Profile("p", 25)};
+  EncodeJob job(m_factory, description);
+  ASSERT_TRUE(job.open().ok());
+  job.start();
+  ASSERT_TRUE(Eventually([&] { return job.progressPercent() >= 2 || job.hasEnded(); }, kJobLimitMs / 1000.0));
+  // Garbage over the second half, the size unchanged.
+  std::vector<uint8_t> bytes = ReadFileBytes(input);
+  uint32_t noise = 12345;
+  for (size_t i = bytes.size() / 2; i < bytes.size(); ++i) {
+    noise = noise * 1103515245u + 12345u;
+    bytes[i] = static_cast<uint8_t>(noise >> 24);
+  }
+  {
+    FILE* file = std::fopen(input.c_str(), "r+b");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+    std::fclose(file);
+  }
+  ASSERT_TRUE(job.waitFor(kJobLimitMs)) << "the job did not end";
+  const Status result = job.wait();
+  ASSERT_TRUE(result.failed());
+  EXPECT_NE(result.message().find(input), std::string::npos) << result.message();
+  EXPECT_NE(result.message().find("written to while it was read"), std::string::npos) << result.message();
+}
