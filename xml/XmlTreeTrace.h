@@ -15,7 +15,7 @@ inline constexpr const char kMask[] = "xmltree";
 // it costs neither a string nor a lock; only then is the layer's own mask looked for.
 inline bool IsOn() {
 #if wxUSE_LOG_TRACE
-  return wxLog::IsLevelEnabled(wxLOG_Trace, wxLOG_COMPONENT) && !wxLog::GetTraceMasks().empty() &&
+  return !wxLog::GetTraceMasks().empty() && wxLog::IsLevelEnabled(wxLOG_Trace, wxLOG_COMPONENT) &&
          wxLog::IsAllowedTraceMask(kMask);
 #else
   return false;

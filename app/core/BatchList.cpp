@@ -123,6 +123,10 @@ void BatchList::storeSelectedRow() {
   if (row < 0) return;
   const VideoSettings shown = m_view.pageSettings();
   m_batch.replaceRow(row, VideoSettingsFile::createDocument(shown));
+  // The list shows what the row holds, also when its input was typed while the list
+  // did not follow (during a batch).
+  m_view.setListRowText(row, shown.input);
+  m_view.refreshList();
   m_pageAsShown = shown;
 }
 

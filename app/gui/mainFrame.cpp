@@ -432,7 +432,11 @@ void mainFrame::setIdleState() {
 void mainFrame::probeInputFile() {
   m_encodeAudioOnly->SetValue(false);
   const wxString input = m_inputText->GetValue();
-  if (!wxFileName::FileExists(input)) return;
+  // The preview shows what "Input" names or nothing: no file, no preview.
+  if (!wxFileName::FileExists(input)) {
+    m_mediaPreview.clear();
+    return;
+  }
   m_sourceWidth->ChangeValue("0");
   m_sourceHeight->ChangeValue("0");
   m_sourceDuration->ChangeValue("0:0");
@@ -445,7 +449,10 @@ void mainFrame::probeInputFile() {
 
   const bool audioOnlyUsable = m_encodeAudioOnly->IsShown() && m_encodeAudioOnly->IsThisEnabled();
   const std::optional<ProbeReport> report = probeInput(input, audioOnlyUsable, this);
-  if (!report) return;
+  if (!report) {
+    m_mediaPreview.clear();
+    return;
+  }
   m_sourceWidth->ChangeValue(report->width);
   m_sourceHeight->ChangeValue(report->height);
   m_sourceDuration->ChangeValue(report->duration);

@@ -305,6 +305,12 @@ TEST_F(BatchListTest, ATypedInputShowsInTheSelectedRowAtOnceAndItsDocumentFollow
   m_list.storeSelectedRow();
   EXPECT_EQ(Inputs(), (std::vector<wxString>{"/a", "/typed"}));
 
+  // An input the list did not follow (typed during a batch) shows in it once stored.
+  m_window.page.input = "/typed during the batch";
+  m_list.storeSelectedRow();
+  EXPECT_EQ(Inputs(), (std::vector<wxString>{"/a", "/typed during the batch"}));
+  EXPECT_EQ(m_window.texts, (std::vector<wxString>{"/a", "/typed during the batch"}));
+
   // A batch file's rows take the place of all of them, shown with nothing selected; a
   // list that cannot take them all shows what it can and says so.
   m_window.capacity = 2;

@@ -2088,14 +2088,26 @@ TEST_F(mainFrameTest, AFileThatCannotBeReadClearsThePreviewOfTheFileBefore) {
   ASSERT_TRUE(YieldUntil([&] { return preview.positionSlider()->GetMax() > 7000; }, 20)) << "the good file is shown";
   ASSERT_GT(picture("mainFrame-PreviewBeforeUnreadable"), 0.5);
 
-  for (const char* name : {"text.avi", "empty.avi"}) {
-    SCOPED_TRACE(name);
-    m_test.prompts.Expect(Kind::kInfo, kTitle, ProbeDecision::codecMessage());
-    Find<wxTextCtrl>(mainFrame::kIdInput)->SetValue(TestMedia::path(name));
+  // Files that cannot be read are told about; a name of no file, or of a folder, is not.
+  struct Unreadable {
+    std::string name;
+    std::string path;
+    bool told;
+  };
+  const Unreadable inputs[] = {{"text.avi", TestMedia::path("text.avi"), true},
+                               {"empty.avi", TestMedia::path("empty.avi"), true},
+                               {"missing", dir.file("missing.mp4"), false},
+                               {"folder", dir.path(), false}};
+  for (const Unreadable& input : inputs) {
+    SCOPED_TRACE(input.name);
+    Find<wxTextCtrl>(mainFrame::kIdInput)->SetValue(dir.file("clip.mp4"));
+    ASSERT_TRUE(YieldUntil([&] { return preview.positionSlider()->GetMax() > 7000; }, 20)) << "the good file first";
+    if (input.told) m_test.prompts.Expect(Kind::kInfo, kTitle, ProbeDecision::codecMessage());
+    Find<wxTextCtrl>(mainFrame::kIdInput)->SetValue(input.path);
     m_test.prompts.VerifyAllShown();
     YieldUntil([] { return false; }, 0.5);
     EXPECT_NE(preview.control()->GetState(), wxMEDIASTATE_PLAYING);
-    EXPECT_LT(picture(std::string("mainFrame-PreviewAfter-") + name), 0.05) << "no picture of the file before";
+    EXPECT_LT(picture("mainFrame-PreviewAfter-" + input.name), 0.05) << "no picture of the file before";
     EXPECT_LE(preview.positionSlider()->GetMax(), 1);
     // Nothing of the file before can be played, moved to or taken as a time.
     PressButton(*frame(), preview.playButton()->GetId());
