@@ -18,7 +18,7 @@ namespace {
 
 [[noreturn]] void MissingWrapper(const char* what) {
   std::fprintf(stderr, "NorvaleAvEncoder: the %s encoder was asked for before it was created\n", what);
-  std::exit(1);
+  std::exit(1);  // NOLINT(concurrency-mt-unsafe): a caller broke the contract; the process ends on purpose
 }
 
 }  // namespace
