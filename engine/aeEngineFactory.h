@@ -18,7 +18,8 @@ class aeAVFileSource;
 // The application's entry point into the engine: one per job (or per probe of
 // an input file, or per list of capture devices). Everything it creates
 // belongs to the caller and keeps a pointer to the factory's context, so the
-// factory must outlive it.
+// factory must outlive it. The prefix "ae" marks the engine's own classes
+// (ARCHITECTURE.md, "Names a newcomer meets").
 class aeEngineFactory {
  public:
   aeEngineFactory();
@@ -29,7 +30,8 @@ class aeEngineFactory {
 
   // A source that decodes the file at `path`; it probes the file at once.
   std::unique_ptr<aeAVFileSource> createFileSource(const std::string& path);
-  // A source over capture devices, to be given its devices and built.
+  // A source over capture devices, to be given its devices and built. The main
+  // window never makes one; fwencode --capture does.
   std::unique_ptr<aeAVCaptureSource> createCaptureSource();
   // The capture devices by name; it lists them at once.
   std::unique_ptr<aeAVCaptureSourceEnumerator> createCaptureSourceEnumerator();
@@ -46,7 +48,7 @@ class aeEngineFactory {
                                                      std::unique_ptr<NorvaleAvEncoder> encoder);
   std::unique_ptr<NorvaleAvEncoder> createAvEncoder();
   // The same, for a holder of a const factory: the encoder shares the
-  // factory's context all the same.
+  // factory's context all the same. No caller in the program.
   std::unique_ptr<NorvaleAvEncoder> createAvEncoder() const;
   std::unique_ptr<CryptStreamFactory> createCryptStreamFactory();
 

@@ -8,17 +8,11 @@
 
 #include "platform/MediaSample.h"
 #include "platform/MediaType.h"
+#include "platform/SdlSubsystems.h"
 
 namespace dsl {
 
 namespace {
-
-// SDL counts its subsystem's users without a lock of its own; renderers of
-// several graphs may open and close outputs at the same time.
-std::mutex& SdlAudioLock() {
-  static std::mutex lock;
-  return lock;
-}
 
 // About 20 ms per period: short enough that a preview follows the device.
 Uint16 PeriodFrames(int32_t sampleRate) {
@@ -125,11 +119,8 @@ void AudioRenderer::play(uint8_t* out, int length) {
 void AudioRenderer::openOutput() {
   std::lock_guard<std::mutex> guard(m_outputLock);
   if (m_device != 0 || m_channels <= 0 || m_sampleRate <= 0) return;
-  {
-    std::lock_guard<std::mutex> sdl(SdlAudioLock());
-    // No sound system here: the preview stays silent.
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
-  }
+  // No sound system here: the preview stays silent.
+  if (!SdlStartSubsystems(SDL_INIT_AUDIO)) return;
   SDL_AudioSpec wanted{};
   wanted.freq = m_sampleRate;
   wanted.format = AUDIO_S16SYS;
@@ -142,8 +133,7 @@ void AudioRenderer::openOutput() {
   // connected format.
   const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
   if (device == 0) {
-    std::lock_guard<std::mutex> sdl(SdlAudioLock());
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    SdlStopSubsystems(SDL_INIT_AUDIO);
     return;
   }
   {
@@ -176,8 +166,7 @@ void AudioRenderer::closeOutput() {
     m_head = 0;
     m_queued = 0;
   }
-  std::lock_guard<std::mutex> sdl(SdlAudioLock());
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  SdlStopSubsystems(SDL_INIT_AUDIO);
 }
 
 }  // namespace dsl

@@ -21,7 +21,9 @@ class SourceFilter;
 class StreamBranch;
 
 // The media graph: filters by name, the connections the capture graph builder
-// made, running, stopping, completion and the play window, in one object.
+// made, running, stopping, completion and the play window, in one object. The
+// engine's sources and renderers were designed against such a graph; this one
+// is ours, over FFmpeg (ARCHITECTURE.md, "Names a newcomer meets").
 //
 // Ownership: filters handed over as std::unique_ptr (source filters, the Null
 // Renderer) belong to the graph; filters added by pointer stay their maker's,

@@ -4,6 +4,8 @@
 #include <SDL_syswm.h>
 #include <X11/Xutil.h>
 
+#include "platform/SdlSubsystems.h"
+
 namespace dsl {
 
 namespace {
@@ -22,7 +24,7 @@ std::unique_ptr<NativeWindow> NativeWindow::Create(const std::string& title, int
   // Closing this window must not end anything but its own loop.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+  if (!SdlStartSubsystems(SDL_INIT_VIDEO)) {
     if (error) *error = SDL_GetError();
     return nullptr;
   }
@@ -59,7 +61,7 @@ std::unique_ptr<NativeWindow> NativeWindow::Create(const std::string& title, int
 
 NativeWindow::~NativeWindow() {
   destroyWindow();
-  if (m_videoReady) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (m_videoReady) SdlStopSubsystems(SDL_INIT_VIDEO);
   // The library keeps state per thread that only it can free; the window's
   // thread is not one it made, so it would never free it by itself.
   SDL_TLSCleanup();

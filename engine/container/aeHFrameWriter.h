@@ -31,9 +31,10 @@ class aeHFrameWriter : public HFrameWriterBase {
   // nullptr clears the value.
   void setSecurityKey(const char* key);
   void setExpireDate(const char* date);
-  // The file's "encoder-type" entry; 0 unless set.
+  // The file's "encoder-type" entry; 0 unless set. No caller in the program.
   void setEncoderType(int type) { m_encoderType = type; }
   // The content whose required rate is nearest to this goes first in the table.
+  // Neither has a caller in the program, so the default always holds.
   std::int64_t preferredBitrate() const { return m_preferredBitrate; }
   void setPreferredBitrate(std::int64_t bitsPerSecond) { m_preferredBitrate = bitsPerSecond; }
   void setCancelled(bool cancelled) { m_cancelled.store(cancelled); }
@@ -50,7 +51,8 @@ class aeHFrameWriter : public HFrameWriterBase {
   void abandonContents();
 
   // Scrambles bytes [start, end) of `buffer` in place with the 40-byte key.
-  // Mode 1 is the only mode; any other ends the process.
+  // Mode 1 is the only mode; any other ends the process, on purpose: it is a
+  // caller's error that no file can survive.
   static void scrambleHeader(std::uint8_t* buffer, std::size_t start, std::size_t end, int mode,
                              const std::uint8_t* key);
 

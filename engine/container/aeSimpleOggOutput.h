@@ -32,6 +32,9 @@ class aeFileOutputStream;
 // setCancelled() may come from any thread. The destructor cancels a running job
 // and joins its thread; the caller stops the encoder's source before it
 // destroys the job, since the source feeds the encoder the job deletes.
+//
+// The main window never makes one (its jobs write HFrame files); fwencode --ogg
+// does.
 class aeSimpleOggOutput : public AbstractOutput {
  public:
   // The engine context is not kept.

@@ -14,7 +14,7 @@ class MediaSample;
 // subtype PCM, a WAVEFORMATEX format block with no extension (18 bytes as the
 // format defines it, or as this platform lays the structure out). A sample
 // without a media type is not PCM. A null sample is a programming error and
-// throws std::invalid_argument.
+// throws std::invalid_argument. No caller in the program.
 bool isPcmAudioSample(const dsl::MediaSample* sample);
 
 // Turns blocks of 16-bit interleaved PCM in the input format into the output
@@ -52,6 +52,7 @@ class AudioConverter {
   void toPlanarFloat(float** channels) const;
 
   int32_t outputFrames() const { return m_outputFrames; }
+  // No caller in the program.
   int32_t inputFrames() const { return m_inputFrames; }
   bool hasResampler() const { return m_resampler != nullptr; }
   // Bytes of the resampler's output buffer; 0 without a resampler.

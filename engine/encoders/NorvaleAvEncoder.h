@@ -18,10 +18,11 @@ class aeAVSource;
 class aeEngineContext;
 
 // The encoder of one stream profile: a Vorbis wrapper, a Theora wrapper and the
-// stream manager that interleaves their pages. The job builder creates the
-// wrappers (audio first, so Vorbis is stream 1 and Theora stream 2), sets them
-// up, connects the encoder to its source and hands it to the output job as a
-// content; the GUI thread polls progressPercent() while the job runs.
+// stream manager that interleaves their pages ("Norvale" is only its name). The
+// job builder creates the wrappers (audio first, so Vorbis is stream 1 and
+// Theora stream 2), sets them up, connects the encoder to its source and hands
+// it to the output job as a content; the GUI thread polls progressPercent()
+// while the job runs.
 //
 // Policy modes: video 0 = frame dropping, 1 = frame timestamps; audio 0 = pass
 // through, 1 = gap filling; -1 = not set (the source's default then applies).
@@ -40,6 +41,8 @@ class NorvaleAvEncoder : public AVContentEncoder {
 
   // Policy modes still unset are taken from the source.
   void applySourceDefaults();
+  // Each ends the process when its wrapper was never created: a caller that
+  // asks before has broken the builder's order, and nothing sound can go on.
   VideoSampleConsumer* videoEncoder();
   AudioSampleConsumer* audioEncoder();
   std::string typeName() const override { return "norvale-av"; }
@@ -75,7 +78,7 @@ class NorvaleAvEncoder : public AVContentEncoder {
   void setName(const std::string& name) { m_name = name; }
   aeStreamManager& streamManager() { return m_manager; }
   // True once every stream of the profile has delivered its end (or when the
-  // encoder has no stream). Any thread.
+  // encoder has no stream). Any thread. No caller in the program.
   bool noStreamLeft() const { return !m_manager.hasStreamsLeft(); }
 
   // The first source set stays the encoder's source; each wrapper joins the
@@ -91,10 +94,11 @@ class NorvaleAvEncoder : public AVContentEncoder {
   // or the source's own percentage when there is no clip window.
   static std::int32_t progressFrom(bool finished, std::int64_t timeMs, double clipStart, double clipEnd,
                                    std::int32_t sourcePercent);
-  // The source's position, 100-ns units.
+  // The source's position, 100-ns units. No caller in the program.
   double sourcePosition() const;
   // Does nothing and changes nothing, from any thread at any time: the one
-  // operation of the encoder's set that has no work to do.
+  // operation of the encoder's set that has no work to do. No caller in the
+  // program.
   void noOperation() {}
   // The engine context it shares with everything its factory created.
   aeEngineContext* context() const { return m_context; }

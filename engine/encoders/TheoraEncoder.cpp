@@ -200,8 +200,11 @@ void TheoraEncoder::setInputFormat(int32_t width, int32_t height, double inputFr
   // would give the codec a rate of zero or below, which it cannot time.
   m_inputFrameRate = fpsNumeratorOf(inputFrameRate) > 0 ? inputFrameRate : kFallbackFrameRate;
 
-  m_width = RoundUp16(m_width > 0 ? m_width : width);
-  m_height = RoundUp16(m_height > 0 ? m_height : height);
+  // A refusal names the size as it was asked for, not as rounded or capped.
+  m_askedWidth = m_width > 0 ? m_width : width;
+  m_askedHeight = m_height > 0 ? m_height : height;
+  m_width = RoundUp16(m_askedWidth);
+  m_height = RoundUp16(m_askedHeight);
   theora_info& info = m_codec->info;
   info.width = static_cast<uint32_t>(m_width);
   info.height = static_cast<uint32_t>(m_height);
@@ -407,8 +410,8 @@ Status TheoraEncoder::checkCodecSettings() const {
   if (info.width < 16 || info.height < 16 || info.width % 16 != 0 || info.height % 16 != 0 ||
       info.width > static_cast<uint32_t>(kMaxFrameSide) || info.height > static_cast<uint32_t>(kMaxFrameSide) ||
       !m_codec->pictures[1].buffer) {
-    return Status::Error("The video frame size " + std::to_string(m_width) + " x " + std::to_string(m_height) +
-                         " cannot be encoded.");
+    return Status::Error("The video frame size " + std::to_string(m_askedWidth) + " x " +
+                         std::to_string(m_askedHeight) + " cannot be encoded.");
   }
   if (!m_codec->sourceUsable) {
     return Status::Error("Video frames of " + std::to_string(m_inputWidth) + " x " + std::to_string(m_inputHeight) +

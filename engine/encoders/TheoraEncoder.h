@@ -190,6 +190,8 @@ class TheoraEncoder : public VideoSampleConsumer, public VideoEncoderSettings, p
   int32_t m_inputWidth = 0;
   int32_t m_inputHeight = 0;
   int32_t m_width = 0;
+  int32_t m_askedWidth = 0;
+  int32_t m_askedHeight = 0;
   int32_t m_height = 0;
   int32_t m_bitrate = kDefaultBitrate;
   std::unique_ptr<VideoFrameRatePolicy> m_policy;

@@ -52,7 +52,7 @@ class OggStreamStateWrapper : public OggPacketSink, public OggPageSource {
   void close() override;
 
   // Forces a page out once this many samples are pending; 0 (the default) lets
-  // the Ogg library alone decide where pages end.
+  // the Ogg library alone decide where pages end. No caller in the program.
   void setFlushThreshold(std::int64_t samples);
   // Samples of every data packet submitted so far (pages out or not).
   std::int64_t samplesSubmitted() const;

@@ -22,7 +22,7 @@ class aeEvent;
 // isVideo() and kindCode() are constants of the stream's kind, for whoever
 // must tell streams apart without knowing their encoders: a sound stream
 // answers false and 0, a picture stream true and 128. The manager itself
-// orders streams by time alone and asks neither.
+// orders streams by time alone and asks neither; nothing in the program does.
 class StreamProvider {
  public:
   virtual ~StreamProvider() = default;

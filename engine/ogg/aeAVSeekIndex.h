@@ -32,6 +32,7 @@ class aeAVSeekIndex : public StreamListener {
   // One write for the header, then one per entry.
   Status write(IOutputStream& out, std::int64_t baseOffset) const;
   std::vector<SeekIndexEntry> entries() const;
+  // No caller in the program.
   // A developer's dump of the entries to standard output; the 64-bit values
   // show through their low 32 bits.
   void print() const;

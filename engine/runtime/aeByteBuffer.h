@@ -13,6 +13,7 @@ void bufferPutU64BE(std::uint64_t value, std::uint8_t* buffer, std::size_t& curs
 void bufferPutU32BE(std::uint32_t value, std::uint8_t* buffer, std::size_t& cursor);
 void bufferPutU16BE(std::uint16_t value, std::uint8_t* buffer, std::size_t& cursor);
 
+// No caller in the program.
 std::uint64_t bufferGetU64BE(const std::uint8_t* buffer, std::size_t& cursor);
 std::uint32_t bufferGetU32BE(const std::uint8_t* buffer, std::size_t& cursor);
 std::uint16_t bufferGetU16BE(const std::uint8_t* buffer, std::size_t& cursor);

@@ -6,7 +6,8 @@
 
 // Random bytes for per-file and per-content keys, drawn from the operating
 // system, so keys made in quick succession are independent of each other.
-// Thread-safe.
+// Thread-safe. Without a random source (a kernel older than getrandom) no key
+// can be made safely, and the process ends.
 std::vector<std::uint8_t> randomBytes(std::size_t n);
 // Eight random bytes, the first one lowest.
 std::uint64_t randomBytes8();

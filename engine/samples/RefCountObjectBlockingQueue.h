@@ -43,6 +43,7 @@ class RefCountObjectBlockingQueue {
   RefCountedSample* take();
   void close();
 
+  // No caller in the program.
   bool hasSample() const;
   const aeEvent& atLeastOneSpaceEvent() const { return m_spaceEvent; }
   const aeEvent& atLeastOneObjectEvent() const { return m_objectEvent; }

@@ -50,5 +50,5 @@ bool isDvFormat(dsl::StreamConfig* config);
 void* findVideoCompression(dsl::CaptureGraphBuilder* builder, dsl::BaseFilter* filter);
 dsl::StreamConfig* findVideoStreamConfig(dsl::CaptureGraphBuilder* builder, dsl::BaseFilter* filter);
 dsl::StreamConfig* findAudioStreamConfig(dsl::CaptureGraphBuilder* builder, dsl::BaseFilter* filter);
-// Takes every pending graph event without waiting.
+// Takes every pending graph event without waiting. No caller in the program.
 void drainGraphEvents(dsl::FilterGraph* graph);

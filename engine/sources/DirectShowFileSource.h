@@ -16,7 +16,9 @@ class MediaDet;
 }
 
 // The input of every encoding job: one media file decoded through the media
-// graph into the two renderers, whose distributors feed the encoders.
+// graph into the two renderers, whose distributors feed the encoders. The graph
+// is platform/'s own, over FFmpeg; the class keeps the name of the design it was
+// written to (ARCHITECTURE.md, "Names a newcomer meets").
 //
 // The constructor probes the file with the media detector (GUI thread) and
 // makes both renderers, so hasVideo and hasAudio are always true. Only the

@@ -65,6 +65,7 @@ class MediaFileInfo {
   // as a JPEG file, width x height pixels (a negative side: the probed one).
   // True once the file is written; false without video, after release(), or
   // when the picture could not be made or written (no file is left then).
+  // No caller in the program.
   virtual bool saveSnapshot(double seconds, int32_t width, int32_t height, const std::string& fileName);
   // Lets the media detector go (the destructor does so when this was not called).
   virtual void release();

@@ -35,8 +35,8 @@ class aeAbstractDirectShowAVSource {
   virtual ~aeAbstractDirectShowAVSource();
 
   virtual void prepareGraph() = 0;
-  // A missing renderer's distributor ends the process: no caller can go on
-  // without it.
+  // A missing renderer's distributor ends the process, on purpose: no caller
+  // can go on without it.
   virtual VideoSampleDistributor* videoDistributor();
   virtual bool hasVideoRenderer();
   virtual AudioSampleDistributor* audioDistributor();

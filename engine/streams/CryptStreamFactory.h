@@ -12,6 +12,7 @@ class CryptStreamFactory {
 
   // "crx" for mode 0, nullptr for any other mode.
   static const char* modeName(int mode);
+  // No caller in the program.
   static int modeCount() { return 1; }
   // A crx stream over `inner` (not owned) keyed with `hexKey`; nullptr for an
   // unknown mode or a key that is empty or not of even length.

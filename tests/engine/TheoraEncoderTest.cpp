@@ -802,6 +802,8 @@ namespace {
 struct InvalidCase {
   std::string name;
   void (*configure)(TheoraEncoder&);
+  // What the refusal must name, when it matters.
+  const char* says = "";
 };
 
 }  // namespace
@@ -824,6 +826,7 @@ TEST_P(TheoraEncoderInvalidTest, NeverReachesTheCodecAndEndsTheStreamCleanly) {
 
   EXPECT_TRUE(encoder.status().failed());
   EXPECT_FALSE(encoder.status().message().empty());
+  EXPECT_NE(encoder.status().message().find(GetParam().says), std::string::npos) << encoder.status().message();
   ExpectReleasedWithoutPages(encoder, manager);
 }
 
@@ -836,6 +839,13 @@ INSTANTIATE_TEST_SUITE_P(
                                     e.setOffsetX(16);
                                     e.setInputFormat(32, 32, 25.0, 0, 0, 0, 0);
                                   }},
+                      InvalidCase{"FrameSizeBeyondTheCodec",
+                                  [](TheoraEncoder& e) {
+                                    e.setWidth(2147483647);
+                                    e.setHeight(2);
+                                    e.setInputFormat(32, 32, 25.0, 0, 0, 0, 0);
+                                  },
+                                  "2147483647 x 2"},
                       InvalidCase{"QualityAbove63",
                                   [](TheoraEncoder& e) {
                                     e.setQuality(64);
