@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up this Debian 12 machine, checks the formatting and the layers, and runs every
-# test. Every suite but the window tests runs under ThreadSanitizer first (the toolkit's own libraries are not
+# Sets up this Debian 12 machine, checks the formatting and the layers, runs clang-tidy
+# over the code (scripts/check-tidy.sh, on the asan build), and runs every test.
+# Every suite but the window tests runs under ThreadSanitizer first (the toolkit's own libraries are not
 # instrumented, so in windows it would report only their internals); the XML suite
 # under valgrind (in a build without sanitizers: the system libxml2 is not
 # instrumented, so only valgrind sees bad reads inside it); then the whole suite under AddressSanitizer and
@@ -30,4 +31,7 @@ ctest --preset plain
 # The benchmarks are built here too (not run), so a change that breaks them fails here.
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j"$jobs"
+# clang-tidy reads the asan build's compile commands; it runs before the suites so that
+# their summary stays the last thing printed.
+scripts/check-tidy.sh build/asan
 ctest --preset asan -j"$jobs"

@@ -28,7 +28,7 @@ namespace {
 constexpr std::size_t kContentBytes = std::size_t{1} << 30;  // 1 GiB
 
 std::string BenchDir() {
-  const char* dir = std::getenv("FW_BENCH_DIR");
+  const char* dir = std::getenv("FW_BENCH_DIR");  // NOLINT(concurrency-mt-unsafe): nothing here sets the environment
   return dir ? dir : "/var/tmp";
 }
 

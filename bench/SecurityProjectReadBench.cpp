@@ -24,7 +24,7 @@
 namespace {
 
 std::string BenchDir() {
-  const char* dir = std::getenv("FW_BENCH_DIR");
+  const char* dir = std::getenv("FW_BENCH_DIR");  // NOLINT(concurrency-mt-unsafe): nothing here sets the environment
   return dir ? dir : "/var/tmp";
 }
 

@@ -26,7 +26,6 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +35,7 @@
 
 #include "engine/EncodeJob.h"
 #include "engine/aeEngineFactory.h"
+#include "engine/runtime/SystemErrorText.h"
 #include "engine/sources/MediaFileInfo.h"
 #include "engine/sources/aeAVCaptureSourceEnumerator.h"
 #include "engine/sources/aeAVFileSource.h"
@@ -349,9 +349,9 @@ std::string ParseArguments(int argc, char** argv, Options* options) {
 std::string BlackVideoProblem(const std::string& path) {
   const std::string named = "The audio-only file " + Quoted(path);
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return named + " cannot be used: " + std::strerror(errno) + ".";
+  if (::stat(path.c_str(), &info) != 0) return named + " cannot be used: " + SystemErrorText(errno) + ".";
   if (!S_ISREG(info.st_mode)) return named + " is not a regular file (a pipe, a device or a folder).";
-  if (::access(path.c_str(), R_OK) != 0) return named + " cannot be used: " + std::strerror(errno) + ".";
+  if (::access(path.c_str(), R_OK) != 0) return named + " cannot be used: " + SystemErrorText(errno) + ".";
   return "";
 }
 

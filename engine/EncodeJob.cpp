@@ -211,7 +211,7 @@ int EncodeJob::profileNiceness(double load, double largestLoad) {
   if (load >= largestLoad) return 0;
   // Each nice level weighs about 1.25 times less with the kernel's scheduler.
   const double levels = std::log(largestLoad / load) / std::log(1.25);
-  return static_cast<int>(std::min<double>(kMaxProfileNiceness, std::lround(levels)));
+  return static_cast<int>(std::min<long>(kMaxProfileNiceness, std::lround(levels)));
 }
 
 void EncodeJob::prioritiseLargestProfile() {

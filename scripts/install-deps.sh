@@ -11,7 +11,7 @@ packages=(
   libwxgtk3.2-dev libwxgtk-media3.2-dev
   libgtest-dev libbenchmark-dev
   ffmpeg xvfb xauth valgrind
-  clang-format
+  clang-format clang-tidy
   gstreamer1.0-plugins-base
   # The source preview: decoders and demuxers for the inputs the program accepts
   # (MPEG-4, H.264, MPEG-2, MJPEG, MP3, AAC; AVI, MP4/MOV, MPEG, FLV) and a video sink for X11.

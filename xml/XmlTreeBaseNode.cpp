@@ -19,7 +19,7 @@ XmlTreeBaseNode::XmlTreeBaseNode(const XmlTreeBaseNode& other) : XmlTreeWrapper(
 }
 
 XmlTreeBaseNode& XmlTreeBaseNode::operator=(const XmlTreeBaseNode& other) {
-  Copy(other);
+  if (this != &other) Copy(other);
   return *this;
 }
 

@@ -117,7 +117,7 @@ XmlTreeDTD::XmlTreeDTD(const XmlTreeDTD& other) : XmlTreeWrapper(other), m_dtd(o
 }
 
 XmlTreeDTD& XmlTreeDTD::operator=(const XmlTreeDTD& other) {
-  Copy(other);
+  if (this != &other) Copy(other);
   return *this;
 }
 

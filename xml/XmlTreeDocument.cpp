@@ -114,7 +114,7 @@ XmlTreeDocument::XmlTreeDocument(const XmlTreeDocument& other) : XmlTreeWrapper(
 }
 
 XmlTreeDocument& XmlTreeDocument::operator=(const XmlTreeDocument& other) {
-  Copy(other);
+  if (this != &other) Copy(other);
   return *this;
 }
 

@@ -21,7 +21,7 @@ class XmlTreeHelpWrapper : public wxObject {
 
  protected:
   XmlTreeHelpWrapper() = default;
-  XmlTreeHelpWrapper(const XmlTreeHelpWrapper&) : wxObject() {}
+  XmlTreeHelpWrapper(const XmlTreeHelpWrapper&) = default;
   XmlTreeHelpWrapper& operator=(const XmlTreeHelpWrapper&) { return *this; }
 
   // Frees the object with the class's libxml2 call; the pointer becomes null.

@@ -34,7 +34,7 @@ XmlTreeNamespace::XmlTreeNamespace(const XmlTreeNamespace& other)
 }
 
 XmlTreeNamespace& XmlTreeNamespace::operator=(const XmlTreeNamespace& other) {
-  Copy(other);
+  if (this != &other) Copy(other);
   return *this;
 }
 

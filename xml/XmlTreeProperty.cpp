@@ -45,7 +45,7 @@ XmlTreeProperty::XmlTreeProperty(const XmlTreeProperty& other) : XmlTreeWrapper(
 }
 
 XmlTreeProperty& XmlTreeProperty::operator=(const XmlTreeProperty& other) {
-  Copy(other);
+  if (this != &other) Copy(other);
   return *this;
 }
 

@@ -13,6 +13,7 @@ XmlTreeWrapper::~XmlTreeWrapper() = default;
 
 void XmlTreeWrapper::AddCount(void** slot) {
   if (slot == nullptr) return;
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): libxml2's spare void* slot holds a count, never an address
   *slot = reinterpret_cast<void*>(reinterpret_cast<std::intptr_t>(*slot) + 1);
 }
 
@@ -21,6 +22,7 @@ long XmlTreeWrapper::DropCount(void** slot) {
   std::intptr_t left = reinterpret_cast<std::intptr_t>(*slot) - 1;
   assert(left >= 0 && "wrapper count went below zero");
   if (left < 0) left = 0;
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): libxml2's spare void* slot holds a count, never an address
   *slot = reinterpret_cast<void*>(left);
   return static_cast<long>(left);
 }

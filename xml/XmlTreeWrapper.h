@@ -30,7 +30,7 @@ class XmlTreeWrapper : public wxObject {
 
  protected:
   XmlTreeWrapper() = default;
-  XmlTreeWrapper(const XmlTreeWrapper&) : wxObject() {}
+  XmlTreeWrapper(const XmlTreeWrapper&) = default;
   XmlTreeWrapper& operator=(const XmlTreeWrapper&) { return *this; }
 
   // Releases the object after its count reached 0 (frees its tree when nothing in

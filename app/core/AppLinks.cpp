@@ -49,11 +49,8 @@ const AppLinks::Addresses* AppLinks::instance() {
   return g_instance;
 }
 
-AppLinks::AppLinks(UserPrompts& prompts, ConfigStore& config, wxString programDir)
-    : m_prompts(prompts),
-      m_config(config),
-      m_programDir(std::move(programDir)),
-      m_now([] { return wxDateTime::Now(); }) {}
+AppLinks::AppLinks(UserPrompts& prompts, ConfigStore& config, const wxString& programDir)
+    : m_prompts(prompts), m_config(config), m_programDir(programDir), m_now([] { return wxDateTime::Now(); }) {}
 
 wxString AppLinks::getHomeUrl() { return instance() ? instance()->home : wxString(); }
 wxString AppLinks::getSupportUrl() { return instance() ? instance()->support : wxString(); }
@@ -95,6 +92,7 @@ bool AppLinks::launchWebUpdater(const std::function<void()>& closeWindow, bool s
     std::vector<wxString> argv{updater};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<const wchar_t*> pointers;
+    pointers.reserve(argv.size() + 1);
     for (const wxString& argument : argv) pointers.push_back(argument.wc_str());
     pointers.push_back(nullptr);
     wxExecuteEnv environment;

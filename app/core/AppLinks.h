@@ -42,7 +42,7 @@ class AppLinks {
     wxString serverCheck;
   };
 
-  AppLinks(UserPrompts& prompts, ConfigStore& config, wxString programDir);
+  AppLinks(UserPrompts& prompts, ConfigStore& config, const wxString& programDir);
 
   // Builds the process-wide holder of the addresses, once: a later call finds it built.
   // When it cannot be built (no memory) there is none, and every address reads as the

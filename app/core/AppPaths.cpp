@@ -15,7 +15,7 @@ wxString WithoutTrailingSeparator(const wxString& dir) {
 
 }  // namespace
 
-AppPaths::AppPaths(wxString programDir, wxString sharedDataDir, wxString userDataDir)
+AppPaths::AppPaths(const wxString& programDir, const wxString& sharedDataDir, const wxString& userDataDir)
     : m_programDir(WithoutTrailingSeparator(programDir)),
       m_sharedDataDir(WithoutTrailingSeparator(sharedDataDir)),
       m_userDataDir(WithoutTrailingSeparator(userDataDir)) {}

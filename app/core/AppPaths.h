@@ -13,7 +13,7 @@
 // one of these absolute folders. A plain value; any thread may read it.
 class AppPaths {
  public:
-  AppPaths(wxString programDir, wxString sharedDataDir, wxString userDataDir);
+  AppPaths(const wxString& programDir, const wxString& sharedDataDir, const wxString& userDataDir);
 
   // The folders of this process, for a vendor and application name.
   static AppPaths ForThisProgram(const wxString& vendor, const wxString& app);

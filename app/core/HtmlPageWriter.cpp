@@ -50,7 +50,7 @@ wxString CopyPlayerFile(const wxString& from, const wxString& to) {
   if (!in) return _("it could not be read from the program's data folder");
   bool readFailed = false;
   const bool saved = XmlTreeTempFile::Save(to, [&](wxOutputStream& out) {
-    std::vector<char> buffer(64 * 1024);
+    std::vector<char> buffer(size_t{64} * 1024);
     while (in) {
       in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
       const size_t got = static_cast<size_t>(in.gcount());

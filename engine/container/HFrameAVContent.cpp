@@ -4,10 +4,10 @@
 
 #include <cassert>
 #include <cerrno>
-#include <cstring>
 
 #include "engine/container/HFrameWriterBase.h"
 #include "engine/container/SeekIndexContent.h"
+#include "engine/runtime/SystemErrorText.h"
 #include "engine/streams/CryptStreamFactory.h"
 #include "engine/streams/aeFileOutputStream.h"
 
@@ -58,7 +58,8 @@ Status HFrameAVContent::copyData(IOutputStream& out) {
   // The file may have no name: its bytes are read through the descriptor that wrote them.
   int fd = m_temporaryFile->rewoundDescriptor();
   if (fd < 0)
-    return Status::Error("Unable to read the temporary file of \"" + encoder()->name() + "\": " + std::strerror(errno));
+    return Status::Error("Unable to read the temporary file of \"" + encoder()->name() +
+                         "\": " + SystemErrorText(errno));
   // Exactly the bytes the table announces: a file that holds more or fewer
   // would misplace every content behind this one.
   Status status = out.writeFromFile(fd, dataSize());

@@ -141,7 +141,7 @@ void aeHFrameWriter::scrambleHeader(std::uint8_t* buffer, std::size_t start, std
                                     const std::uint8_t* key) {
   if (mode != 1) {
     std::fprintf(stderr, "aeHFrameWriter: unknown scramble mode %d\n", mode);
-    std::exit(1);
+    std::exit(1);  // NOLINT(concurrency-mt-unsafe): a caller broke the contract; the process ends on purpose
   }
   if (end <= start) return;
   const std::size_t length = end - start;

@@ -66,10 +66,11 @@ class AudioConverter {
   void convert(const uint8_t* data, int32_t frames);
 
   float m_gain = 1.0f;
+  // The rates are kept with the format; the constructor hands them to the resampler and nothing reads them later.
   int32_t m_inputChannels;
-  int32_t m_inputRate;
+  [[maybe_unused]] int32_t m_inputRate;
   int32_t m_outputChannels;
-  int32_t m_outputRate;
+  [[maybe_unused]] int32_t m_outputRate;
   int32_t m_outputFrames = 0;
   int32_t m_inputFrames = 0;
   const uint8_t* m_output = nullptr;

@@ -18,7 +18,7 @@ namespace {
 
 [[noreturn]] void MissingWrapper(const char* what) {
   std::fprintf(stderr, "NorvaleAvEncoder: the %s encoder was asked for before it was created\n", what);
-  std::exit(1);
+  std::exit(1);  // NOLINT(concurrency-mt-unsafe): a caller broke the contract; the process ends on purpose
 }
 
 }  // namespace
@@ -119,7 +119,9 @@ std::int32_t NorvaleAvEncoder::progressFrom(bool finished, std::int64_t timeMs, 
   if (clipEnd == -1 && clipStart == -1) return sourcePercent;
   const double length = clipEnd - clipStart;
   if (!(length > 0)) return 0;
-  const double share = static_cast<double>(timeMs / 10) / length;
+  // Whole hundredths of a second (truncated) over the clip's seconds: a percentage.
+  const std::int64_t hundredths = timeMs / 10;
+  const double share = static_cast<double>(hundredths) / length;
   // p = integer part of the share + 1, kept to 0..100 (bounds tested before
   // the conversion, which could overflow otherwise).
   if (share >= 100) return 100;

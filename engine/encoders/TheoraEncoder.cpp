@@ -621,6 +621,7 @@ uint32_t TheoraEncoder::offsetY() const { return m_codec->info.offset_y; }
 
 double TheoraEncoder::encodedSeconds() const {
   const int64_t denominator = timeDenominator();
-  return denominator > 0 ? static_cast<double>(m_ogg->samplesSubmitted()) * timeNumerator() / denominator / 1000.0
+  return denominator > 0 ? static_cast<double>(m_ogg->samplesSubmitted()) * static_cast<double>(timeNumerator()) /
+                               static_cast<double>(denominator) / 1000.0
                          : 0.0;
 }

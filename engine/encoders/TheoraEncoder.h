@@ -195,7 +195,8 @@ class TheoraEncoder : public VideoSampleConsumer, public VideoEncoderSettings, p
   int32_t m_height = 0;
   int32_t m_bitrate = kDefaultBitrate;
   std::unique_ptr<VideoFrameRatePolicy> m_policy;
-  aeEngineContext* m_context;
+  // The factory's context, kept as every engine object keeps it; this encoder reads nothing from it.
+  [[maybe_unused]] aeEngineContext* m_context;
   aeEvent m_setupCompleted{false, "setupCompletedEvent"};
 
   // Encoder thread only.

@@ -146,7 +146,8 @@ class VorbisEncoder : public AudioSampleConsumer, public AudioEncoderSettings, p
   std::unique_ptr<VorbisState> m_vorbis;
   std::unique_ptr<RefCountObjectBlockingQueue> m_queue;
   std::unique_ptr<AudioGapPolicy> m_gapPolicy;
-  aeEngineContext* m_context;
+  // The factory's context, kept as every engine object keeps it; this encoder reads nothing from it.
+  [[maybe_unused]] aeEngineContext* m_context;
   StageThread m_thread;
   std::function<void(const Status&)> m_failureListener;
   aeLogger m_logger;

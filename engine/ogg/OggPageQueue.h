@@ -31,7 +31,7 @@
 // while waiting.
 class OggPageQueue {
  public:
-  static constexpr std::size_t kMaxQueuedBytes = 512 * 1024;
+  static constexpr std::size_t kMaxQueuedBytes = std::size_t{512} * 1024;
 
   // ownerName: the owner's name, to which the logger adds "OggPageQueue".
   explicit OggPageQueue(const std::string& ownerName);

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <utility>
 
-OggStreamStateWrapper::OggStreamStateWrapper(int serial, std::string name)
+OggStreamStateWrapper::OggStreamStateWrapper(int serial, const std::string& name)
     : m_lock(false, "Stream State Wrapper Mutex"), m_queue(name), m_logger(name + "OggStreamStateWrapper") {
   // A failed init leaves the state cleared; every later packet is then refused
   // by the library, and packetIn reports it.

@@ -36,7 +36,7 @@
 class OggStreamStateWrapper : public OggPacketSink, public OggPageSource {
  public:
   // name: the owner's name, to which the loggers add their class names.
-  OggStreamStateWrapper(int serial, std::string name);
+  OggStreamStateWrapper(int serial, const std::string& name);
   OggStreamStateWrapper(const OggStreamStateWrapper&) = delete;
   OggStreamStateWrapper& operator=(const OggStreamStateWrapper&) = delete;
   ~OggStreamStateWrapper() override;

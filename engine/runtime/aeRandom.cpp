@@ -21,7 +21,7 @@ void FillRandom(std::uint8_t* out, std::size_t n) {
       // Without a random source no key can be made safely; nothing sound can
       // continue, and this only happens on a kernel older than 3.17.
       std::perror("getrandom");
-      std::exit(1);
+      std::exit(1);  // NOLINT(concurrency-mt-unsafe): no key can be made; the process ends on purpose
     }
     done += static_cast<std::size_t>(got);
   }

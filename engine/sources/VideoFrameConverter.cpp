@@ -88,14 +88,14 @@ bool VideoFrameConverter::convertPacked(const uint8_t* data, int64_t length, int
   if (m_height <= 1) return true;
   const size_t rowBytes = static_cast<size_t>(m_width / 2) * 4;
   if (length < static_cast<int64_t>(rowBytes * (m_height & ~1u))) return false;
-  for (uint32_t pair = 0; pair < m_height / 2; ++pair) {
+  for (size_t pair = 0; pair < m_height / 2; ++pair) {
     const uint8_t* even = data + rowBytes * (2 * pair);
     const uint8_t* odd = even + rowBytes;
     uint8_t* yEven = m_y + static_cast<size_t>(m_lumaStride) * (2 * pair);
     uint8_t* yOdd = yEven + m_lumaStride;
     uint8_t* u = m_u + static_cast<size_t>(m_chromaStride) * pair;
     uint8_t* v = m_v + static_cast<size_t>(m_chromaStride) * pair;
-    for (uint32_t x = 0; x < m_width / 2; ++x) {
+    for (size_t x = 0; x < m_width / 2; ++x) {
       const uint8_t* e = even + 4 * x;
       const uint8_t* o = odd + 4 * x;
       yEven[2 * x] = e[y0];
@@ -111,12 +111,12 @@ bool VideoFrameConverter::convertPacked(const uint8_t* data, int64_t length, int
 
 void VideoFrameConverter::fromAyuv(const uint8_t* ayuv) {
   const size_t row = static_cast<size_t>(m_width) * 4;
-  for (uint32_t by = 0; by < m_height / 2; ++by) {
+  for (size_t by = 0; by < m_height / 2; ++by) {
     const uint8_t* top = ayuv + row * (2 * by);
     const uint8_t* bottom = top + row;
     uint8_t* yTop = m_y + static_cast<size_t>(m_lumaStride) * (2 * by);
     uint8_t* yBottom = yTop + m_lumaStride;
-    for (uint32_t bx = 0; bx < m_width / 2; ++bx) {
+    for (size_t bx = 0; bx < m_width / 2; ++bx) {
       const uint8_t* a = top + 8 * bx;
       const uint8_t* b = a + 4;
       const uint8_t* c = bottom + 8 * bx;

@@ -51,8 +51,9 @@ class VideoFrameConverter {
   uint32_t m_height;
   dsl::Guid m_subtype;
   uint32_t m_lumaStride;
-  uint32_t m_pictureHeight;
-  uint32_t m_pictureWidth;
+  // The picture is the whole frame here; its size is kept beside the strides though nothing reads it.
+  [[maybe_unused]] uint32_t m_pictureHeight;
+  [[maybe_unused]] uint32_t m_pictureWidth;
   uint32_t m_chromaStride;
   uint32_t m_chromaHeight;
   uint32_t m_chromaWidth;

@@ -34,6 +34,7 @@ void aeAbstractDirectShowAVSource::removeAllFilters(dsl::FilterGraph* graph) {
 }
 
 VideoSampleDistributor* aeAbstractDirectShowAVSource::videoDistributor() {
+  // NOLINTNEXTLINE(concurrency-mt-unsafe): asked without a renderer, a broken contract ends the process on purpose
   if (!m_videoRenderer) std::exit(1);
   return m_videoRenderer.get();
 }
@@ -41,6 +42,7 @@ VideoSampleDistributor* aeAbstractDirectShowAVSource::videoDistributor() {
 bool aeAbstractDirectShowAVSource::hasVideoRenderer() { return m_videoRenderer != nullptr; }
 
 AudioSampleDistributor* aeAbstractDirectShowAVSource::audioDistributor() {
+  // NOLINTNEXTLINE(concurrency-mt-unsafe): asked without a renderer, a broken contract ends the process on purpose
   if (!m_audioRenderer) std::exit(1);
   return m_audioRenderer.get();
 }

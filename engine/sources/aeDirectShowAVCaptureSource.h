@@ -125,8 +125,9 @@ class aeDirectShowAVCaptureSource : public aeAVCaptureSource, public aeAbstractD
   bool m_hasVbiOrCaptionPin = false;
   bool m_previewOnly = false;
   bool m_dv = false;
-  bool m_captureDiscardAlternate = true;
-  bool m_previewDiscardAlternate = true;
+  // The DV splitters' discard-alternate-frames options; there is no DV splitter here to set.
+  [[maybe_unused]] bool m_captureDiscardAlternate = true;
+  [[maybe_unused]] bool m_previewDiscardAlternate = true;
   int32_t m_dvDecoderDisplay = 0;
   // DV splitters have no counterpart here: these stay null, and a DV device's
   // own outputs are rendered instead.

@@ -10,7 +10,7 @@ void AbstractOutputStream::setClosed() {
   m_closedEvent.set();
 }
 
-Status AbstractOutputStream::fail(Status error) {
+Status AbstractOutputStream::fail(const Status& error) {
   bool first;
   Status kept;
   {

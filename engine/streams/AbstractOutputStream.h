@@ -33,7 +33,7 @@ class AbstractOutputStream : public IOutputStream {
   virtual void setClosed();
   void addBytes(std::int64_t n) { m_count.fetch_add(n, std::memory_order_acq_rel); }
   // Records `error` unless an earlier one is recorded; returns the recorded one.
-  Status fail(Status error);
+  Status fail(const Status& error);
 
  private:
   aeEvent m_closedEvent{false, "streamClosedEvent AbstractOutputStream"};

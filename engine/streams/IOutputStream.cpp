@@ -4,9 +4,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <string>
 #include <vector>
+
+#include "engine/runtime/SystemErrorText.h"
 
 Status IOutputStream::writeFromFile(int fd, std::int64_t length) {
   constexpr std::size_t kBlock = 1 << 20;
@@ -15,7 +16,7 @@ Status IOutputStream::writeFromFile(int fd, std::int64_t length) {
     std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(length, kBlock));
     ssize_t got = ::read(fd, block.data(), want);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return Status::Error(std::string("Unable to read a temporary file: ") + std::strerror(errno));
+    if (got < 0) return Status::Error(std::string("Unable to read a temporary file: ") + SystemErrorText(errno));
     if (got == 0) return Status::Error("A temporary file is shorter than the data written to it");
     FW_RETURN_IF_ERROR(write(block.data(), static_cast<std::size_t>(got)));
     length -= got;

@@ -76,6 +76,7 @@ int CleanFolder(const std::string& folder) {
   DIR* dir = ::opendir(folder.c_str());
   if (!dir) return 0;
   std::vector<std::string> ours;
+  // NOLINTNEXTLINE(concurrency-mt-unsafe): readdir is safe on a directory stream no other thread reads
   while (const dirent* entry = ::readdir(dir)) {
     if (TemporaryFiles::isTemporaryName(entry->d_name)) ours.emplace_back(entry->d_name);
   }

@@ -8,10 +8,10 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <utility>
 
+#include "engine/runtime/SystemErrorText.h"
 #include "engine/streams/TemporaryFiles.h"
 
 namespace fs = std::filesystem;
@@ -150,7 +150,7 @@ void aeFileOutputStream::openBeside() {
 }
 
 Status aeFileOutputStream::ioError(const char* what, int error) {
-  return fail(Status::Error(std::string("Unable to ") + what + " " + m_shown + ": " + std::strerror(error)));
+  return fail(Status::Error(std::string("Unable to ") + what + " " + m_shown + ": " + SystemErrorText(error)));
 }
 
 Status aeFileOutputStream::writeAll(const void* data, std::size_t length) {

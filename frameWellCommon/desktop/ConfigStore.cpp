@@ -80,8 +80,8 @@ class FolderLock {
 
 }  // namespace
 
-ConfigStore::ConfigStore(wxString userFile, wxString systemFile)
-    : m_userFile(std::move(userFile)), m_systemFile(std::move(systemFile)) {}
+ConfigStore::ConfigStore(const wxString& userFile, const wxString& systemFile)
+    : m_userFile(userFile), m_systemFile(systemFile) {}
 
 wxString ConfigStore::UserFilePath(const wxString& vendor, const wxString& app) {
   // A relative XDG_CONFIG_HOME is invalid and must be ignored.

@@ -26,7 +26,7 @@ class ConfigStore {
   enum class RecentList { kSettingsFiles, kBatchFiles };
   static constexpr int kRecentSlots = 9;
 
-  ConfigStore(wxString userFile, wxString systemFile);
+  ConfigStore(const wxString& userFile, const wxString& systemFile);
 
   // The files for a vendor and application name, from the environment of this process.
   static wxString UserFilePath(const wxString& vendor, const wxString& app);

@@ -7,6 +7,7 @@
 #include <wx/sizer.h>
 
 #include <functional>
+#include <utility>
 
 // The second step of every dialog's two-step creation. Each dialog is constructed without
 // a window (the class factory's way) or with one, whose constructor calls its `Create`;
@@ -41,7 +42,7 @@ class DialogCreation {
   // for itself. For the dialogs without a Cancel or OK button of the toolkit's own: the
   // toolkit leaves Escape alone in them.
   static void CloseOnEscape(wxDialog& dialog, std::function<bool()> keyIsTaken = nullptr) {
-    dialog.Bind(wxEVT_CHAR_HOOK, [&dialog, keyIsTaken](wxKeyEvent& event) {
+    dialog.Bind(wxEVT_CHAR_HOOK, [&dialog, keyIsTaken = std::move(keyIsTaken)](wxKeyEvent& event) {
       if (event.GetKeyCode() == WXK_ESCAPE && !(keyIsTaken && keyIsTaken())) {
         dialog.Close();
         return;

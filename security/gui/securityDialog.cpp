@@ -223,7 +223,9 @@ void securityDialog::showModal(UserPrompts& prompts, ConfigStore& config, wxWind
 
 std::vector<SecurityHostRow> securityDialog::gridRows(const wxGrid& grid) {
   std::vector<SecurityHostRow> rows;
-  for (int row = 0; row < gridRowCount(grid); ++row) {
+  const int count = gridRowCount(grid);
+  rows.reserve(static_cast<size_t>(count));
+  for (int row = 0; row < count; ++row) {
     rows.push_back(SecurityHostRow{grid.GetCellValue(row, 0), grid.GetCellValue(row, 1)});
   }
   return rows;

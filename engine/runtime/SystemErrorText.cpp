@@ -1,0 +1,9 @@
+#include "engine/runtime/SystemErrorText.h"
+
+#include <cstring>
+
+std::string SystemErrorText(int error) {
+  char text[256] = {};
+  // The GNU strerror_r returns the text, in `text` or a constant of its own.
+  return ::strerror_r(error, text, sizeof text);
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <string>
+
+// The system's words for an errno value ("No space left on device"), for the
+// messages that name why a file could not be used. Safe on any thread: stages
+// report their errors from their own threads, where strerror's shared buffer
+// could be overwritten by another's.
+std::string SystemErrorText(int error);

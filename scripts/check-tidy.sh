@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Runs clang-tidy with the checks in .clang-tidy over every tracked .cpp outside tests/,
+# and over our own headers they include; prints only the findings and fails on any.
+#   scripts/check-tidy.sh [BUILD_DIR]      (default build/asan)
+# It reads BUILD_DIR/compile_commands.json, which every preset writes (`cmake --preset
+# asan` makes the default one; the asan build also holds bench/). The suites under tests/
+# are left out: they are not shipped code, and what the checks find there is what tests
+# do on purpose (setting the environment, small constant sizes multiplied in int, copies
+# kept for a readable assertion), while reading them would double the run.
+# Exit status: 0 clean, 1 findings, 2 when it cannot run.
+set -euo pipefail
+
+# A relative BUILD_DIR is taken from where the script was called.
+build=$(realpath -m "${1:-$(dirname "$0")/../build/asan}")
+cd "$(dirname "$0")/.."
+root=$(pwd -P)
+
+command -v run-clang-tidy >/dev/null || {
+  echo "run-clang-tidy is not installed (scripts/install-deps.sh installs clang-tidy)" >&2
+  exit 2
+}
+if [ ! -f "$build/compile_commands.json" ]; then
+  echo "No compile_commands.json in $build: configure that build first (cmake --preset asan)." >&2
+  exit 2
+fi
+
+regex_escape() { sed 's/[][\.*^$+?(){}|/]/\\&/g'; }
+
+mapfile -t sources < <(git ls-files '*.cpp' ':(exclude)tests/')
+[ ${#sources[@]} -eq 0 ] && exit 0
+# A file the build does not compile would silently go unchecked.
+missing=$(printf '%s\n' "${sources[@]}" | python3 -c '
+import json, os, sys
+root, db = sys.argv[1], sys.argv[2]
+known = {os.path.normpath(os.path.join(e["directory"], e["file"])) for e in json.load(open(db))}
+for line in sys.stdin:
+    path = line.rstrip("\n")
+    if os.path.join(root, path) not in known:
+        print(path)
+' "$root" "$build/compile_commands.json")
+if [ -n "$missing" ]; then
+  echo "Not in $build/compile_commands.json (configure it with the asan preset, which builds bench/ too):" >&2
+  echo "$missing" >&2
+  exit 2
+fi
+
+# Each file as an anchored regular expression of its absolute path; the headers of our
+# own folders only, by absolute path, so the toolkit's .../wx/xml/ headers stay out.
+files=()
+for f in "${sources[@]}"; do files+=("^$(printf '%s' "$root/$f" | regex_escape)\$"); done
+folders=$(git ls-files '*.h' ':(exclude)tests/' | cut -d/ -f1 -s | sort -u | paste -sd'|')
+header_filter="^$(printf '%s' "$root" | regex_escape)/($folders)/"
+
+status=0
+output=$(run-clang-tidy -quiet -j"$(nproc)" -p "$build" -header-filter="$header_filter" "${files[@]}" 2>&1) || status=$?
+
+# Keep the findings, each once (a header's is told by every file that includes it): drop
+# the colour run-clang-tidy always asks for, each clang-tidy command line and the
+# compiler's tallies.
+findings=$(printf '%s\n' "$output" | sed 's/\x1b\[[0-9;]*m//g' | grep -v -E \
+  -e '^clang-tidy(-[0-9]+)? ' \
+  -e '^[0-9]+ (warnings?|errors?)( and [0-9]+ errors?)? (generated|treated as errors)\.?$' \
+  -e '^Error while processing ' \
+  -e '^$' | awk '
+    /^[^ ].*:[0-9]+:[0-9]+: (warning|error): / { flush(); block = $0; next }
+    { block = block == "" ? $0 : block "\n" $0 }
+    function flush() { if (block != "" && !(block in seen)) { seen[block] = 1; print block } block = "" }
+    END { flush() }' || true)
+
+if [ -n "$findings" ]; then
+  printf '%s\n' "$findings"
+  echo "clang-tidy found the above (checks in .clang-tidy)." >&2
+  exit 1
+fi
+if [ "$status" -ne 0 ]; then
+  echo "run-clang-tidy failed (exit $status) without a finding to show." >&2
+  exit 1
+fi
