@@ -18,20 +18,22 @@ engine_stages=(runtime streams ogg samples sources encoders container)
 
 # Rows: "folder | folders it may include". "engine/*" is any stage of the engine;
 # "@libraries" is every folder of a library (every row below outside tests/ and bench/);
-# "tests/*" is the row for every test suite without a row of its own. The application
-# core may include the security package's core, which links below it. The application
+# "tests/*" is the row for every test suite without a row of its own.
+# frameWellCommon/windows is header only, over the toolkit's windows: only the two window
+# folders may include it, so nothing that must run without a display can. The application
 # reaches the engine through its headers, never the platform. tests/security and
 # tests/xml share tests/app's small helpers (the wxString printer, the window support).
 table=$(
   cat <<'EOF'
 frameWellCommon         |
 frameWellCommon/desktop | frameWellCommon
+frameWellCommon/windows | frameWellCommon/desktop frameWellCommon
 platform                | frameWellCommon
 xml                     | frameWellCommon
 security                | frameWellCommon/desktop xml frameWellCommon
-security/gui            | security frameWellCommon/desktop xml frameWellCommon
-app/core                | frameWellCommon/desktop security xml engine engine/* frameWellCommon
-app/gui                 | app/core frameWellCommon/desktop app/_images security security/gui xml engine engine/* frameWellCommon
+security/gui            | security frameWellCommon/windows frameWellCommon/desktop xml frameWellCommon
+app/core                | frameWellCommon/desktop xml engine engine/* frameWellCommon
+app/gui                 | app/core frameWellCommon/windows frameWellCommon/desktop app/_images security security/gui xml engine engine/* frameWellCommon
 bench                   | @libraries
 tests/support           | @libraries
 tests/*                 | tests/support @libraries

@@ -2,7 +2,7 @@
 
 #include "app/core/AboutTexts.h"
 #include "app/gui/AppFonts.h"
-#include "frameWellCommon/desktop/DialogCreation.h"
+#include "frameWellCommon/windows/DialogCreation.h"
 
 #include <wx/button.h>
 #include <wx/intl.h>

@@ -2,7 +2,7 @@
 
 #include "engine/aeEngineFactory.h"
 #include "engine/sources/aeAVCaptureSourceEnumerator.h"
-#include "frameWellCommon/desktop/DialogCreation.h"
+#include "frameWellCommon/windows/DialogCreation.h"
 
 #include <wx/button.h>
 #include <wx/combobox.h>

@@ -2,7 +2,7 @@
 
 #include "app/core/AppLinks.h"
 #include "app/core/WebBrowser.h"
-#include "frameWellCommon/desktop/DialogCreation.h"
+#include "frameWellCommon/windows/DialogCreation.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>

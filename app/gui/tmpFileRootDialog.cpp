@@ -1,8 +1,8 @@
 #include "app/gui/tmpFileRootDialog.h"
 
 #include "frameWellCommon/desktop/ConfigStore.h"
-#include "frameWellCommon/desktop/DialogCreation.h"
 #include "frameWellCommon/desktop/UserPrompts.h"
+#include "frameWellCommon/windows/DialogCreation.h"
 
 #include <wx/button.h>
 #include <wx/filename.h>

@@ -2,8 +2,8 @@
 
 #include "frameWellCommon/desktop/AllowedChars.h"
 #include "frameWellCommon/desktop/ConfigStore.h"
-#include "frameWellCommon/desktop/DialogCreation.h"
 #include "frameWellCommon/desktop/UserPrompts.h"
+#include "frameWellCommon/windows/DialogCreation.h"
 #include "security/SecretPhrase.h"
 #include "security/SecurityFiles.h"
 #include "security/SecurityProjectFile.h"

@@ -1,7 +1,7 @@
 #include "security/gui/securityKeyDialog.h"
 
-#include "frameWellCommon/desktop/DialogCreation.h"
 #include "frameWellCommon/desktop/UserPrompts.h"
+#include "frameWellCommon/windows/DialogCreation.h"
 #include "security/SecretPhrase.h"
 
 #include <wx/artprov.h>

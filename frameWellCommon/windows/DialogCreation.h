@@ -1,8 +1,8 @@
 #pragma once
 
-// Header only, over the toolkit's windows: fw_desktop links wxBase alone and compiles
-// nothing of this; only the window libraries include it (the application's and the
-// security package's windows), and they link the toolkit's windows themselves.
+// Header only, over the toolkit's windows, and no library's: only the window libraries
+// include it (the application's and the security package's windows, which link the
+// toolkit's windows themselves); scripts/check-layers.sh keeps every other folder out.
 #include <wx/dialog.h>
 #include <wx/sizer.h>
 
