@@ -117,6 +117,20 @@ class mainFrameTest : public ::testing::Test {
 
   wxNotebook* notebook() { return Find<wxNotebook>(mainFrame::kIdNotebook); }
 
+  // The window started again with the source preview's player and shown, and an 8 s
+  // clip with sound made in `dir` as "clip.mp4": the preview, still empty.
+  const MediaPreview& ShowPreviewBesideAClip(const TestTempDir& dir) {
+    EXPECT_EQ(RunCommand("cd '" + dir.path() +
+                         "' && ffmpeg -nostdin -v error -f lavfi -i testsrc=size=320x240:rate=25:duration=8 -f lavfi "
+                         "-i sine=duration=8 -c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac clip.mp4"),
+              0);
+    m_test.services.mediaBackend = true;
+    Restart();
+    frame()->Show();
+    YieldUntil([&] { return frame()->IsShownOnScreen(); });
+    return frame()->mediaPreview();
+  }
+
   void SendMenu(int id) {
     wxCommandEvent event(wxEVT_MENU, id);
     event.SetEventObject(m_frame);
@@ -2012,15 +2026,7 @@ double LitShare(const wxImage& picture) {
 TEST_F(mainFrameTest, ThePreviewShowsTheSourceAndSetTakesTheMomentTheSliderMovedTo) {
   ASSERT_TRUE(MediaPreview::BackendAvailable()) << "GStreamer with its plug-ins (scripts/install-deps.sh)";
   TestTempDir dir;
-  ASSERT_EQ(RunCommand("cd '" + dir.path() +
-                       "' && ffmpeg -nostdin -v error -f lavfi -i testsrc=size=320x240:rate=25:duration=8 -f lavfi "
-                       "-i sine=duration=8 -c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac clip.mp4"),
-            0);
-  m_test.services.mediaBackend = true;
-  Restart();
-  frame()->Show();
-  YieldUntil([&] { return frame()->IsShownOnScreen(); });
-  const MediaPreview& preview = frame()->mediaPreview();
+  const MediaPreview& preview = ShowPreviewBesideAClip(dir);
   ASSERT_NE(preview.control(), nullptr);
   ASSERT_TRUE(frame()->GetMenuBar()->IsChecked(mainFrame::kIdVideoSourcePreview)) << "the preview is on from the start";
 
@@ -2067,15 +2073,7 @@ TEST_F(mainFrameTest, ThePreviewShowsTheSourceAndSetTakesTheMomentTheSliderMoved
 TEST_F(mainFrameTest, AFileThatCannotBeReadClearsThePreviewOfTheFileBefore) {
   ASSERT_TRUE(MediaPreview::BackendAvailable()) << "GStreamer with its plug-ins (scripts/install-deps.sh)";
   TestTempDir dir;
-  ASSERT_EQ(RunCommand("cd '" + dir.path() +
-                       "' && ffmpeg -nostdin -v error -f lavfi -i testsrc=size=320x240:rate=25:duration=8 -f lavfi "
-                       "-i sine=duration=8 -c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac clip.mp4"),
-            0);
-  m_test.services.mediaBackend = true;
-  Restart();
-  frame()->Show();
-  YieldUntil([&] { return frame()->IsShownOnScreen(); });
-  const MediaPreview& preview = frame()->mediaPreview();
+  const MediaPreview& preview = ShowPreviewBesideAClip(dir);
   ASSERT_NE(preview.control(), nullptr);
   const auto picture = [&](const std::string& name) {
     wxMilliSleep(300);
