@@ -214,7 +214,8 @@ bool FileStreamBranch::goesOnPastHint() {
   auto reaches = [&](const AVPacket* packet) {
     const REFERENCE_TIME at = packetTime(packet);
     if (at == kNoTime) return false;
-    if (back != kNoTime && at - back >= -kMaxOverlap && at - back <= kMaxOverlap) shift = ClampShift(shift + last - back);
+    if (back != kNoTime && at - back >= -kMaxOverlap && at - back <= kMaxOverlap)
+      shift = ClampShift(shift + last - back);
     back = kNoTime;
     if (at + shift < last - kMaxOverlap) {
       back = at;
@@ -574,11 +575,10 @@ void FileStreamBranch::judgeSoundStamp(REFERENCE_TIME at) {
     // Room for stamps rounded to the millisecond.
     const REFERENCE_TIME slack = kUnitsPerSecond / 500;
     const bool offPace = step < m_lastSoundLength * 3 / 4 - slack || step > m_lastSoundLength * 3 / 2 + slack;
-    m_paceRun = (m_paceRun << 1 | (offPace ? 1u : 0u)) & ((1u << kPaceRun) - 1);
+    m_paceRun <<= 1;
+    m_paceRun[0] = offPace;
     m_paceSteps = std::min(m_paceSteps + 1, kPaceRun);
-    int off = 0;
-    for (uint32_t run = m_paceRun; run != 0; run &= run - 1) ++off;
-    if (m_paceSteps == kPaceRun && off >= kOffPaceSteps) m_soundUntimed = true;
+    if (m_paceSteps == kPaceRun && static_cast<int>(m_paceRun.count()) >= kOffPaceSteps) m_soundUntimed = true;
   }
   m_lastSoundStamp = at;
 }

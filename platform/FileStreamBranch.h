@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bitset>
 #include <deque>
 #include <string>
 #include <vector>
@@ -249,7 +250,7 @@ class FileStreamBranch : public StreamBranch {
   // were given up.
   REFERENCE_TIME m_lastSoundStamp = kNoTime;
   REFERENCE_TIME m_lastSoundLength = 0;
-  uint32_t m_paceRun = 0;
+  std::bitset<kPaceRun> m_paceRun;
   int m_paceSteps = 0;
   bool m_soundUntimed = false;
 };

@@ -97,8 +97,7 @@ dsl::HRESULT DirectShowVideoSource::DoRenderSample(dsl::MediaSample* sample) {
   if (m_clipCheck.load()) {
     const double first = clipStart() * 10000000.0;
     // The timeline judges the end by its slots, once a frame's time is known.
-    const bool ended =
-        !m_timeline.load() && clipEnd() >= 0.0 && static_cast<double>(start) > clipEnd() * 10000000.0;
+    const bool ended = !m_timeline.load() && clipEnd() >= 0.0 && static_cast<double>(start) > clipEnd() * 10000000.0;
     if (first > static_cast<double>(start) || ended) {
       if (ended) EndOfStream();
       return dsl::S_OK;

@@ -227,7 +227,8 @@ INSTANTIATE_TEST_SUITE_P(
         TimelineCase{"AClockStartingAfreshGoesOn", 25, {0, 40, 80, 100000, 100040, 100080}, {0, 1, 2, 3, 4, 5}},
         // Joined recordings: the second part's stamps start again.
         TimelineCase{"AClockStartingAgainGoesOn", 1, {0, 1000, 2000, 0, 1000, 2000}, {0, 1, 2, 3, 4, 5}},
-        TimelineCase{"AShortOverlapIsDropped", 25, {0, 40, 80, 120, 160, 200, 120, 160, 200, 240}, {0, 1, 2, 3, 4, 5, 9}},
+        TimelineCase{
+            "AShortOverlapIsDropped", 25, {0, 40, 80, 120, 160, 200, 120, 160, 200, 240}, {0, 1, 2, 3, 4, 5, 9}},
         // Clamped, they no longer step: each takes the next slot.
         TimelineCase{"StampsNearTheLargestThereIsMoveNothing",
                      25,

@@ -243,8 +243,8 @@ const TimingCase kCases[] = {
                                         ",asetpts=PTS+2/TB\" -c:v mpeg4 -c:a libvorbis");
      },
      5, 5, 0.1, 3, 3},
-    {"OneDamagedSoundStampJumpsAhead",
-     [] { return Edited(Flv(), "jump.flv", [](auto& b) { FlvStampJumps(b, 8); }); }, 5, 5, 0.1, 3, 3},
+    {"OneDamagedSoundStampJumpsAhead", [] { return Edited(Flv(), "jump.flv", [](auto& b) { FlvStampJumps(b, 8); }); },
+     5, 5, 0.1, 3, 3},
     // Only a stamp the next frame confirms ends a stream at a clip end.
     {"OneDamagedSoundStampJumpsPastTheClipEnd",
      [] { return Edited(Flv(), "jump.flv", [](auto& b) { FlvStampJumps(b, 8); }); }, 4, 4, 0.1, 3, 3, 25.0, 0, 4},
@@ -477,8 +477,8 @@ TEST_F(SourceTimingTest, AClipWindowThatHoldsNothingFailsWithWhereTheSourceEnds)
       {MatroskaClaiming(10), 6, 8, "",
        "The clip window from 6 s to 8 s holds nothing of the source file \"" + MatroskaClaiming(10) +
            "\": it ends at 5 s."},
-      {plain, 4, 0, "", "The clip window from 4 s to the end holds nothing of the source file \"" + plain +
-                            "\": it ends at 3 s."},
+      {plain, 4, 0, "",
+       "The clip window from 4 s to the end holds nothing of the source file \"" + plain + "\": it ends at 3 s."},
       // The black picture of an audio-only job is no part of the source.
       {wav, 3.5, 6, "sync.bvs",
        "The clip window from 3.5 s to 6 s holds nothing of the source file \"" + wav + "\": it ends at 3 s."},
