@@ -61,7 +61,10 @@ class AvInput;
 // stream there, so one damaged stamp past a clip end ends nothing (sound: the
 // held frame above; pictures: a frame more than a step late, or further back
 // than an overlap, whose time the frame after it confirms by following it
-// within one and a half steps, as the video renderer's timeline does).
+// within one and a half steps, as the video renderer's timeline does). A frame
+// placed where the stream stood, its own stamp not believed, is cut by a stop
+// the user asked for but never judged against a claimed one: the packets read
+// ahead to judge a claim are measured by stamps of the same kind.
 //
 // A damaged packet is skipped, as the decoder conceals it, and reading goes on
 // to the end of the file; only a stream of which nothing at all decoded is a
@@ -90,7 +93,8 @@ class FileStreamBranch : public StreamBranch {
   // How exactly the frame after a held one must follow on from it to show
   // that the held frame's time is true.
   static constexpr REFERENCE_TIME kSoundContinuity = kUnitsPerSecond / 250;
-  // The longest gap filled with silence (held pictures for the video renderer).
+  // The longest gap filled with silence; a true jump further ahead, in sound
+  // or pictures, is the clock starting afresh.
   static constexpr REFERENCE_TIME kMaxSoundGap = 60 * kUnitsPerSecond;
   // The longest overlap dropped. Where a stream's parts overlap (a splice, an
   // encoder's preroll) they do by a few frames, tens of milliseconds; a clock

@@ -229,11 +229,13 @@ INSTANTIATE_TEST_SUITE_P(
         TimelineCase{"AClockStartingAgainGoesOn", 1, {0, 1000, 2000, 0, 1000, 2000}, {0, 1, 2, 3, 4, 5}},
         TimelineCase{
             "AShortOverlapIsDropped", 25, {0, 40, 80, 120, 160, 200, 120, 160, 200, 240}, {0, 1, 2, 3, 4, 5, 9}},
-        // Clamped, they no longer step: each takes the next slot.
+        // The step to the second frame, some 7e18 in 100-ns units, is the one
+        // that confirms the frame after the gap. Clamped, the stamps no longer
+        // step: each frame takes the next slot.
         TimelineCase{"StampsNearTheLargestThereIsMoveNothing",
                      25,
-                     {0, 40, 900000000000000, 900000000000040, 900000000000080},
-                     {0, 1, 2, 3, 4}},
+                     {0, 700000000000000, 700000000002000, 700000000002040},
+                     {0, 1, 2, 3}},
         // A slot starting at the clip end is still the window's.
         TimelineCase{
             "OneStampJumpingPastTheClipEndEndsNothing", 25, {0, 40, 80, 30000, 160, 200, 240}, {0, 1, 2, 3, 4, 5}, 0.2},

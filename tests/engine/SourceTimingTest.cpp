@@ -268,6 +268,17 @@ const TimingCase kCases[] = {
                                    "\" -c:v mjpeg -c:a libvorbis");
      },
      3, 3, 0.1, 1, 1},
+    // The same with a gap after the third frame: beyond the largest stamp the
+    // pictures' times are all one, so only the sound's length is known.
+    {"AGapAmongStampsNearTheLargestThereIs",
+     [] {
+       return Make("hugegap.mkv",
+                   Picture(3) + Sound(3) +
+                       " -vf \"select='not(between(t,0.1,2))',setpts='if(gte(N,2),PTS+900000000000/TB,PTS)'"
+                       "\" -fps_mode passthrough -af \"" +
+                       SilentAt(1) + "\" -c:v mjpeg -c:a libvorbis");
+     },
+     3, -1, 0.1, -1, 1},
     {"OggPagesLost",
      [] {
        return Edited(Make("marked.ogg", Picture(5) + Sound(5) + " -vf \"" + BlackAt(4) + "\" -af \"" + SilentAt(4) +
