@@ -38,8 +38,8 @@
 #include "engine/runtime/SystemErrorText.h"
 #include "engine/sources/MediaFileInfo.h"
 #include "engine/sources/aeAVCaptureSourceEnumerator.h"
-#include "engine/sources/aeAVFileSource.h"
 #include "engine/streams/TemporaryFiles.h"
+#include "platform/AvInput.h"
 #include "platform/CaptureDeviceBackend.h"
 #include "platform/VirtualCaptureDeviceBackend.h"
 
@@ -214,25 +214,12 @@ int UsageError(const std::string& cause) {
   return kExitUsage;
 }
 
-// A window that starts at or after the end of the source would encode nothing
-// of it: the encoders would end at once with a single black frame.
-std::string ClipProblem(EncodeJob& job) {
-  aeAVFileSource* source = job.source();
-  if (!source) return "";
-  const double start = job.description().clipStart;
-  const double end = source->clipEnd();
-  if (!(end > 0) || start < end) return "";
-  char text[128];
-  std::snprintf(text, sizeof text, "The clip window starts at %g s, at or after the end of the source at %g s.", start,
-                end);
-  return text;
-}
-
-// Opens, runs and waits for the job, showing its progress; the exit code.
+// Opens, runs and waits for the job, showing its progress; the exit code. A
+// clip window is judged by the engine on what the source holds, not on the
+// length it claims: one that holds nothing fails the job with that cause.
 int RunJob(aeEngineFactory& factory, const EncodeJobDescription& description) {
   EncodeJob job(factory, description);
   if (const Status opened = job.open(); !opened.ok()) return Refused(opened.message());
-  if (const std::string clip = ClipProblem(job); !clip.empty()) return Refused(clip);
   const auto started = std::chrono::steady_clock::now();
   job.start();
   int shown = -1;
@@ -350,7 +337,7 @@ std::string BlackVideoProblem(const std::string& path) {
   const std::string named = "The audio-only file " + Quoted(path);
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return named + " cannot be used: " + SystemErrorText(errno) + ".";
-  if (!S_ISREG(info.st_mode)) return named + " is not a regular file (a pipe, a device or a folder).";
+  if (!S_ISREG(info.st_mode)) return dsl::NotRegularFileText(named) + ".";
   if (::access(path.c_str(), R_OK) != 0) return named + " cannot be used: " + SystemErrorText(errno) + ".";
   return "";
 }

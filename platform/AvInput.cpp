@@ -58,10 +58,22 @@ bool AvInput::IsRegularFile(const std::string& path) {
 }
 
 std::string AvErrorText(int code) {
-  if (code == AVERROR(EPERM)) return "no reason given, error -1";
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
   if (av_strerror(code, text, sizeof text) < 0) return "unknown error " + std::to_string(code);
   return text;
+}
+
+std::string DecoderErrorText(int code) {
+  if (code == -1) return "no reason given, error -1";
+  return AvErrorText(code);
+}
+
+std::string NotRegularFileText(const std::string& named) {
+  return named + " is not a regular file (a pipe, a device or a folder)";
+}
+
+std::string NotMediaFileText(const std::string& named, const std::string& why) {
+  return named + " cannot be opened as a media file" + (why.empty() ? "" : ": " + why) + ".";
 }
 
 HRESULT AvInput::open(const std::string& path, const std::atomic<bool>* abort) {

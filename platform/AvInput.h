@@ -70,11 +70,21 @@ class AvInput {
 };
 
 // What a return code of the library means, for a message: its own words for
-// its own codes and for system errors. Some decoders fail with a bare -1, which
-// would read as the system's "Operation not permitted", and a code the library
-// does not know would read as "Error number N occurred"; both say plainly that
-// no reason was given.
+// its own codes and for system errors ("Permission denied"); a code the library
+// does not know, which would read as "Error number N occurred", says plainly
+// that it is unknown.
 std::string AvErrorText(int code);
+// The same for what a decoder returned. Some decoders fail with a bare -1,
+// which would read as the system's "Operation not permitted": from a decoder
+// it says that no reason was given.
+std::string DecoderErrorText(int code);
+
+// The refusals of a file named `named` (e.g. "The source file \"a.avi\""), in
+// the same words wherever a file is refused: "NAMED is not a regular file (a
+// pipe, a device or a folder)", and "NAMED cannot be opened as a media file:
+// WHY." (without ": WHY" when `why` is empty).
+std::string NotRegularFileText(const std::string& named);
+std::string NotMediaFileText(const std::string& named, const std::string& why);
 
 // A single-threaded decoder for `stream`, opened; null when there is no
 // decoder for its codec or it does not open. `openError`, when given, is the

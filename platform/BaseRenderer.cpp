@@ -24,6 +24,7 @@ void BaseRenderer::beginRun() {
   m_ended.store(false);
   m_endNotified.store(false);
   m_stopped.store(false);
+  m_streamRead.store(kNotTold);
 }
 
 }  // namespace dsl

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 
 #include "platform/BaseFilter.h"
@@ -48,6 +49,16 @@ class BaseRenderer : public BaseFilter {
   HRESULT Receive(MediaSample* sample);
   bool hasEnded() const { return m_ended.load(); }
 
+  // How far a file's branch read its stream: told once per run, on the
+  // streaming thread before the stream's end, as the media time (100-ns units
+  // from the file's start) its frames reached, those outside the window
+  // included; kNothingRead when it decoded nothing. kNotTold before that, and
+  // for any other branch. Read from any thread.
+  static constexpr REFERENCE_TIME kNotTold = INT64_MIN;
+  static constexpr REFERENCE_TIME kNothingRead = -1;
+  void noteStreamRead(REFERENCE_TIME reached) { m_streamRead.store(reached); }
+  REFERENCE_TIME streamRead() const { return m_streamRead.load(); }
+
  protected:
   virtual void OnStopStreaming() {}
 
@@ -64,6 +75,7 @@ class BaseRenderer : public BaseFilter {
   std::atomic<bool> m_ended{false};
   std::atomic<bool> m_endNotified{false};
   std::atomic<bool> m_stopped{false};
+  std::atomic<REFERENCE_TIME> m_streamRead{kNotTold};
 };
 
 }  // namespace dsl

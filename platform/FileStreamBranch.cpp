@@ -12,6 +12,7 @@ extern "C" {
 }
 
 #include "platform/AvInput.h"
+#include "platform/BaseRenderer.h"
 
 namespace dsl {
 
@@ -31,13 +32,22 @@ constexpr REFERENCE_TIME kStartTolerance = 10000;
 // after its claimed end than this goes on, whatever its packets' times say.
 constexpr int64_t kMaxReadAheadBytes = int64_t{32} << 20;
 
+REFERENCE_TIME ClampStamp(REFERENCE_TIME t) {
+  return std::clamp(t, -FileStreamBranch::kStampLimit, FileStreamBranch::kStampLimit);
+}
+// What a clock started afresh may add to the stamps of pictures: with stamps
+// and steps within kStampLimit, every sum of the timeline below still fits.
+constexpr REFERENCE_TIME kShiftLimit = REFERENCE_TIME{1} << 60;
+REFERENCE_TIME ClampShift(REFERENCE_TIME t) { return std::clamp(t, -kShiftLimit, kShiftLimit); }
+
 }  // namespace
 
 FileStreamBranch::FileStreamBranch(std::string path, int fileIndex, BaseRenderer* renderer, MediaType type,
                                    Window window, const std::atomic<bool>* abort, std::atomic<REFERENCE_TIME>* position)
     : StreamBranch(renderer, std::move(type), window, abort, position),
       m_path(std::move(path)),
-      m_fileIndex(fileIndex) {}
+      m_fileIndex(fileIndex),
+      m_renderer(renderer) {}
 
 FileStreamBranch::~FileStreamBranch() {
   join();
@@ -90,13 +100,14 @@ void FileStreamBranch::stream() {
     }
   }
   m_timeBase = stream->time_base;
-  m_base = input.startTime();
+  m_base = ClampStamp(input.startTime());
 
   int openError = 0;
   AvPtr<AVCodecContext> decoder = OpenDecoder(stream, &openError);
   if (!decoder) {
     if (openError < 0)
-      failWith(m_video ? "its video decoder did not start" : "its sound decoder did not start", openError);
+      failWith(m_video ? "its video decoder did not start" : "its sound decoder did not start",
+               DecoderErrorText(openError));
     else
       fail(m_video ? "its video cannot be decoded" : "its sound cannot be decoded");
     return;
@@ -121,6 +132,10 @@ void FileStreamBranch::stream() {
     m_readAhead.clear();
     m_stopLifted = false;
     m_next = std::max<REFERENCE_TIME>(0, target);
+    m_lastPicture = kNoTime;
+    m_pictureStep = 0;
+    m_jumped = false;
+    m_heldPicture.reset();
     const int64_t at = av_rescale(m_base + std::max<REFERENCE_TIME>(0, target), AV_TIME_BASE, kUnitsPerSecond);
     if (window().start > 0 && avformat_seek_file(format, -1, std::numeric_limits<int64_t>::min(), at, at, 0) < 0) {
       // Without a seek the stream is read from its beginning and the frames
@@ -134,9 +149,14 @@ void FileStreamBranch::stream() {
     margin = margin == 0 ? kUnitsPerSecond : 2 * margin;
   }
   if (aborted()) return;
-  // Nothing came after it to confirm its time.
-  releaseHeldSound();
+  // Nothing came after them to confirm their time.
+  if (m_video)
+    releaseHeldPicture();
+  else
+    releaseHeldSound();
   checkUnchanged();
+  // Told before the stream's end, which the branch's body sends on return.
+  if (!aborted()) m_renderer->noteStreamRead(m_readEnd == kNoTime ? BaseRenderer::kNothingRead : m_readEnd);
 }
 
 FileStreamBranch::FileState FileStreamBranch::StateOf(const std::string& path) {
@@ -160,9 +180,20 @@ int FileStreamBranch::readPacket(AVFormatContext* format, AVPacket* packet) {
 
 REFERENCE_TIME FileStreamBranch::packetTime(const AVPacket* packet) const {
   const int64_t stamp = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
-  if (stamp == AV_NOPTS_VALUE) return AV_NOPTS_VALUE;
-  return av_rescale_q(stamp, m_timeBase, kUnits) - m_base;
+  if (stamp == AV_NOPTS_VALUE) return kNoTime;
+  return mediaTime(stamp);
 }
+
+REFERENCE_TIME FileStreamBranch::mediaLength(int64_t length) const {
+  // The library's rescale answers INT64_MIN for a result that does not fit, so
+  // the size is judged first.
+  const long double units = static_cast<long double>(length) * m_timeBase.num * kUnitsPerSecond / m_timeBase.den;
+  if (!(units < static_cast<long double>(kStampLimit))) return kStampLimit;
+  if (!(units > -static_cast<long double>(kStampLimit))) return -kStampLimit;
+  return av_rescale_q(length, m_timeBase, kUnits);
+}
+
+REFERENCE_TIME FileStreamBranch::mediaTime(int64_t stamp) const { return ClampStamp(mediaLength(stamp) - m_base); }
 
 bool FileStreamBranch::stopHolds(REFERENCE_TIME reached) {
   if (window().stop < 0 || m_stopLifted) return false;
@@ -174,9 +205,28 @@ bool FileStreamBranch::stopHolds(REFERENCE_TIME reached) {
 
 bool FileStreamBranch::goesOnPastHint() {
   const REFERENCE_TIME beyond = window().stop + Window::kHintMargin;
+  // The packets are judged on the stream's running time, as the frames are: a
+  // clock that starts again among them (a joined recording) carries on from
+  // where the stream stood, once the packet after the jump confirms it.
+  REFERENCE_TIME shift = m_clockShift;
+  REFERENCE_TIME last = m_next + m_clockShift;
+  REFERENCE_TIME back = kNoTime;
+  auto reaches = [&](const AVPacket* packet) {
+    const REFERENCE_TIME at = packetTime(packet);
+    if (at == kNoTime) return false;
+    if (back != kNoTime && at - back >= -kMaxOverlap && at - back <= kMaxOverlap)
+      shift = ClampShift(shift + last - back);
+    back = kNoTime;
+    if (at + shift < last - kMaxOverlap) {
+      back = at;
+      return false;
+    }
+    last = std::max(last, at + shift);
+    return at + shift >= beyond;
+  };
   int64_t bytes = 0;
   for (const AvPtr<AVPacket>& kept : m_readAhead) {
-    if (packetTime(kept.get()) >= beyond) return true;
+    if (reaches(kept.get())) return true;
     bytes += kept->size;
   }
   while (!aborted() && bytes <= kMaxReadAheadBytes) {
@@ -187,10 +237,10 @@ bool FileStreamBranch::goesOnPastHint() {
     // stop, never needed to reach.
     if (av_read_frame(m_format, packet.get()) < 0) return false;
     if (packet->stream_index != m_fileIndex) continue;
-    const REFERENCE_TIME at = packetTime(packet.get());
     bytes += packet->size;
+    const bool past = reaches(packet.get());
     m_readAhead.push_back(std::move(packet));
-    if (at >= beyond) return true;
+    if (past) return true;
   }
   return !aborted();
 }
@@ -221,7 +271,7 @@ void FileStreamBranch::decodeAll(AVFormatContext* format, AVCodecContext* decode
       continue;
     }
     if (sent < 0 && sent != AVERROR(EAGAIN)) {
-      failWith("decoding it failed", sent);
+      failWith("decoding it failed", DecoderErrorText(sent));
       return;
     }
     if (!decodeAvailable(decoder, frame)) return;
@@ -231,11 +281,11 @@ void FileStreamBranch::decodeAll(AVFormatContext* format, AVCodecContext* decode
 void FileStreamBranch::checkEndOfFile(AVFormatContext* format, int readResult) {
   if (aborted()) return;
   if (readResult != AVERROR_EOF) {
-    failWith("reading it failed", readResult);
+    failWith("reading it failed", AvErrorText(readResult));
     return;
   }
   if (format->pb && format->pb->error < 0 && format->pb->error != AVERROR_EOF) {
-    failWith("reading it failed", format->pb->error);
+    failWith("reading it failed", AvErrorText(format->pb->error));
     return;
   }
   // A file cut short while it is read ends like a whole one: only its size
@@ -255,8 +305,8 @@ void FileStreamBranch::checkUnchanged() {
     fail("the file was written to while it was read");
 }
 
-void FileStreamBranch::failWith(const char* what, int error) {
-  fail(std::string(what) + " (" + AvErrorText(error) + ")");
+void FileStreamBranch::failWith(const char* what, const std::string& why) {
+  fail(std::string(what) + " (" + why + ")");
 }
 
 bool FileStreamBranch::overshot(REFERENCE_TIME at, REFERENCE_TIME tolerance) {
@@ -277,7 +327,7 @@ bool FileStreamBranch::decodeAvailable(AVCodecContext* decoder, AVFrame* frame) 
       continue;
     }
     if (rc < 0) {
-      failWith("decoding it failed", rc);
+      failWith("decoding it failed", DecoderErrorText(rc));
       return false;
     }
     m_badPackets = 0;
@@ -289,25 +339,100 @@ bool FileStreamBranch::decodeAvailable(AVCodecContext* decoder, AVFrame* frame) 
 
 bool FileStreamBranch::videoFrame(const AVFrame* frame) {
   REFERENCE_TIME duration = m_frameTime;
-  if (frame->pkt_duration > 0) duration = av_rescale_q(frame->pkt_duration, m_timeBase, kUnits);
+  if (frame->pkt_duration > 0) duration = std::max<REFERENCE_TIME>(1, mediaLength(frame->pkt_duration));
   REFERENCE_TIME at = m_next;
-  if (frame->best_effort_timestamp != AV_NOPTS_VALUE)
-    at = av_rescale_q(frame->best_effort_timestamp, m_timeBase, kUnits) - m_base;
+  if (frame->best_effort_timestamp != AV_NOPTS_VALUE) at = mediaTime(frame->best_effort_timestamp);
   // A frame whose packet had no time stamp of its own got one the demuxer
   // counted on from the stated frame rate, which may be wrong: it follows the
-  // frame before it by the step the stamped frames show.
+  // frame before it by the step the stamped frames show. A step between
+  // stamped frames that straddle a gap is no frame's step: only one near the
+  // frames' own duration, or the step kept so far, is taken.
   if (frame->pts != AV_NOPTS_VALUE) {
-    if (m_lastStamped != kNoTime && at > m_lastStamped) m_stampedStep = (at - m_lastStamped) / m_sinceStamped;
+    if (m_lastStamped != kNoTime && at > m_lastStamped) {
+      const REFERENCE_TIME step = (at - m_lastStamped) / m_sinceStamped;
+      if (m_stampedStep == 0 || step <= std::max(duration, m_stampedStep) * 3 / 2) m_stampedStep = step;
+    }
     m_lastStamped = at;
     m_sinceStamped = 1;
   } else if (m_stampedStep > 0 && m_lastStamped != kNoTime) {
-    at = m_lastStamped + m_stampedStep * m_sinceStamped;
+    at = m_sinceStamped > kStampLimit / m_stampedStep ? kStampLimit
+                                                      : ClampStamp(m_lastStamped + m_stampedStep * m_sinceStamped);
     ++m_sinceStamped;
   }
   m_next = at + duration;
   if (overshot(at, duration + kStartTolerance)) return false;
+
+  // The frame before, when its time jumped, is decided by this one.
+  if (m_jumped && !settleJump(at)) return false;
+  const REFERENCE_TIME running = at + m_clockShift;
+  const REFERENCE_TIME stepBefore = m_pictureStep > 0 ? m_pictureStep : duration;
+  const REFERENCE_TIME expected = m_lastPicture == kNoTime ? kNoTime : m_lastPicture + stepBefore;
+  // More than a step late, or further back than an overlap: the frame after
+  // it tells whether its time is true.
+  const bool jumps = expected != kNoTime && (running > expected + stepBefore || running < expected - kMaxOverlap);
+  if (jumps) {
+    m_jumped = true;
+    m_jumpAt = at;
+    m_jumpExpected = expected;
+    m_jumpStep = stepBefore;
+  } else {
+    if (m_lastPicture != kNoTime && running > m_lastPicture)
+      m_pictureStep = std::min(running - m_lastPicture, kStampLimit);
+    m_readEnd = std::max(m_readEnd, running + duration);
+  }
+  m_lastPicture = running;
   if (at < window().start - kStartTolerance) return true;
-  if (window().stop >= 0 && at >= window().stop && stopHolds(at)) return false;
+  if (window().stop >= 0 && running >= window().stop) {
+    if (jumps && !m_stopLifted) {
+      m_heldPicture.reset(av_frame_alloc());
+      if (!m_heldPicture || av_frame_ref(m_heldPicture.get(), frame) < 0) {
+        fail("there is not enough memory for its pictures");
+        return false;
+      }
+      m_heldPictureAt = at;
+      m_heldPictureDuration = duration;
+      return true;
+    }
+    if (stopHolds(running)) return false;
+  }
+  return deliverPicture(frame, at, duration);
+}
+
+bool FileStreamBranch::settleJump(REFERENCE_TIME nextAt) {
+  m_jumped = false;
+  const REFERENCE_TIME step = nextAt - m_jumpAt;
+  const bool confirmed = step > 0 && step - m_jumpStep <= m_jumpStep / 2;
+  const REFERENCE_TIME off = m_jumpAt + m_clockShift - m_jumpExpected;
+  // Where it stands in the running time: its own time when the frame after it
+  // confirms a gap or an overlap; where the pictures stood when its clock
+  // started afresh, or when its stamp was damaged (the renderer gives it the
+  // next slot).
+  REFERENCE_TIME running = m_jumpExpected;
+  if (confirmed && (off < -kMaxOverlap || off > kMaxSoundGap))
+    m_clockShift = ClampShift(m_clockShift - off);
+  else if (confirmed)
+    running = m_jumpAt + m_clockShift;
+  // The frame after it follows on from where it stands.
+  m_lastPicture = running;
+  AvPtr<AVFrame> held = std::move(m_heldPicture);
+  if (!held) return true;
+  // Its stop was left open until now; read ahead from the frame after it. A
+  // claimed stop is judged by stamps, which say nothing next to a damaged one.
+  if (running >= window().stop && (confirmed || !window().stopIsHint) &&
+      stopHolds(std::max(running, nextAt + m_clockShift)))
+    return false;
+  return deliverPicture(held.get(), m_heldPictureAt, m_heldPictureDuration);
+}
+
+void FileStreamBranch::releaseHeldPicture() {
+  AvPtr<AVFrame> held = std::move(m_heldPicture);
+  // Nothing came after it to confirm its time: it follows on where the
+  // pictures stood, as a damaged one does.
+  if (held && (window().stopIsHint || m_jumpExpected < window().stop))
+    (void)deliverPicture(held.get(), m_heldPictureAt, m_heldPictureDuration);
+}
+
+bool FileStreamBranch::deliverPicture(const AVFrame* frame, REFERENCE_TIME at, REFERENCE_TIME duration) {
   if (frame->width <= 0 || frame->height <= 0 || frame->format < 0) return true;
 
   // A frame of another size than the connected one is scaled to it.
@@ -402,7 +527,7 @@ bool FileStreamBranch::audioFrame(const AVFrame* frame) {
   // A frame without a stamp leaves nothing to judge the next one's step by.
   if (frame->best_effort_timestamp == AV_NOPTS_VALUE) m_lastSoundStamp = kNoTime;
   if (frame->best_effort_timestamp != AV_NOPTS_VALUE && !m_soundUntimed) {
-    at = av_rescale_q(frame->best_effort_timestamp, m_timeBase, kUnits) - m_base;
+    at = mediaTime(frame->best_effort_timestamp);
     judgeSoundStamp(at);
     if (m_soundUntimed) {
       // From here on the sound follows on where it stands; a frame held for
@@ -423,35 +548,25 @@ bool FileStreamBranch::audioFrame(const AVFrame* frame) {
   const int produced = swr_convert(m_resampler.get(), out, capacity, const_cast<const uint8_t**>(frame->extended_data),
                                    frame->nb_samples);
   if (produced < 0) {
-    failWith("converting its sound failed", produced);
+    failWith("converting its sound failed", AvErrorText(produced));
     return false;
   }
+  const REFERENCE_TIME previousEnd = m_next;
   m_next = at + av_rescale(produced, kUnitsPerSecond, m_sampleRate);
   m_lastSoundLength = m_next - at;
+  // Only a frame that follows on from the stamps before it shows how far the
+  // stream reaches: one damaged stamp would overstate it.
+  if (m_readEnd == kNoTime || (at - previousEnd >= -kMaxOverlap && at - previousEnd <= kMaxOverlap))
+    m_readEnd = std::max(m_readEnd, m_next + m_clockShift);
   if (produced == 0) return true;
 
-  // Trim to the window, to the sample.
+  // Trim to the window's start, to the sample; the stop is judged once the
+  // frame's place on the timeline is known.
   int64_t first = 0;
-  int64_t last = produced;
   // To the nearest sample: times in 100-ns units are themselves rounded.
   if (at < window().start) first = av_rescale(window().start - at, m_sampleRate, kUnitsPerSecond);
-  bool ends = false;
-  if (window().stop >= 0) {
-    if (at >= window().stop) {
-      if (stopHolds(at)) return false;
-    } else {
-      const int64_t inside = av_rescale(window().stop - at, m_sampleRate, kUnitsPerSecond);
-      if (inside <= last && stopHolds(m_next)) {
-        last = inside;
-        ends = true;
-      }
-    }
-  }
-  if (first < last) {
-    const REFERENCE_TIME start = at + av_rescale(first, kUnitsPerSecond, m_sampleRate) - window().start;
-    if (!placeSound(m_buffer.data() + first * frameBytes, last - first, start)) return false;
-  }
-  return !ends;
+  if (first >= produced) return true;
+  return placeSound(m_buffer.data(), first, produced, at - window().start);
 }
 
 void FileStreamBranch::judgeSoundStamp(REFERENCE_TIME at) {
@@ -460,8 +575,10 @@ void FileStreamBranch::judgeSoundStamp(REFERENCE_TIME at) {
     // Room for stamps rounded to the millisecond.
     const REFERENCE_TIME slack = kUnitsPerSecond / 500;
     const bool offPace = step < m_lastSoundLength * 3 / 4 - slack || step > m_lastSoundLength * 3 / 2 + slack;
-    m_offPaceSteps = offPace ? m_offPaceSteps + 1 : 0;
-    if (m_offPaceSteps >= kOffPaceSteps) m_soundUntimed = true;
+    m_paceRun <<= 1;
+    m_paceRun[0] = offPace;
+    m_paceSteps = std::min(m_paceSteps + 1, kPaceRun);
+    if (m_paceSteps == kPaceRun && static_cast<int>(m_paceRun.count()) >= kOffPaceSteps) m_soundUntimed = true;
   }
   m_lastSoundStamp = at;
 }
@@ -470,18 +587,19 @@ REFERENCE_TIME FileStreamBranch::soundPosition() const {
   return av_rescale(m_soundPlaced, kUnitsPerSecond, m_sampleRate);
 }
 
-bool FileStreamBranch::placeSound(uint8_t* data, int64_t count, REFERENCE_TIME start) {
+bool FileStreamBranch::placeSound(uint8_t* data, int64_t first, int64_t count, REFERENCE_TIME start) {
   // Held or handed out, it was decoded.
   m_delivered = true;
-  if (m_holdingSound && !settleHeldSound(start + m_soundShift)) return false;
-  if (m_soundPlaced == 0 && start >= 0 && start <= kLeadTolerance) m_soundShift = -start;
-  start += m_soundShift;
-  const REFERENCE_TIME off = start - soundPosition();
-  if (off >= -kSoundTolerance && off <= kSoundTolerance) return deliverSound(data, count);
+  const REFERENCE_TIME firstStart = start + av_rescale(first, kUnitsPerSecond, m_sampleRate);
+  if (m_holdingSound && !settleHeldSound(firstStart + m_soundShift)) return false;
+  if (m_soundPlaced == 0 && firstStart >= 0 && firstStart <= kLeadTolerance) m_soundShift = -firstStart;
+  const REFERENCE_TIME off = firstStart + m_soundShift - soundPosition();
+  if (off >= -kSoundTolerance && off <= kSoundTolerance) return soundUpToStop(data, first, count, start + m_soundShift);
+  // Its stop too waits for the frame after it.
   const size_t frameBytes = static_cast<size_t>(m_channels) * 2;
-  m_heldSound.assign(data, data + static_cast<size_t>(count) * frameBytes);
-  m_heldCount = count;
-  m_heldStart = start;
+  m_heldSound.assign(data + static_cast<size_t>(first) * frameBytes, data + static_cast<size_t>(count) * frameBytes);
+  m_heldCount = count - first;
+  m_heldStart = firstStart + m_soundShift;
   m_holdingSound = true;
   return true;
 }
@@ -491,48 +609,67 @@ bool FileStreamBranch::settleHeldSound(REFERENCE_TIME nextStart) {
   const REFERENCE_TIME heldEnd = m_heldStart + av_rescale(m_heldCount, kUnitsPerSecond, m_sampleRate);
   const bool confirmed = nextStart - heldEnd >= -kSoundContinuity && nextStart - heldEnd <= kSoundContinuity;
   const REFERENCE_TIME off = m_heldStart - soundPosition();
-  int64_t skip = 0;
-  if (confirmed && off >= -kMaxSoundGap && off <= kMaxSoundGap) {
-    if (off > 0 && !deliverSilence(av_rescale(off, m_sampleRate, kUnitsPerSecond))) return false;
-    if (off < 0) skip = std::min(m_heldCount, av_rescale(-off, m_sampleRate, kUnitsPerSecond));
-  } else if (confirmed) {
-    // The stream's clock started afresh: the sound goes on from here.
-    m_soundShift -= off;
+  if (confirmed && off >= -kMaxOverlap && off <= kMaxSoundGap) {
+    // Its time is true: silence up to it, or what overlaps the sound handed
+    // out is dropped.
+    if (off > 0 && !soundUpToStop(nullptr, 0, av_rescale(off, m_sampleRate, kUnitsPerSecond), soundPosition()))
+      return false;
+    const int64_t skip = off < 0 ? std::min(m_heldCount, av_rescale(-off, m_sampleRate, kUnitsPerSecond)) : 0;
+    return soundUpToStop(m_heldSound.data(), skip, m_heldCount, m_heldStart);
   }
-  const size_t frameBytes = static_cast<size_t>(m_channels) * 2;
-  return deliverSound(m_heldSound.data() + static_cast<size_t>(skip) * frameBytes, m_heldCount - skip);
+  if (confirmed) {
+    // The stream's clock started afresh: the sound goes on from here, and so
+    // does its running time.
+    m_soundShift -= off;
+    m_clockShift -= off;
+  }
+  // Otherwise its stamp was damaged, and it follows on where the sound stands.
+  return soundUpToStop(m_heldSound.data(), 0, m_heldCount, soundPosition(), confirmed);
 }
 
 bool FileStreamBranch::releaseHeldSound() {
   if (!m_holdingSound) return true;
   m_holdingSound = false;
-  return deliverSound(m_heldSound.data(), m_heldCount);
+  return soundUpToStop(m_heldSound.data(), 0, m_heldCount, soundPosition(), false);
 }
 
-bool FileStreamBranch::deliverSound(uint8_t* data, int64_t count) {
+bool FileStreamBranch::soundUpToStop(uint8_t* data, int64_t first, int64_t count, REFERENCE_TIME at, bool timed) {
+  bool ends = false;
+  // A claimed stop is judged by the stamps of the packets read ahead, which
+  // say nothing next to sound that their own stamps could not place.
+  if (window().stop >= 0 && (timed || !window().stopIsHint)) {
+    // From the timeline to the stream's running time: the lead taken off the
+    // first frame is given back, a clock started afresh stays carried on.
+    const REFERENCE_TIME toRunning = window().start - (m_soundShift - m_clockShift);
+    const REFERENCE_TIME stop = window().stop - toRunning;
+    if (at >= stop) {
+      if (stopHolds(at + toRunning)) return false;
+    } else {
+      const int64_t inside = av_rescale(stop - at, m_sampleRate, kUnitsPerSecond);
+      if (inside <= count && stopHolds(at + av_rescale(count, kUnitsPerSecond, m_sampleRate) + toRunning)) {
+        count = inside;
+        ends = true;
+      }
+    }
+  }
+  const size_t frameBytes = static_cast<size_t>(m_channels) * 2;
+  if (first < count && !deliverPieces(data ? data + static_cast<size_t>(first) * frameBytes : nullptr, count - first))
+    return false;
+  return !ends;
+}
+
+bool FileStreamBranch::deliverPieces(uint8_t* data, int64_t count) {
   const size_t frameBytes = static_cast<size_t>(m_channels) * 2;
   const int64_t piece = m_sampleRate;  // at most one second a sample
-  for (int64_t from = 0; from < count; from += piece) {
-    const int64_t length = std::min(piece, count - from);
-    const REFERENCE_TIME start = soundPosition();
-    m_soundPlaced += length;
-    if (!deliver(data + static_cast<size_t>(from) * frameBytes, static_cast<int32_t>(length * frameBytes), start,
-                 soundPosition()))
-      return false;
-  }
-  return true;
-}
-
-bool FileStreamBranch::deliverSilence(int64_t count) {
-  const size_t frameBytes = static_cast<size_t>(m_channels) * 2;
-  const int64_t piece = m_sampleRate;
-  if (m_silence.size() < static_cast<size_t>(piece) * frameBytes)
+  if (!data && m_silence.size() < static_cast<size_t>(piece) * frameBytes)
     m_silence.assign(static_cast<size_t>(piece) * frameBytes, 0);
   for (int64_t from = 0; from < count; from += piece) {
     const int64_t length = std::min(piece, count - from);
     const REFERENCE_TIME start = soundPosition();
     m_soundPlaced += length;
-    if (!deliver(m_silence.data(), static_cast<int32_t>(length * frameBytes), start, soundPosition())) return false;
+    uint8_t* bytes = data ? data + static_cast<size_t>(from) * frameBytes : m_silence.data();
+    if (!deliver(bytes, static_cast<int32_t>(static_cast<size_t>(length) * frameBytes), start, soundPosition()))
+      return false;
   }
   return true;
 }

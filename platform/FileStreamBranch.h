@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bitset>
 #include <deque>
 #include <string>
 #include <vector>
@@ -25,7 +26,9 @@ class AvInput;
 //
 // Media time is counted from the file's first timestamp. Frames that begin
 // before the window are dropped; sound blocks are trimmed to the exact window
-// and handed over as decoded, cut into pieces of at most one second.
+// and handed over as decoded, cut into pieces of at most one second. Stamps
+// are taken within kStampLimit: a damaged or hostile stamp beyond it counts as
+// the limit, so that sums and differences of a few stamps always fit.
 //
 // Where the window's stop is only the file's claim (Window::stopIsHint), a
 // stream that ends within Window::kHintMargin after it ends there, and one
@@ -38,15 +41,30 @@ class AvInput;
 // kSoundTolerance) follows on. One that starts elsewhere is held until the
 // next frame shows whether its time is true: when the next frame follows on
 // from it, the gap before it is filled with silence, or the part of it that
-// overlaps sound already handed out is dropped (a jump beyond kMaxSoundGap is
-// the stream's clock starting afresh, and the sound simply goes on); when the
-// next frame does not, its time stamp was damaged, and it follows on where the
-// sound stands. So sound that starts late, or a gap in it, stays in step with
-// the pictures, and one damaged time stamp moves nothing. A stream whose time
-// stamps keep stepping at another pace than its samples (kOffPaceSteps frames
-// in a row: a damaged rate in its header sets the stamps' unit) is timed by
-// its samples alone from then on, the window and a claimed stop included, so
-// none of its sound is lost to stamps that cannot be believed.
+// overlaps sound already handed out is dropped; when the next frame does not,
+// its time stamp was damaged, and it follows on where the sound stands. A true
+// jump back by more than kMaxOverlap, or ahead by more than kMaxSoundGap, is
+// the stream's clock starting afresh (recordings joined end to end): the sound
+// simply goes on, and nothing of either part is lost. So sound that starts
+// late, or a gap in it, stays in step with the pictures, and one damaged time
+// stamp moves nothing. A stream whose time stamps step at another pace than
+// its samples for most of a run of kPaceRun frames (a damaged rate in its
+// header sets the stamps' unit) is timed by its samples alone from then on,
+// the window and a claimed stop included, so none of its sound is lost to
+// stamps that cannot be believed; a short burst of lost packets is no such
+// thing.
+//
+// The window's stop is judged on the stream's running time: its stamps, moved
+// on past each time its clock started afresh, so a joined recording is not cut
+// at its first part's end. A frame whose time jumps is held to the same rule
+// before the stop ends anything: only a time the next frame confirms ends a
+// stream there, so one damaged stamp past a clip end ends nothing (sound: the
+// held frame above; pictures: a frame more than a step late, or further back
+// than an overlap, whose time the frame after it confirms by following it
+// within one and a half steps, as the video renderer's timeline does). A frame
+// placed where the stream stood, its own stamp not believed, is cut by a stop
+// the user asked for but never judged against a claimed one: the packets read
+// ahead to judge a claim are measured by stamps of the same kind.
 //
 // A damaged packet is skipped, as the decoder conceals it, and reading goes on
 // to the end of the file; only a stream of which nothing at all decoded is a
@@ -55,7 +73,10 @@ class AvInput;
 // that can no longer be opened, that shrinks or that is written to while it is
 // read, and a frame that cannot be converted are failures: the branch reports
 // them (fail) before it ends, so a source cut short or overwritten is never
-// taken for a whole one.
+// taken for a whole one. Before it ends it also tells its renderer how far its
+// frames reached, those outside the window included
+// (BaseRenderer::noteStreamRead), so that a window that held nothing of the
+// stream can be told from one that was never read.
 class FileStreamBranch : public StreamBranch {
  public:
   FileStreamBranch(std::string path, int fileIndex, BaseRenderer* renderer, MediaType type, Window window,
@@ -72,10 +93,22 @@ class FileStreamBranch : public StreamBranch {
   // How exactly the frame after a held one must follow on from it to show
   // that the held frame's time is true.
   static constexpr REFERENCE_TIME kSoundContinuity = kUnitsPerSecond / 250;
-  // The longest gap filled with silence, and the longest overlap dropped.
+  // The longest gap filled with silence; a true jump further ahead, in sound
+  // or pictures, is the clock starting afresh.
   static constexpr REFERENCE_TIME kMaxSoundGap = 60 * kUnitsPerSecond;
-  // Steps in a row off the pace of the samples that give a stream's stamps up.
-  static constexpr int kOffPaceSteps = 3;
+  // The longest overlap dropped. Where a stream's parts overlap (a splice, an
+  // encoder's preroll) they do by a few frames, tens of milliseconds; a clock
+  // that starts again goes back by a whole recording, seconds at least. A
+  // second lies well between, whatever the frame rate; the video renderer's
+  // timeline draws the line at the same place, so both streams of a joined
+  // file start afresh together.
+  static constexpr REFERENCE_TIME kMaxOverlap = kUnitsPerSecond;
+  // Sound stamps are given up when kOffPaceSteps of the last kPaceRun steps
+  // are off the pace of the samples.
+  static constexpr int kPaceRun = 16;
+  static constexpr int kOffPaceSteps = 12;
+  // About nine centuries: no true stamp comes near it.
+  static constexpr REFERENCE_TIME kStampLimit = REFERENCE_TIME{1} << 58;
 
  protected:
   void stream() override;
@@ -100,28 +133,46 @@ class FileStreamBranch : public StreamBranch {
   void checkEndOfFile(AVFormatContext* format, int readResult);
   // The file was written to since the branch opened it.
   void checkUnchanged();
-  // Whether the window's stop ends a stream that has reached `reached`.
+  // Whether the window's stop ends a stream that has reached `reached`, in
+  // its running time.
   bool stopHolds(REFERENCE_TIME reached);
   // Reads packets ahead, keeping them, until one starts kHintMargin past the
-  // stop (true) or the file ends (false).
+  // stop in the stream's running time (true) or the file ends (false).
   bool goesOnPastHint();
   REFERENCE_TIME packetTime(const AVPacket* packet) const;
-  void failWith(const char* what, int error);
+  // A stamp of the stream in 100-ns units from the file's start, within
+  // kStampLimit; a length in 100-ns units, within it.
+  REFERENCE_TIME mediaTime(int64_t stamp) const;
+  REFERENCE_TIME mediaLength(int64_t length) const;
+  // `why` in the library's words.
+  void failWith(const char* what, const std::string& why);
   // Whether this, the first frame after a seek, shows that the seek went past
   // the window's start.
   bool overshot(REFERENCE_TIME at, REFERENCE_TIME tolerance);
   // false when the branch must end.
   bool decodeAvailable(AVCodecContext* decoder, AVFrame* frame);
   bool videoFrame(const AVFrame* frame);
+  // Decides on the picture whose time jumped by the frame after it, at `nextAt`;
+  // false when the branch must end.
+  bool settleJump(REFERENCE_TIME nextAt);
+  // The held picture that nothing came after to confirm, at the end.
+  void releaseHeldPicture();
+  bool deliverPicture(const AVFrame* frame, REFERENCE_TIME at, REFERENCE_TIME duration);
   bool audioFrame(const AVFrame* frame);
   bool configureResampler(const AVFrame* frame);
-  // The sound timeline (see the class comment). `start` counts from the
-  // window's start; false when the branch must end.
-  bool placeSound(uint8_t* data, int64_t count, REFERENCE_TIME start);
+  // The sound timeline (see the class comment): samples [first, count) of a
+  // frame whose sample 0 starts at `start`, counted from the window's start;
+  // false when the branch must end.
+  bool placeSound(uint8_t* data, int64_t first, int64_t count, REFERENCE_TIME start);
   bool settleHeldSound(REFERENCE_TIME nextStart);
   bool releaseHeldSound();
-  bool deliverSound(uint8_t* data, int64_t count);
-  bool deliverSilence(int64_t count);
+  // Hands out samples [first, count) of a block whose sample 0 belongs at `at`
+  // on the timeline (data null: silence), cut at the window's stop; false when
+  // the branch must end. `timed`: placed by stamps that can be believed;
+  // otherwise only a stop the user asked for cuts it.
+  bool soundUpToStop(uint8_t* data, int64_t first, int64_t count, REFERENCE_TIME at, bool timed = true);
+  // In pieces of at most a second; data null: silence.
+  bool deliverPieces(uint8_t* data, int64_t count);
   // Counts the sound frames whose stamps step off the pace of their samples.
   void judgeSoundStamp(REFERENCE_TIME at);
   REFERENCE_TIME soundPosition() const;
@@ -131,6 +182,7 @@ class FileStreamBranch : public StreamBranch {
 
   std::string m_path;
   int m_fileIndex;
+  BaseRenderer* m_renderer;
   // The file when the branch opened it.
   FileState m_opened;
   AVFormatContext* m_format = nullptr;
@@ -142,6 +194,24 @@ class FileStreamBranch : public StreamBranch {
   REFERENCE_TIME m_base = 0;
   REFERENCE_TIME m_next = 0;
   REFERENCE_TIME m_frameTime = 0;
+  // What is added to the stream's stamps since its clock started afresh: its
+  // running time, on which the stop is judged.
+  REFERENCE_TIME m_clockShift = 0;
+  // How far the frames read reached, in running time.
+  REFERENCE_TIME m_readEnd = kNoTime;
+  // Pictures: where the last frame stands in running time and the step
+  // before it; the frame whose time jumped (its stamp), where the pictures
+  // stood then and the step they kept; the frame held past the stop until the
+  // frame after it confirms its time.
+  REFERENCE_TIME m_lastPicture = kNoTime;
+  REFERENCE_TIME m_pictureStep = 0;
+  bool m_jumped = false;
+  REFERENCE_TIME m_jumpAt = 0;
+  REFERENCE_TIME m_jumpExpected = 0;
+  REFERENCE_TIME m_jumpStep = 0;
+  AvPtr<AVFrame> m_heldPicture;
+  REFERENCE_TIME m_heldPictureAt = 0;
+  REFERENCE_TIME m_heldPictureDuration = 0;
   // The last frame that came with its own time stamp, the frames since it
   // (itself included), and the step between stamped frames.
   REFERENCE_TIME m_lastStamped = kNoTime;
@@ -169,8 +239,9 @@ class FileStreamBranch : public StreamBranch {
   int m_resamplerInFormat = -1;
   int m_resamplerInRate = 0;
   // Sound timeline: samples handed out since the window's start (silence
-  // included); what is added to time stamps since the stream's clock jumped;
-  // the frame held until the next one shows whether its time is true.
+  // included); what is added to time stamps to place them on it (the lead of
+  // the first frame, and m_clockShift); the frame held until the next one
+  // shows whether its time is true.
   int64_t m_soundPlaced = 0;
   REFERENCE_TIME m_soundShift = 0;
   bool m_holdingSound = false;
@@ -178,11 +249,13 @@ class FileStreamBranch : public StreamBranch {
   int64_t m_heldCount = 0;
   REFERENCE_TIME m_heldStart = 0;
   std::vector<uint8_t> m_silence;
-  // The last sound frame's stamp and length, the off-pace steps in a row, and
-  // whether the stamps were given up.
+  // The last sound frame's stamp and length, the last kPaceRun steps (a bit
+  // set for each off pace) and how many there were, and whether the stamps
+  // were given up.
   REFERENCE_TIME m_lastSoundStamp = kNoTime;
   REFERENCE_TIME m_lastSoundLength = 0;
-  int m_offPaceSteps = 0;
+  std::bitset<kPaceRun> m_paceRun;
+  int m_paceSteps = 0;
   bool m_soundUntimed = false;
 };
 

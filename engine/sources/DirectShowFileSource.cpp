@@ -5,12 +5,17 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/sources/DirectShowAudioSource.h"
 #include "engine/sources/DirectShowVideoSource.h"
 #include "engine/sources/FrameRateProbe.h"
 #include "engine/sources/SourceLimits.h"
+#include "platform/AvInput.h"
 #include "platform/CaptureGraphBuilder.h"
+#include "platform/FileStreamBranch.h"
 #include "platform/FilterGraph.h"
 #include "platform/MediaDet.h"
 #include "platform/MediaType.h"
@@ -52,12 +57,11 @@ void DirectShowFileSource::probe(dsl::MediaDet* detector) {
 
   long count = 0;
   const dsl::HRESULT opened = detector ? detector->put_Filename(m_path) : dsl::E_FAIL;
+  const std::string named = "The source file \"" + m_path + "\"";
   if (opened == dsl::E_NOT_REGULAR_FILE) {
-    m_openProblem = "The source file \"" + m_path + "\" is not a regular file (a pipe, a device or a folder).";
+    m_openProblem = dsl::NotRegularFileText(named) + ".";
   } else if (dsl::Failed(opened) || dsl::Failed(detector->get_OutputStreams(&count))) {
-    const std::string why = detector ? detector->openProblem() : std::string();
-    m_openProblem =
-        "The source file \"" + m_path + "\" cannot be opened as a media file" + (why.empty() ? "" : ": " + why) + ".";
+    m_openProblem = dsl::NotMediaFileText(named, detector ? detector->openProblem() : std::string());
     count = 0;
   }
   // Only the first stream of each kind is rendered, so only its length and
@@ -238,15 +242,20 @@ void DirectShowFileSource::buildGraph() {
 void DirectShowFileSource::applyClip() {
   if (!refusal().empty()) return;
   const double requested = userEnd();
-  const double end = (requested > 0.0 ? requested : m_clipEnd.load()) * 10000000.0;
+  const double seconds = requested > 0.0 ? requested : m_clipEnd.load();
   const bool claimed = !(requested > 0.0);
+  // Within the stamps a stream can have: times past them are all the same.
+  auto units = [](double s) {
+    return static_cast<dsl::REFERENCE_TIME>(
+        std::min(s * 10000000.0, static_cast<double>(dsl::FileStreamBranch::kStampLimit)));
+  };
+  const dsl::REFERENCE_TIME end = seconds < 0.0 ? -1 : units(seconds);
   // The renderers cut the window themselves; the graph only stops at the claim.
   if (m_clipInRenderers) {
-    if (claimed) (void)m_graph->SetPositions(0, static_cast<dsl::REFERENCE_TIME>(end), true);
+    if (claimed) (void)m_graph->SetPositions(0, end, true);
     return;
   }
-  const double start = m_clipStart.load() * 10000000.0;
-  (void)m_graph->SetPositions(static_cast<dsl::REFERENCE_TIME>(start), static_cast<dsl::REFERENCE_TIME>(end), claimed);
+  (void)m_graph->SetPositions(units(m_clipStart.load()), end, claimed);
 }
 
 void DirectShowFileSource::run() {
@@ -348,8 +357,45 @@ Status DirectShowFileSource::status() {
   const std::string refused = refusal();
   if (!refused.empty()) return Status::Error(refused);
   const std::string failure = graphFailure();
-  if (failure.empty()) return Status::Ok();
-  return Status::Error("The source file \"" + m_path + "\" could not be read to its end: " + failure + ".");
+  if (!failure.empty())
+    return Status::Error("The source file \"" + m_path + "\" could not be read to its end: " + failure + ".");
+  const std::string empty = emptyWindow();
+  if (!empty.empty()) return Status::Error(empty);
+  return Status::Ok();
+}
+
+std::string DirectShowFileSource::emptyWindow() const {
+  const double start = m_clipStart.load();
+  if (!(start > 0.0) || m_stopRequested.load()) return "";
+  // The file's own streams: an audio-only job's picture is the black video's.
+  std::vector<std::pair<const dsl::BaseRenderer*, int64_t>> streams;
+  if (m_hasVideoStream && !m_blackVideo && m_videoRenderer)
+    streams.emplace_back(m_videoRenderer.get(), m_videoRenderer->lastSampleTime());
+  if (m_hasAudioStream && m_audioRenderer)
+    streams.emplace_back(m_audioRenderer.get(), m_audioRenderer->lastSampleTime());
+  if (streams.empty()) return "";
+  dsl::REFERENCE_TIME reached = dsl::BaseRenderer::kNothingRead;
+  for (const auto& [renderer, delivered] : streams) {
+    // Read to its end, and nothing of it delivered.
+    const dsl::REFERENCE_TIME read = renderer->streamRead();
+    if (read == dsl::BaseRenderer::kNotTold || delivered > 0) return "";
+    reached = std::max(reached, read);
+  }
+  // Where nothing was read at all, a claim that ends before the window is
+  // still worth telling.
+  double end = reached >= 0 ? static_cast<double>(reached) / 10000000.0 : -1.0;
+  if (end < 0.0 && m_probedClipEnd >= 0.0 && m_probedClipEnd <= start) end = m_probedClipEnd;
+  auto seconds = [](double value) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%g s", value);
+    return std::string(text);
+  };
+  const double asked = userEnd();
+  std::string text = "The clip window from " + seconds(start) + " to " + (asked > 0.0 ? seconds(asked) : "the end") +
+                     " holds nothing of the source file \"" + m_path + "\"";
+  // To a tenth: the last frame's padding is no part of what the user sees.
+  if (end >= 0.0) text += ": it ends at " + seconds(std::round(end * 10.0) / 10.0);
+  return text + ".";
 }
 
 double DirectShowFileSource::clipEnd() { return m_clipEnd.load(); }

@@ -22,13 +22,19 @@ class MediaDet;
 //
 // The constructor probes the file with the media detector (GUI thread) and
 // makes both renderers, so hasVideo and hasAudio are always true. Only the
-// first stream of each kind is used. The clip end defaults to the shorter of
-// the stream lengths that can be believed (SourceLimits); a clip end set later
-// is kept within it. Both are what progress and duration count with, but what
-// is read is what the file holds: without an end the user asked for, the
-// probed end is only a claim, which a stream whose data clearly goes on is
-// read past (applyClip), and duration then tells what was delivered (the
-// black video of an audio-only job still ends at the probed end). The video is
+// first stream of each kind is used. clipEnd() is the probed end, the shorter
+// of the stream lengths that can be believed (SourceLimits), and a clip end set
+// later is kept within it: that is what progress counts with. What is read is
+// what the file holds. With an end the user asked for, every stream ends there.
+// Without one, the probed end is only a claim, judged by each stream on its
+// own (applyClip): a stream whose packets end within the margin after it
+// (StreamBranch::Window::kHintMargin) ends there, and one whose packets go on
+// past it is read to its own end, whatever the other stream does. So the
+// longer stream of a file whose streams truly differ in length is encoded
+// whole (one picture with a long sound keeps all its sound; a long picture
+// with a short sound keeps all its pictures), and duration then tells what was
+// delivered (the black video of an audio-only job still ends at the probed
+// end). The video is
 // encoded at the rate the file states when the encoder takes it, else at the
 // rate its time stamps show; either way its frames are placed by their time
 // stamps (the video renderer's timeline), as the sound is by its branch. When
@@ -39,7 +45,11 @@ class MediaDet;
 // video (unless black video replaces it) that cannot be decoded or whose
 // format is outside what the encoders take, and a clip window that is empty,
 // reversed or not finite. A refused source renders nothing (its encoders see
-// a start and an end at once) and status() says why, naming the stream.
+// a start and an end at once) and status() says why, naming the stream. A
+// window that starts after 0 and of which no stream of the file delivered
+// anything, once every one was read to its end, is a failure too, judged by
+// what was decoded rather than by the lengths the file claims; status() then
+// gives the end the streams reached.
 //
 // Threads: configuration before run on the application's thread; run on the
 // worker thread, returning once the graph runs; stop from any thread at any
@@ -70,7 +80,7 @@ class DirectShowFileSource : public aeAVFileSource, public aeAbstractDirectShowA
   double clipEnd() override;
   double clipStart() override;
   // An error naming the input once a stream could not be read or decoded to
-  // its end.
+  // its end, or once the clip window held nothing of it.
   Status status() override;
 
   bool hasVideoStream() override;
@@ -103,6 +113,9 @@ class DirectShowFileSource : public aeAVFileSource, public aeAbstractDirectShowA
   double userEnd() const;
   // Why the job cannot encode this source; "" when it can.
   std::string refusal() const;
+  // Why the run gave nothing: "" unless a window starting after 0 held nothing
+  // of any stream of the file, every one read to its end.
+  std::string emptyWindow() const;
   double measuredFrameRate();
   void createVideoRenderer();
   void createAudioRenderer();

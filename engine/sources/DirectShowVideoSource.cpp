@@ -96,7 +96,8 @@ dsl::HRESULT DirectShowVideoSource::DoRenderSample(dsl::MediaSample* sample) {
   }
   if (m_clipCheck.load()) {
     const double first = clipStart() * 10000000.0;
-    const bool ended = clipEnd() >= 0.0 && static_cast<double>(start) > clipEnd() * 10000000.0;
+    // The timeline judges the end by its slots, once a frame's time is known.
+    const bool ended = !m_timeline.load() && clipEnd() >= 0.0 && static_cast<double>(start) > clipEnd() * 10000000.0;
     if (first > static_cast<double>(start) || ended) {
       if (ended) EndOfStream();
       return dsl::S_OK;
@@ -124,12 +125,19 @@ dsl::HRESULT DirectShowVideoSource::DoRenderSample(dsl::MediaSample* sample) {
 }
 
 dsl::HRESULT DirectShowVideoSource::renderOnTimeline(dsl::MediaSample* sample, int64_t start, int64_t stop) {
-  const int64_t origin = m_clipCheck.load() ? std::llround(clipStart() * 10000000.0) : 0;
+  start = std::clamp(start, -kTimeLimit, kTimeLimit);
+  stop = std::clamp(stop, -kTimeLimit, kTimeLimit);
+  const int64_t origin =
+      m_clipCheck.load() ? std::llround(std::min(clipStart() * 10000000.0, static_cast<double>(kTimeLimit))) : 0;
   // The step the stream kept before this frame confirms a frame held here.
   const int64_t stepBefore = m_step > 0 ? m_step : (stop > start ? stop - start : std::llround(m_slotUnits));
   if (m_lastArrival >= 0 && start > m_lastArrival) m_step = start - m_lastArrival;
   m_lastArrival = start;
-  if (m_held) settleHeld(start - origin + m_shift);
+  if (m_held) {
+    settleHeld(start - origin + m_shift);
+    // It reached the clip end.
+    if (hasEnded()) return dsl::S_OK;
+  }
 
   int64_t at = start - origin + m_shift;
   if (m_slot == 0 && at >= 0 && at <= std::llround(kLeadSeconds * 10000000.0)) {
@@ -158,8 +166,7 @@ dsl::HRESULT DirectShowVideoSource::renderOnTimeline(dsl::MediaSample* sample, i
     m_heldEarly = slots <= early;
     return dsl::S_OK;
   }
-  deliverAtSlot(video);
-  releaseBefore();
+  if (deliverAtSlot(video)) releaseBefore();
   return dsl::S_OK;
 }
 
@@ -167,31 +174,33 @@ void DirectShowVideoSource::settleHeld(int64_t nextAt) {
   VideoSample* held = m_held;
   m_held = nullptr;
   const int64_t step = nextAt - m_heldAt;
-  const bool confirmed = step > 0 && step <= m_heldStep + m_heldStep / 2;
+  // Both are positive: their difference cannot overflow where their sum could.
+  const bool confirmed = step > 0 && step - m_heldStep <= m_heldStep / 2;
   const double slots = static_cast<double>(m_heldAt - slotTime(m_slot)) / m_slotUnits;
   const double most = kMaxGapSeconds * 10000000.0 / m_slotUnits;
-  if (confirmed && std::fabs(slots) <= most) {
+  const double overlap = kMaxOverlapSeconds * 10000000.0 / m_slotUnits;
+  if (confirmed && slots <= most && slots >= -overlap) {
     if (m_heldEarly) {
       // Its slot is filled already; the picture shown last stays what it was.
       m_factory->recycle(held);
       return;
     }
     const VideoSample* shown = m_before ? m_before : held;
-    for (int64_t missing = static_cast<int64_t>(std::floor(slots)); missing > 0; --missing)
+    for (int64_t missing = static_cast<int64_t>(std::floor(slots)); missing > 0 && !pastClipEnd(); --missing)
       deliverAtSlot(copyOf(shown->planes()));
   } else if (confirmed) {
     m_shift += slotTime(m_slot) - m_heldAt;
   }
-  deliverAtSlot(held);
-  releaseBefore();
+  if (deliverAtSlot(held)) releaseBefore();
 }
 
 void DirectShowVideoSource::flushHeld() {
   if (m_held) {
     VideoSample* held = m_held;
     m_held = nullptr;
-    // An early last frame adds nothing: the slot it belongs to is filled.
-    if (m_heldEarly) {
+    // An early last frame adds nothing: the slot it belongs to is filled; nor
+    // does one whose slot lies past the clip end.
+    if (m_heldEarly || pastClipEnd()) {
       m_factory->recycle(held);
     } else {
       m_pending = held;
@@ -201,12 +210,24 @@ void DirectShowVideoSource::flushHeld() {
   releaseBefore();
 }
 
-void DirectShowVideoSource::deliverAtSlot(VideoSample* sample) {
+bool DirectShowVideoSource::deliverAtSlot(VideoSample* sample) {
+  if (pastClipEnd()) {
+    m_factory->recycle(sample);
+    EndOfStream();
+    return false;
+  }
   {
     std::lock_guard<std::mutex> guard(m_endLock);
     m_pending = sample;
   }
   sendAtSlot(sample);
+  return true;
+}
+
+bool DirectShowVideoSource::pastClipEnd() const {
+  if (!m_clipCheck.load() || clipEnd() < 0.0) return false;
+  // As a frame that starts at the end still belongs to the window.
+  return static_cast<double>(slotTime(m_slot)) > (clipEnd() - clipStart()) * 10000000.0;
 }
 
 void DirectShowVideoSource::sendAtSlot(VideoSample* sample) {

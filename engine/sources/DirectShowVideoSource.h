@@ -36,11 +36,19 @@ class aeEngineContext;
 // and a half times the step the stream kept before it (or, with none yet, the
 // frame's duration). If so, the slots up to a late frame repeat the picture
 // shown last (or, at the very start, the frame itself), and an early frame is
-// dropped, since the frame after it is nearer; a jump beyond kMaxGapSeconds is
-// the stream's clock starting afresh, and the pictures simply go on. If not,
-// its time was damaged, and it fills the next slot. A first frame within
-// kLeadSeconds of the start fills the first slot. Delivered times are then the
-// slots' own, counted from the window's start.
+// dropped, since the frame after it is nearer (an overlap); a jump ahead beyond
+// kMaxGapSeconds, or back beyond kMaxOverlapSeconds (recordings joined end to
+// end), is the stream's clock starting afresh, and the pictures simply go on.
+// If not, its time was damaged, and it fills the next slot. A first frame
+// within kLeadSeconds of the start fills the first slot. Delivered times are
+// then the slots' own, counted from the window's start. Times are taken within
+// kTimeLimit, so that no sum of them overflows, whatever a file stamps.
+//
+// The clip check drops frames that start before the clip start. Its end is
+// judged, on the timeline, by the slots: the stream ends at the first slot
+// that starts after the clip end, so a frame whose time jumped past the end
+// ends nothing unless the frame after it confirms it. Without the timeline,
+// the first frame that starts after the end ends the stream.
 //
 // Threads: as its base. frameCount and lastCountedTime may be read from any
 // thread.
@@ -65,7 +73,11 @@ class DirectShowVideoSource : public dsl::BaseRenderer, public VideoSampleDistri
   static constexpr int32_t kLookAhead = 10;
 
   static constexpr double kMaxGapSeconds = 60.0;
+  // As the file branch's sound: parts overlap by tens of milliseconds, and a
+  // clock that starts again goes back by seconds at least.
+  static constexpr double kMaxOverlapSeconds = 1.0;
   static constexpr double kLeadSeconds = 0.25;
+  static constexpr int64_t kTimeLimit = int64_t{1} << 58;
 
   // A clip end below 0 is none.
   void enableClipCheck() { m_clipCheck.store(true); }
@@ -92,7 +104,10 @@ class DirectShowVideoSource : public dsl::BaseRenderer, public VideoSampleDistri
   // A late frame that nothing came after to confirm takes the next slot; an
   // early one is dropped. Under the end lock, by the first end of the stream.
   void flushHeld();
-  void deliverAtSlot(VideoSample* sample);
+  // false once the next slot lies past the clip end: the sample goes back to
+  // the pool and the stream ends.
+  bool deliverAtSlot(VideoSample* sample);
+  bool pastClipEnd() const;
   // Stamps the sample with the next slot and hands it to the encoders.
   void sendAtSlot(VideoSample* sample);
   VideoSample* copyOf(const uint8_t* const* planes);

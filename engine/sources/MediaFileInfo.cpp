@@ -5,6 +5,7 @@
 
 #include "engine/sources/FrameRateProbe.h"
 #include "engine/sources/SourceLimits.h"
+#include "platform/AvInput.h"
 #include "platform/FilterGraph.h"
 #include "platform/JpegWriter.h"
 #include "platform/MediaDet.h"
@@ -59,19 +60,18 @@ bool MediaFileInfo::saveSnapshot(double seconds, int32_t width, int32_t height, 
 void MediaFileInfo::probe(aeEngineContext* context, const std::string& path) {
   const std::string named = "The source file \"" + path + "\"";
   if (!m_detector) {
-    m_openProblem = named + " cannot be opened as a media file.";
+    m_openProblem = dsl::NotMediaFileText(named, "");
     return;
   }
   long count = 0;
   const dsl::HRESULT opened = m_detector->put_Filename(path);
   if (opened == dsl::E_NOT_REGULAR_FILE) {
-    m_refusal = named + " is not a regular file (a pipe, a device or a folder).";
+    m_refusal = dsl::NotRegularFileText(named) + ".";
     m_openProblem = m_refusal;
     return;
   }
   if (dsl::Failed(opened) || dsl::Failed(m_detector->get_OutputStreams(&count))) {
-    const std::string why = m_detector->openProblem();
-    m_openProblem = named + " cannot be opened as a media file" + (why.empty() ? "" : ": " + why) + ".";
+    m_openProblem = dsl::NotMediaFileText(named, m_detector->openProblem());
     return;
   }
   if (count > 3) {

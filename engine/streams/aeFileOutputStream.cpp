@@ -13,6 +13,7 @@
 
 #include "engine/runtime/SystemErrorText.h"
 #include "engine/streams/TemporaryFiles.h"
+#include "platform/AvInput.h"
 
 namespace fs = std::filesystem;
 
@@ -74,8 +75,7 @@ Status aeFileOutputStream::checkTarget(const std::string& path) {
   struct stat st {};
   // Through every link, to what the finished file would replace.
   if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return Status::Ok();
-  return Status::Error("Unable to create " + Quoted(path) +
-                       ": it is not a regular file (a pipe, a device or a folder)");
+  return Status::Error("Unable to create " + Quoted(path) + ": " + dsl::NotRegularFileText("it"));
 }
 
 aeFileOutputStream::aeFileOutputStream(const std::string& prefix, bool temporary) {

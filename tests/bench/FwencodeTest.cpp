@@ -150,8 +150,9 @@ TEST_F(FwencodeTest, JobsItCannotDoAreRefusedAtOnceWithTheirCause) {
       {{"--ogg", avi, m_out.path(), kProfile, kProfile},
        "Two stream profiles are named \"Web\": each would write the same plain Ogg file."},
       {{"--ogg", avi, m_out.path(), "../Web:320x240:25:300:64"}, "\"../Web\" cannot name a plain Ogg file"},
+      // Judged by what the file holds, once it was read.
       {{"--clip", "10", "0", avi, output(), kProfile},
-       "The clip window starts at 10 s, at or after the end of the source at 3 s."},
+       "The clip window from 10 s to the end holds nothing of the source file \"" + avi + "\": it ends at 3 s."},
       {{"--clip", "2", "1", avi, output(), kProfile}, "The clip window must start before it ends."},
       {{TestMedia::path("t.wav"), output(), kProfile},
        "has no video. Video cannot be encoded: encode only audio with --audio-only BVS."},

@@ -1,11 +1,13 @@
 // Sound and picture are encoded for the time the file really holds: sources
 // made with the ffmpeg tool whose headers claim lengths and rates that lie,
-// whose time stamps have gaps, jumps and late starts, with little picture and
-// much sound, and at low rates. Each is encoded as a whole job into plain Ogg,
-// decoded with the ffmpeg tools, and its streams' lengths and the times of a
-// black picture and a stretch of silence put into the source are checked.
-// Ordinary sources keep their Ogg streams byte for byte, and a source written
-// to while it is read fails.
+// whose time stamps have gaps, jumps (past a clip end too, and near the largest
+// a stamp can hold) and late starts, recordings joined end to end, with little
+// picture and much sound, and at low rates. Each is encoded as a whole job into
+// plain Ogg, decoded with the ffmpeg tools, and its streams' lengths and the
+// times of a black picture and a stretch of silence put into the source are
+// checked. Ordinary sources keep their Ogg streams byte for byte, a clip window
+// that holds nothing of a source fails with where the source ends, and a source
+// written to while it is read fails.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -49,6 +51,21 @@ std::string Make(const std::string& name, const std::string& arguments) {
         "ffmpeg -nostdin -hide_banner -loglevel error -y " + arguments + kExact + "'" + path + "' 2>&1";
     std::string output;
     EXPECT_EQ(RunCommand(command, &output), 0) << command << "\n" << output;
+  }
+  return path;
+}
+
+// The files one after the other, as recordings joined end to end: the stamps
+// of each start again.
+std::string Concatenated(const std::string& name, const std::vector<std::string>& parts) {
+  const std::string path = Fixtures().file(name);
+  if (!FileExists(path)) {
+    std::vector<uint8_t> all;
+    for (const std::string& part : parts) {
+      const std::vector<uint8_t> bytes = ReadFileBytes(part);
+      all.insert(all.end(), bytes.begin(), bytes.end());
+    }
+    WriteFileBytes(path, all);
   }
   return path;
 }
@@ -106,20 +123,22 @@ std::string Marked(const std::string& name, const std::string& codecs) {
 
 // Matroska: the segment's duration (an 8-byte float of milliseconds) and the
 // first track's default frame duration (nanoseconds).
-void MatroskaDuration(std::vector<uint8_t>& b) { PutBeDouble(b, Find(b, {0x44, 0x89, 0x88}) + 3, 1000.0); }
+void MatroskaDuration(std::vector<uint8_t>& b, double milliseconds) {
+  PutBeDouble(b, Find(b, {0x44, 0x89, 0x88}) + 3, milliseconds);
+}
 void MatroskaFrameDuration(std::vector<uint8_t>& b) {
   const size_t at = Find(b, {0x23, 0xE3, 0x83, 0x84}) + 4;
   PutBe(b, at, 4, 2 * GetBe(b, at, 4));
 }
 void FlvDuration(std::vector<uint8_t>& b) { PutBeDouble(b, Find(b, Tag("duration")) + 9, 0.005); }
-// The sound tag nearest 1.6 s is stamped 30 s later.
-void FlvSoundStampJumps(std::vector<uint8_t>& b) {
+// The tag of the type (8 sound, 9 picture) nearest 1.6 s is stamped 30 s later.
+void FlvStampJumps(std::vector<uint8_t>& b, uint8_t type) {
   size_t best = 0;
   uint64_t bestDistance = UINT64_MAX;
   for (size_t at = 13; at + 11 <= b.size(); at += 11 + GetBe(b, at + 1, 3) + 4) {
     const uint64_t stamp = GetBe(b, at + 4, 3) | uint64_t{b[at + 7]} << 24;
     const uint64_t distance = stamp > 1600 ? stamp - 1600 : 1600 - stamp;
-    if (b[at] == 8 && distance < bestDistance) {
+    if (b[at] == type && distance < bestDistance) {
       best = at;
       bestDistance = distance;
     }
@@ -164,17 +183,26 @@ struct TimingCase {
   double black;   // where the black picture must be; < 0: none
   double silent;  // where a silence must begin; < 0: none
   double profileRate = 25.0;
+  // The clip window the job asks for; an end of 0: to the end.
+  double clipStart = 0.0;
+  double clipEnd = 0.0;
 };
 void PrintTo(const TimingCase& c, std::ostream* os) { *os << c.name; }
 
 std::string Matroska() { return Marked("marked.mkv", "-c:v mpeg4 -c:a libvorbis"); }
+std::string Flv() { return Marked("marked.flv", "-c:v flv -c:a libmp3lame -ar 44100"); }
+// A Matroska file of five seconds that claims another length.
+std::string MatroskaClaiming(double seconds) {
+  return Edited(Matroska(), "claims" + std::to_string(seconds) + ".mkv",
+                [seconds](auto& b) { MatroskaDuration(b, seconds * 1000.0); });
+}
 
 const TimingCase kCases[] = {
     // Stated lengths and rates that lie.
-    {"MatroskaDurationTooShort", [] { return Edited(Matroska(), "short.mkv", MatroskaDuration); }, 5, 5, 0.1, 3, 3},
-    {"FlvMetadataOfFiveMilliseconds",
-     [] { return Edited(Marked("marked.flv", "-c:v flv -c:a libmp3lame -ar 44100"), "short.flv", FlvDuration); }, 5, 5,
-     0.1, 3, 3},
+    {"MatroskaDurationTooShort", [] { return MatroskaClaiming(1); }, 5, 5, 0.1, 3, 3},
+    {"FlvMetadataOfFiveMilliseconds", [] { return Edited(Flv(), "short.flv", FlvDuration); }, 5, 5, 0.1, 3, 3},
+    // A window within what the file holds, past what it claims.
+    {"ClipPastADurationTooShort", [] { return MatroskaClaiming(1); }, 2, 2, 0.1, 1, 1, 25.0, 2, 4},
     {"MatroskaFrameDurationDoubled", [] { return Edited(Matroska(), "slow.mkv", MatroskaFrameDuration); }, 5, 5, 0.2, 3,
      3},
     {"ProgramStreamStatingFiveFramesASecond",
@@ -215,9 +243,42 @@ const TimingCase kCases[] = {
                                         ",asetpts=PTS+2/TB\" -c:v mpeg4 -c:a libvorbis");
      },
      5, 5, 0.1, 3, 3},
-    {"OneDamagedSoundStampJumpsAhead",
-     [] { return Edited(Marked("marked.flv", "-c:v flv -c:a libmp3lame -ar 44100"), "jump.flv", FlvSoundStampJumps); },
+    {"OneDamagedSoundStampJumpsAhead", [] { return Edited(Flv(), "jump.flv", [](auto& b) { FlvStampJumps(b, 8); }); },
      5, 5, 0.1, 3, 3},
+    // Only a stamp the next frame confirms ends a stream at a clip end.
+    {"OneDamagedSoundStampJumpsPastTheClipEnd",
+     [] { return Edited(Flv(), "jump.flv", [](auto& b) { FlvStampJumps(b, 8); }); }, 4, 4, 0.1, 3, 3, 25.0, 0, 4},
+    {"OneDamagedPictureStampJumpsPastTheClipEnd",
+     [] { return Edited(Flv(), "picturejump.flv", [](auto& b) { FlvStampJumps(b, 9); }); }, 4, 4, 0.1, 3, 3, 25.0, 0,
+     4},
+    // The second part's stamps start again at 0; its markers are at its start.
+    {"RecordingsJoinedEndToEnd",
+     [] {
+       const std::string ts = " -c:v mpeg2video -c:a mp2 -f mpegts";
+       return Concatenated("joined.ts", {Make("first.ts", Picture(3) + Sound(3) + ts),
+                                         Make("second.ts", Picture(3) + Sound(3) + " -vf \"" + BlackAt(0) +
+                                                               "\" -af \"" + SilentAt(0) + "\"" + ts)});
+     },
+     6, 6, 0.1, 3, 3},
+    // From the third frame on, the stamps are some 9e18 in 100-ns units.
+    {"StampsNearTheLargestThereIs",
+     [] {
+       return Make("huge.mkv", Picture(3) + Sound(3) + " -vf \"" + BlackAt(1) +
+                                   ",setpts='if(gte(N,2),PTS+900000000000/TB,PTS)'\" -af \"" + SilentAt(1) +
+                                   "\" -c:v mjpeg -c:a libvorbis");
+     },
+     3, 3, 0.1, 1, 1},
+    // The same with a gap after the third frame: beyond the largest stamp the
+    // pictures' times are all one, so only the sound's length is known.
+    {"AGapAmongStampsNearTheLargestThereIs",
+     [] {
+       return Make("hugegap.mkv",
+                   Picture(3) + Sound(3) +
+                       " -vf \"select='not(between(t,0.1,2))',setpts='if(gte(N,2),PTS+900000000000/TB,PTS)'"
+                       "\" -fps_mode passthrough -af \"" +
+                       SilentAt(1) + "\" -c:v mjpeg -c:a libvorbis");
+     },
+     3, -1, 0.1, -1, 1},
     {"OggPagesLost",
      [] {
        return Edited(Make("marked.ogg", Picture(5) + Sound(5) + " -vf \"" + BlackAt(4) + "\" -af \"" + SilentAt(4) +
@@ -270,9 +331,11 @@ class SourceTimingTest : public ::testing::Test {
 
   // Encodes `input` into plain Ogg files, one per profile, in the test's folder.
   Status encode(const std::string& input, const std::vector<EncodeJobProfile>& profiles,
-                const std::string& blackVideo = "") {
+                const std::string& blackVideo = "", double clipStart = 0.0, double clipEnd = 0.0) {
     EncodeJobDescription description;
     description.input = input;
+    description.clipStart = clipStart;
+    description.clipEnd = clipEnd;
     description.output = m_dir.path();
     description.temporaryDirectory = m_dir.path();
     description.plainOgg = true;
@@ -297,7 +360,7 @@ class SourceTimingCaseTest : public SourceTimingTest, public ::testing::WithPara
 TEST_P(SourceTimingCaseTest, EachStreamLastsWhatTheFileHoldsWithItsMarkersInPlace) {
   const TimingCase& c = GetParam();
   const std::string input = c.input();
-  const Status result = encode(input, {Profile("p", c.profileRate)});
+  const Status result = encode(input, {Profile("p", c.profileRate)}, "", c.clipStart, c.clipEnd);
   ASSERT_TRUE(result.ok()) << result.message();
   const std::string ogg = m_dir.file("p.ogg");
   std::vector<ProbedStream> streams;
@@ -387,7 +450,7 @@ TEST_F(SourceTimingTest, TheContentsDurationIsWhatWasEncodedWhenTheClaimWasWrong
     double seconds;
   };
   const Claim claims[] = {
-      {Edited(Marked("marked.flv", "-c:v flv -c:a libmp3lame -ar 44100"), "short.flv", FlvDuration), 5.0},
+      {Edited(Flv(), "short.flv", FlvDuration), 5.0},
       {Make("plain.mkv", Picture(3) + Sound(3) + " -c:v mpeg4 -c:a libvorbis"), 3.0},
   };
   for (const Claim& claim : claims) {
@@ -406,6 +469,42 @@ TEST_F(SourceTimingTest, TheContentsDurationIsWhatWasEncodedWhenTheClaimWasWrong
     std::vector<ProbedStream> streams;
     ASSERT_EQ(DecodeProfile(m_dir.file("job.fwf"), 0, m_dir.file("p.ogg"), &file, &streams), "");
     EXPECT_NEAR(std::stod(file.byId(0)->value("content-duration")), claim.seconds * 1000.0, 60.0);
+  }
+}
+
+// A clip window that holds nothing of the source, whatever length the source
+// claims, fails the job with the end that was read, and leaves no file.
+TEST_F(SourceTimingTest, AClipWindowThatHoldsNothingFailsWithWhereTheSourceEnds) {
+  struct Window {
+    std::string input;
+    double start;
+    double end;
+    std::string blackVideo;
+    std::string cause;
+  };
+  const std::string plain = Make("plain.mkv", Picture(3) + Sound(3) + " -c:v mpeg4 -c:a libvorbis");
+  const std::string wav = Make("plain.wav", Sound(3) + " -ac 2 -c:a pcm_s16le");
+  const Window windows[] = {
+      {MatroskaClaiming(10), 6, 8, "",
+       "The clip window from 6 s to 8 s holds nothing of the source file \"" + MatroskaClaiming(10) +
+           "\": it ends at 5 s."},
+      {plain, 4, 0, "",
+       "The clip window from 4 s to the end holds nothing of the source file \"" + plain + "\": it ends at 3 s."},
+      // The black picture of an audio-only job is no part of the source.
+      {wav, 3.5, 6, "sync.bvs",
+       "The clip window from 3.5 s to 6 s holds nothing of the source file \"" + wav + "\": it ends at 3 s."},
+  };
+  for (const Window& w : windows) {
+    SCOPED_TRACE(w.input);
+    EncodeJobProfile profile = Profile("p", 25);
+    if (!w.blackVideo.empty()) {
+      profile.width = 48;
+      profile.height = 32;
+    }
+    const Status result = encode(w.input, {profile}, w.blackVideo, w.start, w.end);
+    ASSERT_TRUE(result.failed());
+    EXPECT_EQ(result.message(), w.cause);
+    EXPECT_FALSE(FileExists(m_dir.file("p.ogg")));
   }
 }
 

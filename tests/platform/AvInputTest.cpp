@@ -63,7 +63,8 @@ TEST(AvInputTest, AFileThatDoesNotOpenSaysWhy) {
 }
 
 // The library's own codes and system errors read as the library words them;
-// codes that carry no meaning of their own never pass for a system error.
+// codes that carry no meaning of their own never pass for a system error, nor
+// does a decoder's bare -1, while the system's own EPERM keeps its words.
 TEST(AvInputTest, ErrorCodesReadAsTheLibraryMeansThem) {
   const std::pair<int, const char*> cases[] = {
       {AVERROR_INVALIDDATA, "Invalid data found when processing input"},
@@ -71,9 +72,10 @@ TEST(AvInputTest, ErrorCodesReadAsTheLibraryMeansThem) {
       {AVERROR_EOF, "End of file"},
       {AVERROR(EACCES), "Permission denied"},
       {AVERROR(ENOMEM), "Cannot allocate memory"},
-      // Some decoders fail with a bare -1, which is not the system's EPERM.
-      {-1, "no reason given, error -1"},
+      {AVERROR(EPERM), "Operation not permitted"},
       {-50531338, "unknown error -50531338"},
   };
   for (const auto& [code, text] : cases) EXPECT_EQ(dsl::AvErrorText(code), text) << code;
+  EXPECT_EQ(dsl::DecoderErrorText(-1), "no reason given, error -1");
+  EXPECT_EQ(dsl::DecoderErrorText(AVERROR_INVALIDDATA), "Invalid data found when processing input");
 }
