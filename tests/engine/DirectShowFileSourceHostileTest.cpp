@@ -24,6 +24,7 @@
 #include "engine/sources/MediaFileInfo.h"
 #include "tests/engine/FakeMediaDet.h"
 #include "tests/support/FfmpegTools.h"
+#include "tests/support/FixtureFiles.h"
 #include "tests/support/HFrameProfiles.h"
 #include "tests/support/HFrameTestReader.h"
 #include "tests/support/TestFiles.h"
@@ -32,21 +33,8 @@ namespace {
 
 constexpr int64_t kJobLimitMs = 120000;
 
-// The fixtures, made once per test process.
-const TestTempDir& Fixtures() {
-  static TestTempDir dir;
-  return dir;
-}
-
-std::string Make(const std::string& name, const std::string& arguments) {
-  const std::string path = Fixtures().file(name);
-  if (!FileExists(path)) {
-    const std::string command = "ffmpeg -nostdin -hide_banner -loglevel error -y " + arguments + " '" + path + "' 2>&1";
-    std::string output;
-    EXPECT_EQ(RunCommand(command, &output), 0) << command << "\n" << output;
-  }
-  return path;
-}
+using FixtureFiles::Edited;
+using FixtureFiles::Make;
 
 // `count` copies of a tone, merged into one stream of that many channels.
 std::string ManyChannels(int count) {
@@ -61,18 +49,6 @@ std::string ManyChannels(int count) {
 }
 
 const std::string kClip = "-f lavfi -i testsrc=size=160x120:rate=25:duration=2.5 -f lavfi -i sine=duration=2.5 ";
-
-// A copy of `from` with `edit` applied to its bytes.
-using Edit = void (*)(std::vector<uint8_t>&);
-std::string Edited(const std::string& from, const std::string& name, Edit edit) {
-  const std::string path = Fixtures().file(name);
-  if (!FileExists(path)) {
-    std::vector<uint8_t> bytes = ReadFileBytes(from);
-    edit(bytes);
-    WriteFileBytes(path, bytes);
-  }
-  return path;
-}
 
 size_t Find(const std::vector<uint8_t>& bytes, const char* tag, size_t from = 0) {
   const size_t length = std::strlen(tag);

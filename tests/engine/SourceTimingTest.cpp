@@ -25,6 +25,7 @@
 #include "engine/aeEngineFactory.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/FfmpegTools.h"
+#include "tests/support/FixtureFiles.h"
 #include "tests/support/HFrameProfiles.h"
 #include "tests/support/HFrameTestReader.h"
 #include "tests/support/TestFiles.h"
@@ -34,31 +35,18 @@ namespace {
 
 constexpr int64_t kJobLimitMs = 120000;
 
-// The fixtures, made once per test process.
-const TestTempDir& Fixtures() {
-  static TestTempDir dir;
-  return dir;
-}
-
 // ffmpeg's own encoders on one thread and bit-exact headers: the same bytes
 // from every run.
 const std::string kExact = " -threads 1 -fflags +bitexact -flags:v +bitexact -flags:a +bitexact ";
 
 std::string Make(const std::string& name, const std::string& arguments) {
-  const std::string path = Fixtures().file(name);
-  if (!FileExists(path)) {
-    const std::string command =
-        "ffmpeg -nostdin -hide_banner -loglevel error -y " + arguments + kExact + "'" + path + "' 2>&1";
-    std::string output;
-    EXPECT_EQ(RunCommand(command, &output), 0) << command << "\n" << output;
-  }
-  return path;
+  return FixtureFiles::Make(name, arguments + kExact);
 }
 
 // The files one after the other, as recordings joined end to end: the stamps
 // of each start again.
 std::string Concatenated(const std::string& name, const std::vector<std::string>& parts) {
-  const std::string path = Fixtures().file(name);
+  const std::string path = FixtureFiles::Directory() + "/" + name;
   if (!FileExists(path)) {
     std::vector<uint8_t> all;
     for (const std::string& part : parts) {
@@ -70,17 +58,7 @@ std::string Concatenated(const std::string& name, const std::vector<std::string>
   return path;
 }
 
-// A copy of `from` with its bytes edited.
-std::string Edited(const std::string& from, const std::string& name,
-                   const std::function<void(std::vector<uint8_t>&)>& edit) {
-  const std::string path = Fixtures().file(name);
-  if (!FileExists(path)) {
-    std::vector<uint8_t> bytes = ReadFileBytes(from);
-    edit(bytes);
-    WriteFileBytes(path, bytes);
-  }
-  return path;
-}
+using FixtureFiles::Edited;
 
 size_t Find(const std::vector<uint8_t>& bytes, const std::vector<uint8_t>& tag, size_t from = 0) {
   for (size_t i = from; i + tag.size() <= bytes.size(); ++i)
