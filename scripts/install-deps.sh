@@ -12,6 +12,8 @@ packages=(
   libgtest-dev libbenchmark-dev
   ffmpeg xvfb xauth valgrind
   clang-format clang-tidy
+  # scripts/check-tidy.sh reads the compile commands with it.
+  python3
   gstreamer1.0-plugins-base
   # The source preview: decoders and demuxers for the inputs the program accepts
   # (MPEG-4, H.264, MPEG-2, MJPEG, MP3, AAC; AVI, MP4/MOV, MPEG, FLV) and a video sink for X11.
