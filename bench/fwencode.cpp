@@ -35,10 +35,10 @@
 
 #include "engine/EncodeJob.h"
 #include "engine/aeEngineFactory.h"
-#include "engine/runtime/SystemErrorText.h"
 #include "engine/sources/MediaFileInfo.h"
 #include "engine/sources/aeAVCaptureSourceEnumerator.h"
 #include "engine/streams/TemporaryFiles.h"
+#include "frameWellCommon/SystemErrorText.h"
 #include "platform/AvInput.h"
 #include "platform/CaptureDeviceBackend.h"
 #include "platform/VirtualCaptureDeviceBackend.h"

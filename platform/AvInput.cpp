@@ -12,16 +12,11 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include "frameWellCommon/SystemErrorText.h"
+
 namespace dsl {
 
 namespace {
-
-// The system's words for `error` (an errno value), safe on any thread.
-std::string SystemErrorText(int error) {
-  char text[AV_ERROR_MAX_STRING_SIZE] = {};
-  av_strerror(AVERROR(error), text, sizeof text);
-  return text;
-}
 
 // The clockwise quarter turns a stream's display matrix asks for, as players
 // and the library's own command-line tool turn it: 0 without a matrix, and for

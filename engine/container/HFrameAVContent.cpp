@@ -7,9 +7,9 @@
 
 #include "engine/container/HFrameWriterBase.h"
 #include "engine/container/SeekIndexContent.h"
-#include "engine/runtime/SystemErrorText.h"
 #include "engine/streams/CryptStreamFactory.h"
 #include "engine/streams/aeFileOutputStream.h"
+#include "frameWellCommon/SystemErrorText.h"
 
 HFrameAVContent::HFrameAVContent(AVContentEncoder* encoder, const std::string& temporaryDirectory)
     : HFrameAVContentBase(encoder),

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/runtime/SystemErrorText.h"
+#include "frameWellCommon/SystemErrorText.h"
 
 Status IOutputStream::writeFromFile(int fd, std::int64_t length) {
   constexpr std::size_t kBlock = 1 << 20;

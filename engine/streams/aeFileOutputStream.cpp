@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <utility>
 
-#include "engine/runtime/SystemErrorText.h"
 #include "engine/streams/TemporaryFiles.h"
+#include "frameWellCommon/SystemErrorText.h"
 #include "platform/AvInput.h"
 
 namespace fs = std::filesystem;

@@ -1,4 +1,4 @@
-#include "engine/runtime/SystemErrorText.h"
+#include "frameWellCommon/SystemErrorText.h"
 
 #include <cstring>
 
