@@ -39,7 +39,6 @@
 #include "engine/sources/aeAVCaptureSourceEnumerator.h"
 #include "engine/streams/TemporaryFiles.h"
 #include "frameWellCommon/SystemErrorText.h"
-#include "platform/AvInput.h"
 #include "platform/CaptureDeviceBackend.h"
 #include "platform/VirtualCaptureDeviceBackend.h"
 
@@ -337,7 +336,7 @@ std::string BlackVideoProblem(const std::string& path) {
   const std::string named = "The audio-only file " + Quoted(path);
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return named + " cannot be used: " + SystemErrorText(errno) + ".";
-  if (!S_ISREG(info.st_mode)) return dsl::NotRegularFileText(named) + ".";
+  if (!S_ISREG(info.st_mode)) return NotRegularFileText(named) + ".";
   if (::access(path.c_str(), R_OK) != 0) return named + " cannot be used: " + SystemErrorText(errno) + ".";
   return "";
 }

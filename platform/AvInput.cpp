@@ -63,10 +63,6 @@ std::string DecoderErrorText(int code) {
   return AvErrorText(code);
 }
 
-std::string NotRegularFileText(const std::string& named) {
-  return named + " is not a regular file (a pipe, a device or a folder)";
-}
-
 std::string NotMediaFileText(const std::string& named, const std::string& why) {
   return named + " cannot be opened as a media file" + (why.empty() ? "" : ": " + why) + ".";
 }

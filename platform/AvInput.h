@@ -79,11 +79,10 @@ std::string AvErrorText(int code);
 // it says that no reason was given.
 std::string DecoderErrorText(int code);
 
-// The refusals of a file named `named` (e.g. "The source file \"a.avi\""), in
-// the same words wherever a file is refused: "NAMED is not a regular file (a
-// pipe, a device or a folder)", and "NAMED cannot be opened as a media file:
-// WHY." (without ": WHY" when `why` is empty).
-std::string NotRegularFileText(const std::string& named);
+// The refusal of a file named `named` (e.g. "The source file \"a.avi\"") that is
+// no media, in the same words wherever a source is refused: "NAMED cannot be
+// opened as a media file: WHY." (without ": WHY" when `why` is empty). A name
+// that is no regular file has its words in frameWellCommon/SystemErrorText.h.
 std::string NotMediaFileText(const std::string& named, const std::string& why);
 
 // A single-threaded decoder for `stream`, opened; null when there is no

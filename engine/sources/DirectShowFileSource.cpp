@@ -13,6 +13,7 @@
 #include "engine/sources/DirectShowVideoSource.h"
 #include "engine/sources/FrameRateProbe.h"
 #include "engine/sources/SourceLimits.h"
+#include "frameWellCommon/SystemErrorText.h"
 #include "platform/AvInput.h"
 #include "platform/CaptureGraphBuilder.h"
 #include "platform/FileStreamBranch.h"
@@ -59,7 +60,7 @@ void DirectShowFileSource::probe(dsl::MediaDet* detector) {
   const dsl::HRESULT opened = detector ? detector->put_Filename(m_path) : dsl::E_FAIL;
   const std::string named = "The source file \"" + m_path + "\"";
   if (opened == dsl::E_NOT_REGULAR_FILE) {
-    m_openProblem = dsl::NotRegularFileText(named) + ".";
+    m_openProblem = NotRegularFileText(named) + ".";
   } else if (dsl::Failed(opened) || dsl::Failed(detector->get_OutputStreams(&count))) {
     m_openProblem = dsl::NotMediaFileText(named, detector ? detector->openProblem() : std::string());
     count = 0;

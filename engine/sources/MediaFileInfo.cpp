@@ -5,6 +5,7 @@
 
 #include "engine/sources/FrameRateProbe.h"
 #include "engine/sources/SourceLimits.h"
+#include "frameWellCommon/SystemErrorText.h"
 #include "platform/AvInput.h"
 #include "platform/FilterGraph.h"
 #include "platform/JpegWriter.h"
@@ -66,7 +67,7 @@ void MediaFileInfo::probe(aeEngineContext* context, const std::string& path) {
   long count = 0;
   const dsl::HRESULT opened = m_detector->put_Filename(path);
   if (opened == dsl::E_NOT_REGULAR_FILE) {
-    m_refusal = dsl::NotRegularFileText(named) + ".";
+    m_refusal = NotRegularFileText(named) + ".";
     m_openProblem = m_refusal;
     return;
   }

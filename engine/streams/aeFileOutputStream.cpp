@@ -13,7 +13,6 @@
 
 #include "engine/streams/TemporaryFiles.h"
 #include "frameWellCommon/SystemErrorText.h"
-#include "platform/AvInput.h"
 
 namespace fs = std::filesystem;
 
@@ -75,7 +74,7 @@ Status aeFileOutputStream::checkTarget(const std::string& path) {
   struct stat st {};
   // Through every link, to what the finished file would replace.
   if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return Status::Ok();
-  return Status::Error("Unable to create " + Quoted(path) + ": " + dsl::NotRegularFileText("it"));
+  return Status::Error("Unable to create " + Quoted(path) + ": " + NotRegularFileText("it"));
 }
 
 aeFileOutputStream::aeFileOutputStream(const std::string& prefix, bool temporary) {
