@@ -38,12 +38,3 @@ void PictureDeinterlacer::deinterlace(uint8_t* const planes[3], const int32_t li
   deinterlaceRows(planes[1], lineSizes[1], width / 2, height / 2);
   deinterlaceRows(planes[2], lineSizes[2], width / 2, height / 2);
 }
-
-void PictureDeinterlacer::deinterlacePlane(uint8_t* plane, int32_t lineSize, int32_t width, int32_t height) {
-  PictureDeinterlacer().deinterlaceRows(plane, lineSize, width, height);
-}
-
-void PictureDeinterlacer::deinterlaceInPlace(uint8_t* const planes[3], const int32_t lineSizes[3], int32_t width,
-                                             int32_t height) {
-  PictureDeinterlacer().deinterlace(planes, lineSizes, width, height);
-}

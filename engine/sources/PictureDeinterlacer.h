@@ -13,17 +13,13 @@
 // one it rebuilds, so an object keeps the originals of just those two rows, in
 // a store that it allocates for the widest plane it is given and reuses for
 // every later picture: the video renderer owns one and deinterlaces every frame
-// without allocating. The static calls are for a single picture and make a
-// store of their own. One thread at a time per object.
+// without allocating. One thread at a time per object.
 class PictureDeinterlacer {
  public:
   void deinterlace(uint8_t* const planes[3], const int32_t lineSizes[3], int32_t width, int32_t height);
   void deinterlaceRows(uint8_t* plane, int32_t lineSize, int32_t width, int32_t height);
   // The row store: the same from one picture to the next once it is wide enough.
   const uint8_t* rowStore() const { return m_rows.data(); }
-
-  static void deinterlaceInPlace(uint8_t* const planes[3], const int32_t lineSizes[3], int32_t width, int32_t height);
-  static void deinterlacePlane(uint8_t* plane, int32_t lineSize, int32_t width, int32_t height);
 
  private:
   std::vector<uint8_t> m_rows;

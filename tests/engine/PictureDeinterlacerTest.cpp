@@ -20,7 +20,7 @@ TEST(PictureDeinterlacerTest, RebuildsOddRowsFromTheOriginalNeighboursWithEdgeRo
   std::vector<uint8_t> plane(8 * 3);
   for (int r = 0; r < 8; ++r)
     std::fill(plane.begin() + r * 3, plane.begin() + r * 3 + 3, static_cast<uint8_t>(rows[r]));
-  PictureDeinterlacer::deinterlacePlane(plane.data(), 3, 3, 8);
+  PictureDeinterlacer().deinterlaceRows(plane.data(), 3, 3, 8);
   const int expected[8] = {10, Filter(10, 10, 200, 30, 0), 30, Filter(200, 30, 0, 50, 255),
                            50, Filter(0, 50, 255, 70, 90), 70, Filter(255, 70, 90, 90, 90)};
   for (int r = 0; r < 8; ++r) EXPECT_EQ(plane[r * 3 + 2], expected[r]) << "row " << r;
@@ -34,7 +34,7 @@ TEST(PictureDeinterlacerTest, ClampsAndHandlesSizesNotDivisibleByFour) {
   for (int r = 0; r < 3; ++r) std::fill(u.begin() + r * 3, u.begin() + r * 3 + 3, static_cast<uint8_t>(r ? 255 : 0));
   uint8_t* planes[3] = {y.data(), u.data(), v.data()};
   const int32_t lines[3] = {6, 3, 3};
-  PictureDeinterlacer::deinterlaceInPlace(planes, lines, 6, 6);
+  PictureDeinterlacer().deinterlace(planes, lines, 6, 6);
   EXPECT_EQ(Filter(0, 0, 0, 0, 255), 0);  // clamped from below
   EXPECT_EQ(y[1 * 6 + 5], Filter(0, 0, 0, 0, 255));
   EXPECT_EQ(y[3 * 6 + 5], Filter(0, 0, 255, 255, 255));
