@@ -7,7 +7,7 @@
 # instrumented, so only valgrind sees bad reads inside it); then the whole suite under AddressSanitizer and
 # UndefinedBehaviorSanitizer, whose CTest summary is the last thing printed. The window
 # tests start their own X display (xvfb-run) and leave pictures of the main window and
-# the About box in build/asan/screenshots. Every build treats a compiler warning as an error.
+# the About box in build/asan/screenshots. Every build here treats a compiler warning as an error.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Fails when a tracked C++ file includes a header its folder may not include. The table
-# below is the layering: each folder's row names every folder its files may include
-# besides their own. An include is judged by the folder of the including file and the
-# folder of the file it names; it names files from the repository root ("engine/ogg/x.h"),
-# as every include here does, and one that names no tracked file that way is refused too,
-# so a relative spelling cannot step round the table. <...> includes are judged the same
-# way when they name a tracked file. Each offence is printed as file:line with the rule
-# it breaks; the exit status is 1 when there is any, 0 when there is none. Needs only
-# git, bash and awk; no build.
+# Fails when a C++ file of the work tree includes a header its folder may not include.
+# The files are the tracked ones and the new ones not yet added, but not those git
+# ignores (the build directories among them): a file is checked before it is committed.
+# The table below is the layering: each folder's row names every folder its files may
+# include besides their own. An include is judged by the folder of the including file
+# and the folder of the file it names; it names files from the repository root
+# ("engine/ogg/x.h"), as every include here does, and one that names no such file that
+# way is refused too, so a relative spelling cannot step round the table. <...> includes
+# are judged the same way when they name a file of ours. Each offence is printed as
+# file:line with the rule it breaks; the exit status is 1 when there is any, 0 when there
+# is none. Needs only git, bash and awk; no build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -50,13 +52,17 @@ EOF
   echo "engine | $before"
 )
 
-tracked=$(git ls-files)
-mapfile -t sources < <(git ls-files '*.cpp' '*.h')
+# Tracked files still in the work tree, and new ones not ignored. A tracked file deleted
+# but not yet committed is no longer there to include or to read.
+files=$(git ls-files --cached --others --exclude-standard | sort -u | while IFS= read -r f; do
+  if [ -f "$f" ]; then printf '%s\n' "$f"; fi
+done)
+mapfile -t sources < <(grep -E '\.(cpp|h)$' <<<"$files" || true)
 [ ${#sources[@]} -eq 0 ] && exit 0
 # Quoted includes, and <...> includes (judged below only when they name a file of ours).
 includes=$(grep -nH -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*["<]' "${sources[@]}") || [ $? -eq 1 ]
 
-# Three inputs, in order: the table, the tracked files, then "file:line:text" per include.
+# Three inputs, in order: the table, the work tree's files, then "file:line:text" per include.
 awk '
   function folder(path) { return path ~ /\// ? substr(path, 1, match(path, /\/[^\/]*$/) - 1) : "." }
   # The row that governs a folder: its own, else its pattern row ("tests/*").
@@ -85,13 +91,13 @@ awk '
     if (dir !~ /^(tests|bench)(\/|$)/ && dir !~ /\*/) library[dir] = 1
     next
   }
-  part == 2 { isTracked[$0] = 1; next }
+  part == 2 { isOurs[$0] = 1; next }
   {
     file = $0; sub(/:.*/, "", file)
     line = substr($0, length(file) + 2); sub(/:.*/, "", line)
     text = substr($0, length(file) + length(line) + 3)
     inc = text; sub(/^[^"<]*["<]/, "", inc); sub(/[">].*$/, "", inc)
-    if (!(inc in isTracked)) {
+    if (!(inc in isOurs)) {
       if (text ~ /include[[:space:]]*"/)
         offend("names no file of the repository from its root (includes are spelled from the root)")
       next
@@ -109,4 +115,4 @@ awk '
       exit 1
     }
   }
-' <(printf '%s\n' "$table") <(printf '%s\n' "$tracked") <(printf '%s\n' "$includes")
+' <(printf '%s\n' "$table") <(printf '%s\n' "$files") <(printf '%s\n' "$includes")

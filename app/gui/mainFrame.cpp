@@ -958,7 +958,10 @@ void mainFrame::chooseWebExtension(wxTextCtrl* output, wxCheckBox* box, wxWindow
   dialog->Destroy();
 }
 
-// ---- Handlers not built yet: they do nothing, or only let the event go on -----------
+// ---- Options read where they are used --------------------------------------------
+// A tick of "Show video" or "Graphic Toolbar" needs nothing done at once: the boxes are
+// read when the settings are saved and when the HTML page is written after a run. The
+// event goes on.
 
 void mainFrame::OnShowVideo(wxCommandEvent& event) { event.Skip(); }
 void mainFrame::OnGraphicToolbar(wxCommandEvent& event) { event.Skip(); }

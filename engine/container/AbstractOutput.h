@@ -2,8 +2,12 @@
 
 #include "engine/runtime/aeEvent.h"
 
-// An output job: start() runs it on a thread of its own; "outputFinishedEvent"
-// is set once it has ended, whatever the outcome.
+// An output job, run one of two ways. The program's job owner (EncodeJob) calls
+// run() on a stage thread of its own, which returns once the job has ended. start()
+// runs run() on a thread the output owns instead, and the caller waits for
+// "outputFinishedEvent"; it is kept for a caller that drives one output by itself,
+// as the engine's tests do, and nothing in the program calls it. run() sets the event
+// once it has ended, whatever the outcome, on either path.
 class AbstractOutput {
  public:
   virtual ~AbstractOutput() = default;

@@ -15,19 +15,25 @@ class HFrameAVContent;
 class aeEngineContext;
 class aeHFrameWriter;
 
-// The job that produces one HFrame file. The application creates it (the file
-// is opened at once beside its final name, which it takes only once complete:
-// a cancelled or failed job leaves any previous file of that name as it was), adds the file metadata, the security key,
-// the expiry date and one content per stream profile, then calls start() from its worker thread and waits for
-// "outputFinishedEvent". The output thread starts every profile's stream manager, waits for their data, writes the
-// header, copies the contents and pads the file.
+// The job that produces one HFrame file. Its owner creates it (the file is opened at
+// once beside its final name, which it takes only once complete: a cancelled or failed
+// job leaves any previous file of that name as it was), adds the file metadata, the
+// security key, the expiry date and one content per stream profile, then runs it. run()
+// does the whole job on the calling thread: it starts every profile's stream manager,
+// waits for their data, writes the header, copies the contents and pads the file.
 //
-// The outcome is read through result() once the event is set: Ok, Cancelled or
-// the error that spoiled the file. Before that, result() is Ok unless the job
-// cannot even begin: an output file that did not open is reported at once. After a cancel or a failure the thread stops
-// every stream manager it started and removes the temporary files before it
-// sets the event, so the job may then be destroyed at once. setCancelled() may
-// come from any thread. The destructor joins the thread.
+// The program takes that path: EncodeJob calls run() on its "HFrame Output" stage
+// thread and reads result() when it returns. start() runs run() on a thread of the
+// output's own, and its caller waits for "outputFinishedEvent"; it is kept for a caller
+// that drives the output by itself, as the engine's tests do. No caller in the program.
+//
+// The outcome is read through result() once run() has ended (the event is then set):
+// Ok, Cancelled or the error that spoiled the file. Before that, result() is Ok unless
+// the job cannot even begin: an output file that did not open is reported at once.
+// After a cancel or a failure run() stops every stream manager it started and removes
+// the temporary files before it sets the event, so the job may then be destroyed at
+// once. setCancelled() may come from any thread. The destructor cancels and joins the
+// thread start() made.
 class HFrameOutput : public AbstractOutput {
  public:
   // The engine context is not kept.

@@ -17,20 +17,26 @@ class aeFileOutputStream;
 // The job that writes one stream profile as a plain Ogg file: the encoder's
 // interleaved Ogg pages go, unencrypted, straight into the output stream. The
 // caller builds the encoder and connects its source, creates the job (the file
-// is opened at once, beside its final name), starts the source, then start()
-// and waits for "outputFinishedEvent".
+// is opened at once, beside its final name), starts the source, then runs it.
+// run() does the whole job on the calling thread: it starts the encoder's stream
+// manager and waits until the manager has closed the stream after the last page.
 //
-// The job owns the stream and the encoder. Its thread starts the encoder's
-// stream manager and waits until the manager has closed the stream after the
-// last page. The outcome is read through result() once the event is set: Ok,
-// Cancelled or the error that spoiled the file. After a cancel or a failure the
-// thread stops the stream manager before it sets the event. A file the job
-// writes gets its name only once it is complete, so nothing half written ever
-// stands under it and a previous file of that name stays until then; bytes
-// already given to a stream the caller handed in stay with that stream.
+// Every job that makes one takes that path: a plain Ogg EncodeJob (fwencode --ogg)
+// calls run() on an "Ogg Output" stage thread per profile and reads result() when it
+// returns. start() runs run() on a thread of the job's own, and its caller waits for
+// "outputFinishedEvent"; it is kept for a caller that drives the output by itself,
+// as the engine's tests do. No caller in the program.
 //
-// setCancelled() may come from any thread. The destructor cancels a running job
-// and joins its thread; the caller stops the encoder's source before it
+// The job owns the stream and the encoder. The outcome is read through result()
+// once run() has ended (the event is then set): Ok, Cancelled or the error that
+// spoiled the file. After a cancel or a failure run() stops the stream manager
+// before it sets the event. A file the job writes gets its name only once it is
+// complete, so nothing half written ever stands under it and a previous file of
+// that name stays until then; bytes already given to a stream the caller handed in
+// stay with that stream.
+//
+// setCancelled() may come from any thread. The destructor cancels a job start()
+// began and joins its thread; the caller stops the encoder's source before it
 // destroys the job, since the source feeds the encoder the job deletes.
 //
 // The main window never makes one (its jobs write HFrame files); fwencode --ogg

@@ -41,8 +41,9 @@ class NorvaleAvEncoder : public AVContentEncoder {
 
   // Policy modes still unset are taken from the source.
   void applySourceDefaults();
-  // Each ends the process when its wrapper was never created: a caller that
-  // asks before has broken the builder's order, and nothing sound can go on.
+  // Each wrapper, as the consumer of the source's samples; null until it is
+  // created, so a caller may ask at any time (hasVideoEncoder()/hasAudioEncoder()
+  // tell the same).
   VideoSampleConsumer* videoEncoder();
   AudioSampleConsumer* audioEncoder();
   std::string typeName() const override { return "norvale-av"; }
@@ -50,8 +51,9 @@ class NorvaleAvEncoder : public AVContentEncoder {
   // Create the wrapper once; later calls do nothing.
   void createVideoEncoder(const std::string& name);
   void createVideoEncoder();
-  // Ends the process when the wrapper does not exist: a job builder that asks
-  // before creating it is broken.
+  // videoSettings() and audioSettings() end the process when their wrapper does
+  // not exist: a job builder that asks before creating it has broken the
+  // builder's order, and there is no settings object to hand back.
   VideoEncoderSettings& videoSettings();
   bool hasVideoEncoder() const { return m_theora != nullptr; }
   void createAudioEncoder(const std::string& name);

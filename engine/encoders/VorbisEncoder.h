@@ -49,6 +49,13 @@ class aeEngineContext;
 // "encodingFinishedEvent IEncoder". A sample consumed after that is released at
 // once. status() tells whether the stream was encoded in full.
 //
+// Time: every packet counts as half its block size in sample frames, which is what
+// it adds to the stream on average; the pages' times, by which the stream manager
+// interleaves the profile's streams, and encodedSeconds() are made of these counts.
+// The final drain's packets count the same way, half a block each, not their block
+// size divided by the channel count: for stereo the two agree, but a mono stream's
+// last packets would count double and its end would run long.
+//
 // The engine context's run mode is always 0; any other value is treated as 0,
 // since handing samples on without waiting for their release is unsafe.
 class VorbisEncoder : public AudioSampleConsumer, public AudioEncoderSettings, public IEncoder, public StreamProvider {
