@@ -5,8 +5,6 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libswresample/swresample.h>
 }
 
 #include "platform/AvInput.h"
@@ -184,38 +182,11 @@ bool CaptureStreamBranch::pictureFrame(const AVFrame* frame, REFERENCE_TIME at) 
 
 bool CaptureStreamBranch::soundFrame(const AVFrame* frame, REFERENCE_TIME at) {
   if (frame->nb_samples <= 0 || frame->sample_rate <= 0) return true;
-  if (!m_resampler) {
-    AVChannelLayout in{}, out{};
-    if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || frame->ch_layout.nb_channels <= 0)
-      av_channel_layout_default(&in, std::max(1, frame->ch_layout.nb_channels));
-    else if (av_channel_layout_copy(&in, &frame->ch_layout) < 0)
-      return false;
-    av_channel_layout_default(&out, m_channels);
-    SwrContext* made = nullptr;
-    const int rc = swr_alloc_set_opts2(&made, &out, AV_SAMPLE_FMT_S16, m_sampleRate, &in,
-                                       static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0, nullptr);
-    const bool monoToStereo = in.nb_channels == 1 && m_channels == 2;
-    av_channel_layout_uninit(&in);
-    av_channel_layout_uninit(&out);
-    if (rc < 0 || !made) return false;
-    m_resampler.reset(made);
-    if (monoToStereo) {
-      // Mono is copied to both sides at full level.
-      const double both[2] = {1.0, 1.0};
-      swr_set_matrix(made, both, 1);
-    }
-    if (swr_init(made) < 0) return false;
-  }
-  const int capacity = swr_get_out_samples(m_resampler.get(), frame->nb_samples);
-  if (capacity <= 0) return true;
-  const size_t frameBytes = static_cast<size_t>(m_channels) * 2;
-  if (m_sound.size() < static_cast<size_t>(capacity) * frameBytes)
-    m_sound.resize(static_cast<size_t>(capacity) * frameBytes);
-  uint8_t* out[1] = {m_sound.data()};
-  const int produced = swr_convert(m_resampler.get(), out, capacity, const_cast<const uint8_t**>(frame->extended_data),
-                                   frame->nb_samples);
+  if (!m_soundConverter.configure(frame, m_channels, m_sampleRate)) return false;
+  const int produced = m_soundConverter.convert(frame, &m_sound);
   if (produced < 0) return false;
   if (produced == 0) return true;
+  const size_t frameBytes = static_cast<size_t>(m_channels) * 2;
   const REFERENCE_TIME start = std::max<REFERENCE_TIME>(0, at);
   const REFERENCE_TIME stop = start + av_rescale(produced, kUnitsPerSecond, m_sampleRate);
   m_nextSound = stop;

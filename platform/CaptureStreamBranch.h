@@ -10,6 +10,7 @@ extern "C" {
 #include "platform/AvHandles.h"
 #include "platform/CaptureDevice.h"
 #include "platform/PictureScaler.h"
+#include "platform/SoundConverter.h"
 #include "platform/StreamBranch.h"
 
 namespace dsl {
@@ -18,9 +19,10 @@ class CaptureFilter;
 
 // The branch of one capture device: one streaming thread that opens the
 // device, decodes what it delivers and hands every picture (planar 4:2:0 of the
-// connected size) and every block of sound (16-bit PCM of the connected format)
-// to each renderer connected to the device's outputs: the capture renderer and
-// the preview's, and for a device with picture and sound both kinds.
+// connected size) and every block of sound (16-bit PCM of the connected format,
+// mixed as files are: SoundConverter) to each renderer connected to the
+// device's outputs: the capture renderer and the preview's, and for a device
+// with picture and sound both kinds.
 //
 // Times come from the device's own time stamps, counted from the first packet,
 // so a late or dropped frame shows as a gap rather than shifting what follows.
@@ -73,8 +75,8 @@ class CaptureStreamBranch : public StreamBranch {
   int32_t m_channels = 0;
   int32_t m_sampleRate = 0;
   PictureScaler m_pictures;
+  SoundConverter m_soundConverter;
   std::vector<uint8_t> m_sound;
-  AvPtr<SwrContext> m_resampler;
 };
 
 }  // namespace dsl

@@ -8,7 +8,6 @@
 extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/error.h>
-#include <libswresample/swresample.h>
 }
 
 #include "platform/AvInput.h"
@@ -24,8 +23,6 @@ constexpr AVRational kUnits{1, static_cast<int>(kUnitsPerSecond)};
 // given the next packet; the packets themselves are skipped however many are
 // damaged, since reading goes on through the file and ends with it.
 constexpr int kMaxBadPackets = 64;
-// The most channels the resampler mixes.
-constexpr int kMaxMixChannels = 64;
 // A video frame that starts this little before the window still belongs to it.
 constexpr REFERENCE_TIME kStartTolerance = 10000;
 // Read ahead past a claimed stop at most this much: a stream with more data
@@ -49,10 +46,7 @@ FileStreamBranch::FileStreamBranch(std::string path, int fileIndex, BaseRenderer
       m_fileIndex(fileIndex),
       m_renderer(renderer) {}
 
-FileStreamBranch::~FileStreamBranch() {
-  join();
-  av_channel_layout_uninit(&m_resamplerInLayout);
-}
+FileStreamBranch::~FileStreamBranch() { join(); }
 
 void FileStreamBranch::stream() {
   VideoInfoHeader videoInfo;
@@ -448,76 +442,9 @@ bool FileStreamBranch::deliverPicture(const AVFrame* frame, REFERENCE_TIME at, R
   return deliver(m_pictures.data(), m_pictures.size(), relative, relative + duration);
 }
 
-// A layout the resampler knows is mixed down by its own rules. One it cannot
-// place (channels without positions, as many files with more than eight
-// channels have, or positions it has no rule for) is mixed by ours: the inputs
-// are dealt to the outputs in turn and averaged, so every channel is heard and
-// nothing clips. A channel count the resampler cannot take at all (more than
-// it supports) is the only sound that cannot be converted.
-bool FileStreamBranch::configureResampler(const AVFrame* frame) {
-  AVChannelLayout inLayout{};
-  if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || frame->ch_layout.nb_channels <= 0)
-    av_channel_layout_default(&inLayout, std::max(1, frame->ch_layout.nb_channels));
-  else if (av_channel_layout_copy(&inLayout, &frame->ch_layout) < 0)
-    return false;
-  if (m_resampler && frame->format == m_resamplerInFormat && frame->sample_rate == m_resamplerInRate &&
-      av_channel_layout_compare(&inLayout, &m_resamplerInLayout) == 0) {
-    av_channel_layout_uninit(&inLayout);
-    return true;
-  }
-  m_resampler.reset();
-  AvPtr<SwrContext> made = makeResampler(inLayout, frame->format, frame->sample_rate, false);
-  if (!made) made = makeResampler(inLayout, frame->format, frame->sample_rate, true);
-  if (!made) {
-    av_channel_layout_uninit(&inLayout);
-    return false;
-  }
-  m_resampler = std::move(made);
-  av_channel_layout_uninit(&m_resamplerInLayout);
-  m_resamplerInLayout = inLayout;
-  m_resamplerInFormat = frame->format;
-  m_resamplerInRate = frame->sample_rate;
-  return true;
-}
-
-AvPtr<SwrContext> FileStreamBranch::makeResampler(const AVChannelLayout& inLayout, int format, int rate,
-                                                  bool ownMatrix) const {
-  const int inputs = inLayout.nb_channels;
-  const int outputs = m_channels;
-  if (inputs <= 0 || outputs <= 0 || inputs > kMaxMixChannels || outputs > kMaxMixChannels) return nullptr;
-  AVChannelLayout outLayout{};
-  av_channel_layout_default(&outLayout, outputs);
-  SwrContext* allocated = nullptr;
-  // The library only reads the layout, though its 5.1 signature says otherwise.
-  const int rc = swr_alloc_set_opts2(&allocated, &outLayout, AV_SAMPLE_FMT_S16, m_sampleRate,
-                                     const_cast<AVChannelLayout*>(&inLayout), static_cast<AVSampleFormat>(format), rate,
-                                     0, nullptr);
-  av_channel_layout_uninit(&outLayout);
-  AvPtr<SwrContext> made(allocated);
-  if (rc < 0 || !made) return nullptr;
-  std::vector<double> matrix;
-  if (inputs == 1 && outputs == 2) {
-    // Mono is copied to both sides at full level, not spread at -3 dB.
-    matrix.assign(2, 1.0);
-  } else if (ownMatrix) {
-    matrix.assign(static_cast<size_t>(inputs) * outputs, 0.0);
-    for (int o = 0; o < outputs; ++o) {
-      if (inputs < outputs) {
-        matrix[static_cast<size_t>(o) * inputs + o % inputs] = 1.0;
-        continue;
-      }
-      const int dealt = (inputs - o + outputs - 1) / outputs;  // inputs o, o + outputs, ...
-      for (int i = o; i < inputs; i += outputs) matrix[static_cast<size_t>(o) * inputs + i] = 1.0 / dealt;
-    }
-  }
-  if ((!matrix.empty() && swr_set_matrix(made.get(), matrix.data(), inputs) < 0) || swr_init(made.get()) < 0)
-    return nullptr;
-  return made;
-}
-
 bool FileStreamBranch::audioFrame(const AVFrame* frame) {
   if (frame->nb_samples <= 0 || frame->sample_rate <= 0) return true;
-  if (!configureResampler(frame)) {
+  if (!m_soundConverter.configure(frame, m_channels, m_sampleRate)) {
     fail("its sound (" + std::to_string(frame->ch_layout.nb_channels) + " channels at " +
          std::to_string(frame->sample_rate) + " Hz) cannot be converted");
     return false;
@@ -539,14 +466,7 @@ bool FileStreamBranch::audioFrame(const AVFrame* frame) {
   }
   if (overshot(at, kUnitsPerSecond / 20)) return false;
 
-  const int capacity = swr_get_out_samples(m_resampler.get(), frame->nb_samples);
-  if (capacity <= 0) return true;
-  const size_t frameBytes = static_cast<size_t>(m_channels) * 2;
-  if (m_buffer.size() < static_cast<size_t>(capacity) * frameBytes)
-    m_buffer.resize(static_cast<size_t>(capacity) * frameBytes);
-  uint8_t* out[1] = {m_buffer.data()};
-  const int produced = swr_convert(m_resampler.get(), out, capacity, const_cast<const uint8_t**>(frame->extended_data),
-                                   frame->nb_samples);
+  const int produced = m_soundConverter.convert(frame, &m_buffer);
   if (produced < 0) {
     failWith("converting its sound failed", AvErrorText(produced));
     return false;

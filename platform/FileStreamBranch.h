@@ -6,12 +6,12 @@
 #include <vector>
 
 extern "C" {
-#include <libavutil/channel_layout.h>
 #include <libavutil/rational.h>
 }
 
 #include "platform/AvHandles.h"
 #include "platform/PictureScaler.h"
+#include "platform/SoundConverter.h"
 #include "platform/StreamBranch.h"
 
 namespace dsl {
@@ -159,7 +159,6 @@ class FileStreamBranch : public StreamBranch {
   void releaseHeldPicture();
   bool deliverPicture(const AVFrame* frame, REFERENCE_TIME at, REFERENCE_TIME duration);
   bool audioFrame(const AVFrame* frame);
-  bool configureResampler(const AVFrame* frame);
   // The sound timeline (see the class comment): samples [first, count) of a
   // frame whose sample 0 starts at `start`, counted from the window's start;
   // false when the branch must end.
@@ -176,9 +175,6 @@ class FileStreamBranch : public StreamBranch {
   // Counts the sound frames whose stamps step off the pace of their samples.
   void judgeSoundStamp(REFERENCE_TIME at);
   REFERENCE_TIME soundPosition() const;
-  // ownMatrix: mix by our own rule instead of the resampler's; null when the
-  // resampler will not take the format.
-  AvPtr<SwrContext> makeResampler(const AVChannelLayout& inLayout, int format, int rate, bool ownMatrix) const;
 
   std::string m_path;
   int m_fileIndex;
@@ -234,10 +230,7 @@ class FileStreamBranch : public StreamBranch {
   // Sound only; pictures are made in m_pictures.
   std::vector<uint8_t> m_buffer;
   PictureScaler m_pictures;
-  AvPtr<SwrContext> m_resampler;
-  AVChannelLayout m_resamplerInLayout{};
-  int m_resamplerInFormat = -1;
-  int m_resamplerInRate = 0;
+  SoundConverter m_soundConverter;
   // Sound timeline: samples handed out since the window's start (silence
   // included); what is added to time stamps to place them on it (the lead of
   // the first frame, and m_clockShift); the frame held until the next one

@@ -27,9 +27,18 @@ CaptureDevice VirtualCaptureDeviceBackend::TestMicrophone(const std::string& nam
   device.format = "lavfi";
   // A tone per channel, so a mixed-up channel order would show.
   std::string url = "sine=frequency=440:sample_rate=" + std::to_string(sampleRate);
-  if (channels == 2)
+  if (channels == 2) {
     url = "sine=frequency=440:sample_rate=" + std::to_string(sampleRate) +
           "[l];sine=frequency=660:sample_rate=" + std::to_string(sampleRate) + "[r];[l][r]amerge=inputs=2";
+  } else if (channels > 2) {
+    // Tones 220 Hz apart at the same level. The layout is the usual one of
+    // the count (4.0, 5.1, ...) and, for counts that have none, no positions
+    // at all.
+    url = "aevalsrc=";
+    for (int c = 0; c < channels; ++c)
+      url += (c > 0 ? "|" : "") + std::string("0.125*sin(2*PI*") + std::to_string(440 + 220 * c) + "*t)";
+    url += ":sample_rate=" + std::to_string(sampleRate);
+  }
   device.url = url + ",arealtime";
   return device;
 }

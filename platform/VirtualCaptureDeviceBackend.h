@@ -20,6 +20,8 @@ class VirtualCaptureDeviceBackend : public CaptureDeviceBackend {
   void add(Kind kind, CaptureDevice device);
 
   static CaptureDevice TestCamera(const std::string& name, int width, int height, const std::string& rate);
+  // One tone per channel, an eighth of full scale: 440 Hz for mono; 440, 660,
+  // 880 Hz ... for more.
   static CaptureDevice TestMicrophone(const std::string& name, int sampleRate, int channels);
 
  private:

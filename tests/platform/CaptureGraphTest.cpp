@@ -1,11 +1,14 @@
 // Capture devices in the media graph: the device lists, capture filters and
 // their outputs, the builder's pin categories, interfaces and disconnection,
-// live capture from the test devices (generated in real time), and the sound
-// preview on SDL's dummy sound output.
+// live capture from the test devices (generated in real time), a device's
+// channels mixed down to the connected count, and the sound preview on SDL's
+// dummy sound output.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstring>
 #include <thread>
 
 #include "platform/AudioRenderer.h"
@@ -33,6 +36,21 @@ std::unique_ptr<dsl::CaptureFilter> Bind(const dsl::CaptureDevice& device) {
   std::unique_ptr<dsl::CaptureFilter> filter;
   EXPECT_EQ(dsl::CaptureFilter::Create(device, &filter), dsl::S_OK) << device.url;
   return filter;
+}
+
+// The level, as a share of full scale, of the tone at `frequency` in channel
+// `channel` of the first `frames` frames of interleaved 16-bit sound: one bin
+// of its transform, so the frames must hold whole cycles of the tone.
+double ToneLevel(const std::vector<uint8_t>& pcm, int channels, int channel, int frames, double frequency, int rate) {
+  double re = 0, im = 0;
+  for (int i = 0; i < frames; ++i) {
+    int16_t sample = 0;
+    std::memcpy(&sample, pcm.data() + (static_cast<size_t>(i) * channels + channel) * 2, 2);
+    const double phase = 2 * M_PI * frequency * i / rate;
+    re += sample * std::cos(phase);
+    im += sample * std::sin(phase);
+  }
+  return 2 * std::hypot(re, im) / frames / 32768.0;
 }
 
 }  // namespace
@@ -335,3 +353,43 @@ TEST_F(CaptureGraphTest, TheSilentAlsaDeviceBindsAndDeliversUntilStopped) {
   EXPECT_EQ(sound.ends, 0) << "a stop is no end of the device";
   EXPECT_EQ(filter->failure(), "");
 }
+
+// A microphone with more channels than the renderer takes is mixed down to the
+// connected count, as a file's sound is: the usual layout of four by the
+// resampler's rules, ten channels without positions dealt to the two sides and
+// averaged. Each channel's tone is heard; none is cut.
+class CaptureMixDownTest : public CaptureGraphTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(CaptureMixDownTest, EveryChannelOfTheDeviceIsHeardInTheConnectedCount) {
+  const int deviceChannels = GetParam();
+  dsl::CaptureFilter* microphone = add(Bind(CaptureGraphTest::microphone(deviceChannels)), "Audio Capture");
+  RecordingRenderer sound{Kind::kAudio, 2};
+  sound.keepBytes = true;
+  ASSERT_EQ(graph.AddFilter(&sound, "Audio Source"), dsl::S_OK);
+  ASSERT_EQ(builder.RenderStream(&dsl::PIN_CATEGORY_CAPTURE, &dsl::MEDIATYPE_Audio, microphone, nullptr, &sound),
+            dsl::S_OK);
+  // Half a second: a whole number of cycles of every tone (220 Hz apart).
+  constexpr int kRate = 44100;
+  constexpr int kFrames = kRate / 2;
+  ASSERT_EQ(graph.Run(), dsl::S_OK);
+  const bool enough = Eventually([&] {
+    std::lock_guard<std::mutex> guard(sound.m_lock);
+    return sound.kept.size() >= static_cast<size_t>(kFrames) * 4;
+  });
+  ASSERT_EQ(graph.Stop(), dsl::S_OK);
+  EXPECT_EQ(microphone->failure(), "");
+  ASSERT_TRUE(enough);
+
+  std::lock_guard<std::mutex> guard(sound.m_lock);
+  ASSERT_EQ(sound.channels, 2);
+  for (int c = 0; c < deviceChannels; ++c) {
+    const double tone = 440 + 220 * c;
+    const double level =
+        std::max(ToneLevel(sound.kept, 2, 0, kFrames, tone, kRate), ToneLevel(sound.kept, 2, 1, kFrames, tone, kRate));
+    EXPECT_GT(level, 0.01) << "the tone of channel " << c << " (" << tone << " Hz)";
+  }
+  // A frequency of no channel: the tones stay apart.
+  EXPECT_LT(ToneLevel(sound.kept, 2, 0, kFrames, 550, kRate), 0.001);
+}
+
+INSTANTIATE_TEST_SUITE_P(Channels, CaptureMixDownTest, ::testing::Values(4, 10));

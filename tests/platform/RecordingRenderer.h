@@ -59,6 +59,7 @@ class RecordingRenderer : public dsl::BaseRenderer {
       ++samples;
       bytes += sample->GetActualDataLength();
       if (m_kind == Kind::kVideo && data) firstLumaOfLast = data[0];
+      if (keepBytes && data) kept.insert(kept.end(), data, data + sample->GetActualDataLength());
       if (start < previousStart) ++outOfOrder;
       previousStart = start;
     }
@@ -94,6 +95,9 @@ class RecordingRenderer : public dsl::BaseRenderer {
   uint8_t firstLumaOfLast = 0;
   dsl::MediaType accepted;
   std::chrono::milliseconds delay{0};
+  // Every byte given, when asked to keep them.
+  bool keepBytes = false;
+  std::vector<uint8_t> kept;
 
  private:
   Kind m_kind;
