@@ -323,6 +323,27 @@ TEST_F(securityKeyDialogTest, EscapeDoesWhatTheCloseBoxDoesAndStoresNothing) {
   frame->Destroy();
 }
 
+TEST_F(securityKeyDialogTest, TheClassFactoryMakesAnEmptyDialogThatItsServicesAndCreateMakeWhole) {
+  Close();
+  const wxClassInfo* info = wxClassInfo::FindClass("securityKeyDialog");
+  ASSERT_NE(info, nullptr);
+  EXPECT_TRUE(info->IsKindOf(wxCLASSINFO(wxDialog)));
+  auto* made = dynamic_cast<securityKeyDialog*>(wxCreateDynamicObject("securityKeyDialog"));
+  ASSERT_NE(made, nullptr);
+  m_dialog = made;  // destroyed with the fixture
+  EXPECT_FALSE(made->Create(nullptr, 10000, "Secret Phrase", wxDefaultPosition, wxSize(400, 300), kDialogStyle))
+      << "no window without the prompts and the configuration";
+  EXPECT_EQ(made->FindWindow(securityKeyDialog::kIdPhrase), nullptr);
+
+  made->setServices(m_test.prompts, m_test.config);
+  ASSERT_TRUE(made->Create(nullptr, 10000, "Secret Phrase", wxDefaultPosition, wxSize(400, 300), kDialogStyle));
+  made->Show();
+  // Whole: Edit asks through the prompts given and loads the phrase from the configuration given.
+  StorePhrase("abcdefgh");
+  EditYes(true);
+  EXPECT_EQ(State(), (DialogState{"abcdefgh", true, true, true, false}));
+}
+
 TEST_F(securityKeyDialogTest, SecretPhraseMenuAndToolOpenTheDialogOverTheWindowAndCloseEndsIt) {
   Close();  // the main window opens its own
 
