@@ -183,6 +183,11 @@ void securityKeyDialog::OnSave(wxCommandEvent& /*event*/) {
   } else {
     m_prompts->ShowPlain(_("Unable to save phrase!!"), nullptr);
   }
+  // The focus is on Save, just pressed, or in the field. Left on a disabled control it
+  // takes no key, and Escape would no longer close the dialog: it goes to Close, the
+  // button a user presses next.
+  const wxWindow* focused = FindFocus();
+  if (focused == m_saveButton || focused == m_phrase) m_closeButton->SetFocus();
   m_phrase->SetEditable(false);
   m_phrase->Disable();
   m_saveButton->Disable();
