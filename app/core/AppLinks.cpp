@@ -10,6 +10,7 @@
 #include <wx/log.h>
 #include <wx/utils.h>
 
+#include <atomic>
 #include <mutex>
 #include <new>
 #include <vector>
@@ -24,9 +25,10 @@ const char kJavaDownloadUrl[] = "https://www.java.com/download/";
 const char kServerCheckUrl[] = "https://www.brightmoorworks.example/support/servercheck/";
 
 // The process-wide holder: set once, never destroyed. Both are constant-initialised, so
-// a static of another file that reads an address first still finds them in order.
+// a static of another file that reads an address first still finds them in order. The
+// holder is atomic because instanceBuilt reads it without going through the once flag.
 std::once_flag g_instanceOnce;
-const AppLinks::Addresses* g_instance = nullptr;
+std::atomic<const AppLinks::Addresses*> g_instance{nullptr};
 
 // Built while the program's statics are initialised, before any window exists.
 [[maybe_unused]] const bool g_instanceBuilt = (AppLinks::createInstance(), true);
@@ -48,6 +50,8 @@ const AppLinks::Addresses* AppLinks::instance() {
   createInstance();
   return g_instance;
 }
+
+bool AppLinks::instanceBuilt() { return g_instance != nullptr; }
 
 AppLinks::AppLinks(UserPrompts& prompts, ConfigStore& config, const wxString& programDir)
     : m_prompts(prompts), m_config(config), m_programDir(programDir), m_now([] { return wxDateTime::Now(); }) {}

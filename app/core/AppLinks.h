@@ -50,6 +50,9 @@ class AppLinks {
   static void createInstance();
   // The holder; null only when it could not be built.
   static const Addresses* instance();
+  // Whether the holder has been built, without building it as instance() would: how a
+  // check sees that the program's start built it before anything asked for an address.
+  static bool instanceBuilt();
 
   // Each a copy of its address from the holder.
   static wxString getHomeUrl();

@@ -37,7 +37,7 @@ const char kAllowedCharsMessage[] =
 
 }  // namespace
 
-wxIMPLEMENT_CLASS(securityKeyDialog, wxDialog);
+wxIMPLEMENT_DYNAMIC_CLASS(securityKeyDialog, wxDialog);
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(securityKeyDialog, wxDialog)
@@ -48,17 +48,27 @@ wxBEGIN_EVENT_TABLE(securityKeyDialog, wxDialog)
 wxEND_EVENT_TABLE()
 // clang-format on
 
+securityKeyDialog::securityKeyDialog() = default;
+
 securityKeyDialog::securityKeyDialog(UserPrompts& prompts, ConfigStore& config)
-    : m_prompts(prompts), m_config(config) {}
+    : m_prompts(&prompts), m_config(&config) {}
 
 securityKeyDialog::securityKeyDialog(UserPrompts& prompts, ConfigStore& config, wxWindow* parent, wxWindowID id,
                                      const wxString& caption, const wxPoint& pos, const wxSize& size, long style)
-    : m_prompts(prompts), m_config(config) {
+    : m_prompts(&prompts), m_config(&config) {
   Create(parent, id, caption, pos, size, style);
+}
+
+void securityKeyDialog::setServices(UserPrompts& prompts, ConfigStore& config) {
+  m_prompts = &prompts;
+  m_config = &config;
 }
 
 bool securityKeyDialog::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
                                const wxSize& size, long style) {
+  // Every button but Close talks to the user or the configuration: a dialog without them
+  // is never shown.
+  if (!m_prompts || !m_config) return false;
   if (!DialogCreation::Window(*this, parent, id, caption, pos, size, style, DialogCreation::Sizing::kSizeHints)) {
     return false;
   }
@@ -118,9 +128,9 @@ wxBitmap securityKeyDialog::bitmapByName(const wxString& name) {
 wxIcon securityKeyDialog::iconByName(const wxString& /*name*/) { return wxNullIcon; }
 
 void securityKeyDialog::loadPhrase() {
-  const std::optional<SecretBytes> phrase = readSecretPhrase(m_config);
+  const std::optional<SecretBytes> phrase = readSecretPhrase(*m_config);
   if (!phrase) {
-    m_prompts.ShowPlain("Secret phrase is empty!", nullptr);
+    m_prompts->ShowPlain("Secret phrase is empty!", nullptr);
     return;
   }
   // Filling the field is not a change by the user: ChangeValue leaves it unmodified.
@@ -131,7 +141,7 @@ void securityKeyDialog::loadPhrase() {
 void securityKeyDialog::OnLoad(wxCommandEvent& /*event*/) { loadPhrase(); }
 
 void securityKeyDialog::OnEdit(wxCommandEvent& /*event*/) {
-  if (!m_prompts.AskYesNo(_("Do you really want edit the Secret Phrase ?"), _("Question"), false, this)) {
+  if (!m_prompts->AskYesNo(_("Do you really want edit the Secret Phrase ?"), _("Question"), false, this)) {
     m_saveButton->Disable();
     return;
   }
@@ -145,34 +155,39 @@ void securityKeyDialog::OnEdit(wxCommandEvent& /*event*/) {
 
 void securityKeyDialog::OnSave(wxCommandEvent& /*event*/) {
   if (!m_phrase->IsModified()) {
-    m_prompts.ShowPlain("Before Save modify the key", nullptr);
+    m_prompts->ShowPlain("Before Save modify the key", nullptr);
     return;
   }
-  if (!m_prompts.AskYesNo(_("Do you really want save the Secret Phrase ?"), _("Question"), false, this)) return;
+  if (!m_prompts->AskYesNo(_("Do you really want save the Secret Phrase ?"), _("Question"), false, this)) return;
 
   // The configuration store always exists; a store that cannot write says so below.
   const SecretBytes phrase = SecretBytes::FromText(m_phrase->GetValue());
   switch (checkSecretPhrase(phrase)) {
     case PhraseCheck::kOk: break;
     case PhraseCheck::kIllegalChars:
-    case PhraseCheck::kNotText: m_prompts.ShowPlain(kAllowedCharsMessage, nullptr); return;
+    case PhraseCheck::kNotText: m_prompts->ShowPlain(kAllowedCharsMessage, nullptr); return;
     case PhraseCheck::kTooShort:
-      m_prompts.ShowPlain("Secret key must be at least 8 character", nullptr);
+      m_prompts->ShowPlain("Secret key must be at least 8 character", nullptr);
       m_editButton->Enable();
       return;
     case PhraseCheck::kTooLong:
-      m_prompts.ShowPlain(wxString::Format("Secret key must be at most %d characters", int(kMaxPhraseBytes)), nullptr);
+      m_prompts->ShowPlain(wxString::Format("Secret key must be at most %d characters", int(kMaxPhraseBytes)), nullptr);
       m_editButton->Enable();
       return;
   }
 
   // Success is only reported once the configuration file with the phrase is on disk.
-  if (storeSecretPhrase(m_config, phrase)) {
-    m_prompts.ShowPlain(_("Phrase has been saved"), nullptr);
+  if (storeSecretPhrase(*m_config, phrase)) {
+    m_prompts->ShowPlain(_("Phrase has been saved"), nullptr);
     m_editButton->Enable();
   } else {
-    m_prompts.ShowPlain(_("Unable to save phrase!!"), nullptr);
+    m_prompts->ShowPlain(_("Unable to save phrase!!"), nullptr);
   }
+  // The focus is on Save, just pressed, or in the field. Left on a disabled control it
+  // takes no key, and Escape would no longer close the dialog: it goes to Close, the
+  // button a user presses next.
+  const wxWindow* focused = FindFocus();
+  if (focused == m_saveButton || focused == m_phrase) m_closeButton->SetFocus();
   m_phrase->SetEditable(false);
   m_phrase->Disable();
   m_saveButton->Disable();

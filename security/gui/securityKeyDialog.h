@@ -31,8 +31,11 @@ class wxTextCtrl;
 //
 // Every message and question goes through the user-prompt seam. The main window opens
 // the dialog modally and destroys it once the modal loop returns; Close only ends the
-// loop (with the code 10004). Escape does what the close box does. GUI thread only; the toolkit owns the controls. The
-// prompts and the configuration must outlive the dialog.
+// loop (with the code 10004). Escape does what the close box does. The class is
+// registered for the toolkit's class factory, which makes an empty dialog without the
+// prompts and the configuration: they are given with setServices before Create, which
+// refuses without them. GUI thread only; the toolkit owns the controls. The prompts and
+// the configuration must outlive the dialog.
 class securityKeyDialog : public wxDialog {
  public:
   enum : int {
@@ -43,11 +46,14 @@ class securityKeyDialog : public wxDialog {
     kIdEdit = 10005,
   };
 
-  // Creates no window; Create() does.
+  // Create no window; Create() does. The first is the class factory's.
+  securityKeyDialog();
   securityKeyDialog(UserPrompts& prompts, ConfigStore& config);
   securityKeyDialog(UserPrompts& prompts, ConfigStore& config, wxWindow* parent, wxWindowID id, const wxString& caption,
                     const wxPoint& pos, const wxSize& size, long style);
 
+  void setServices(UserPrompts& prompts, ConfigStore& config);
+  // False, and no window, without the prompts and the configuration.
   bool Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos, const wxSize& size,
               long style);
   void buildControls();
@@ -67,8 +73,8 @@ class securityKeyDialog : public wxDialog {
   void OnSave(wxCommandEvent& event);
   void OnClose(wxCommandEvent& event);
 
-  UserPrompts& m_prompts;
-  ConfigStore& m_config;
+  UserPrompts* m_prompts = nullptr;
+  ConfigStore* m_config = nullptr;
   wxStaticBitmap* m_warning = nullptr;
   wxTextCtrl* m_phrase = nullptr;
   wxButton* m_loadButton = nullptr;
@@ -76,6 +82,6 @@ class securityKeyDialog : public wxDialog {
   wxButton* m_saveButton = nullptr;
   wxButton* m_closeButton = nullptr;
 
-  wxDECLARE_CLASS(securityKeyDialog);
+  wxDECLARE_DYNAMIC_CLASS(securityKeyDialog);
   wxDECLARE_EVENT_TABLE();
 };

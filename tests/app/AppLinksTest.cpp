@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -57,11 +58,28 @@ class AppLinksTest : public ::testing::Test {
   int m_closes = 0;
 };
 
+// Whether the holder existed before the first test of this program ran. Nothing here asks
+// for an address while the statics are initialised, so only the holder's own start-up can
+// have built it by then; any test that reads an address would build it on demand.
+std::optional<bool> g_builtBeforeTheTests;
+
+class HolderBeforeTheTests : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    if (!g_builtBeforeTheTests) g_builtBeforeTheTests = AppLinks::instanceBuilt();
+  }
+};
+
+[[maybe_unused]] ::testing::Environment* const g_holderBeforeTheTests =
+    ::testing::AddGlobalTestEnvironment(new HolderBeforeTheTests);
+
 }  // namespace
 
 TEST_F(AppLinksTest, TheAddressesComeFromOneHolderBuiltOnceWhenTheProgramStarts) {
+  ASSERT_TRUE(g_builtBeforeTheTests.has_value());
+  EXPECT_TRUE(*g_builtBeforeTheTests) << "built while the program's statics were initialised, before any test asked";
   const AppLinks::Addresses* holder = AppLinks::instance();
-  ASSERT_NE(holder, nullptr) << "built while the program's statics were initialised";
+  ASSERT_NE(holder, nullptr);
   AppLinks::createInstance();
   EXPECT_EQ(AppLinks::instance(), holder) << "built once, never replaced";
   const std::pair<wxString, wxString> read[] = {{AppLinks::getHomeUrl(), holder->home},

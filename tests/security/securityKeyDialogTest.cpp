@@ -323,6 +323,65 @@ TEST_F(securityKeyDialogTest, EscapeDoesWhatTheCloseBoxDoesAndStoresNothing) {
   frame->Destroy();
 }
 
+TEST_F(securityKeyDialogTest, EscapeAfterASaveDoesWhatTheCloseBoxDoes) {
+  Close();  // the main window opens its own
+  wxWeakRef<wxWindow> frame = new mainFrame(m_test.services, nullptr, mainFrame::kIdFrame, ".", wxDefaultPosition,
+                                            wxSize(904, 710), mainFrame::kStyle);
+  frame->Show();
+  int endedWith = 0;
+  const auto saveThenEscape = [&](wxDialog& shown) {
+    m_dialog = &shown;
+    YieldUntil([&] { return shown.IsShownOnScreen(); });
+    EditYes(false);
+    Type("abcdefgh");
+    m_test.prompts.Expect(Kind::kQuestion, "Question", kSaveQuestion).Answer(true);
+    m_test.prompts.Expect(Kind::kPlain, "Message", "Phrase has been saved");
+    // Clicked as a user does: the button takes the focus, then reports the click.
+    Find<wxButton>(securityKeyDialog::kIdSave)->SetFocus();
+    Press(securityKeyDialog::kIdSave);
+    m_test.prompts.VerifyAllShown();
+    ASSERT_EQ(State(), (DialogState{"abcdefgh", false, false, false, true}));
+    EXPECT_EQ(wxWindow::FindFocus(), Find<wxButton>(securityKeyDialog::kIdClose))
+        << "the focus is not left on a disabled control, which takes no key";
+    PressKey(shown, WXK_ESCAPE, 0, [&] { return !shown.IsModal(); });
+    EXPECT_FALSE(shown.IsModal()) << "Escape ends the modal loop";
+    endedWith = shown.GetReturnCode();
+  };
+  const auto isPhraseDialog = [](wxDialog* d) { return dynamic_cast<securityKeyDialog*>(d) != nullptr; };
+  const auto open = [&] {
+    wxCommandEvent command(wxEVT_MENU, mainFrame::kIdSecretPhrase);
+    frame->ProcessWindowEvent(command);
+  };
+  wxDialog* seen = RunInModalLoop(isPhraseDialog, saveThenEscape, open);
+  ASSERT_NE(seen, nullptr);
+  EXPECT_EQ(endedWith, wxID_CANCEL) << "as the close box ends it";
+  EXPECT_TRUE(wxPendingDelete.Member(seen)) << "the opener destroys the dialog";
+  FlushPendingDeletions();
+  EXPECT_EQ(wxTopLevelWindows.GetCount(), 1u) << "only the main window is left";
+  frame->Destroy();
+}
+
+TEST_F(securityKeyDialogTest, TheClassFactoryMakesAnEmptyDialogThatItsServicesAndCreateMakeWhole) {
+  Close();
+  const wxClassInfo* info = wxClassInfo::FindClass("securityKeyDialog");
+  ASSERT_NE(info, nullptr);
+  EXPECT_TRUE(info->IsKindOf(wxCLASSINFO(wxDialog)));
+  auto* made = dynamic_cast<securityKeyDialog*>(wxCreateDynamicObject("securityKeyDialog"));
+  ASSERT_NE(made, nullptr);
+  m_dialog = made;  // destroyed with the fixture
+  EXPECT_FALSE(made->Create(nullptr, 10000, "Secret Phrase", wxDefaultPosition, wxSize(400, 300), kDialogStyle))
+      << "no window without the prompts and the configuration";
+  EXPECT_EQ(made->FindWindow(securityKeyDialog::kIdPhrase), nullptr);
+
+  made->setServices(m_test.prompts, m_test.config);
+  ASSERT_TRUE(made->Create(nullptr, 10000, "Secret Phrase", wxDefaultPosition, wxSize(400, 300), kDialogStyle));
+  made->Show();
+  // Whole: Edit asks through the prompts given and loads the phrase from the configuration given.
+  StorePhrase("abcdefgh");
+  EditYes(true);
+  EXPECT_EQ(State(), (DialogState{"abcdefgh", true, true, true, false}));
+}
+
 TEST_F(securityKeyDialogTest, SecretPhraseMenuAndToolOpenTheDialogOverTheWindowAndCloseEndsIt) {
   Close();  // the main window opens its own
 
