@@ -7,7 +7,6 @@
 #include <mutex>
 
 extern "C" {
-#include <libavutil/display.h>
 #include <libavutil/error.h>
 #include <libavutil/log.h>
 }
@@ -16,22 +15,30 @@ extern "C" {
 
 namespace dsl {
 
-namespace {
-
-// The clockwise quarter turns a stream's display matrix asks for, as players
-// and the library's own command-line tool turn it: 0 without a matrix, and for
-// an angle that is no quarter turn, which is shown as decoded.
-int QuarterTurns(const AVStream* stream) {
-  size_t size = 0;
-  const uint8_t* data = av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
-  if (!data || size < 9 * sizeof(int32_t)) return 0;
-  // The matrix gives the counter-clockwise angle; NaN for a degenerate one.
-  const double clockwise = -av_display_rotation_get(reinterpret_cast<const int32_t*>(data));
-  if (!std::isfinite(clockwise)) return 0;
+PictureOrientation DisplayOrientation(const int32_t* matrix) {
+  if (!matrix) return {};
+  // The matrix's turning part: a point (p, q) of the decoded picture is shown at
+  // (a p + c q, b p + d q). A mirror reverses its handedness; with the mirror
+  // taken back out (the shown x negated: a and c) what is left is a turn, read
+  // as the library reads a matrix's angle.
+  const double a = matrix[0], b = matrix[1], c = matrix[3], d = matrix[4];
+  const double determinant = a * d - b * c;
+  if (determinant == 0.0) return {};
+  const bool mirrored = determinant < 0.0;
+  const double clockwise = std::atan2(b / std::hypot(b, d), (mirrored ? -a : a) / std::hypot(a, c)) * 180.0 / M_PI;
   const double turns = clockwise / 90.0;
   const double nearest = std::round(turns);
-  if (std::fabs(turns - nearest) * 90.0 > 1.0) return 0;
-  return static_cast<int>(((static_cast<long>(nearest) % 4) + 4) % 4);
+  if (std::fabs(turns - nearest) * 90.0 > 1.0) return {};
+  return {static_cast<int>(((static_cast<long>(nearest) % 4) + 4) % 4), mirrored};
+}
+
+namespace {
+
+PictureOrientation StreamOrientation(const AVStream* stream) {
+  size_t size = 0;
+  const uint8_t* data = av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
+  if (!data || size < 9 * sizeof(int32_t)) return {};
+  return DisplayOrientation(reinterpret_cast<const int32_t*>(data));
 }
 
 }  // namespace
@@ -127,8 +134,8 @@ HRESULT AvInput::open(const std::string& path, const std::atomic<bool>* abort) {
     info.video = video;
     info.decodable = par->codec_id != AV_CODEC_ID_NONE && avcodec_find_decoder(par->codec_id) != nullptr;
     if (video) {
-      info.quarterTurns = QuarterTurns(stream);
-      const bool sideways = info.quarterTurns % 2 != 0;
+      info.orientation = StreamOrientation(stream);
+      const bool sideways = info.orientation.sideways();
       info.width = sideways ? par->height : par->width;
       info.height = sideways ? par->width : par->height;
       AVRational rate = stream->avg_frame_rate;

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@ extern "C" {
 
 #include "platform/AvHandles.h"
 #include "platform/DsTypes.h"
+#include "platform/PictureOrientation.h"
 #include "platform/StreamInfo.h"
 
 namespace dsl {
@@ -84,6 +86,14 @@ std::string DecoderErrorText(int code);
 // opened as a media file: WHY." (without ": WHY" when `why` is empty). A name
 // that is no regular file has its words in frameWellCommon/SystemErrorText.h.
 std::string NotMediaFileText(const std::string& named, const std::string& why);
+
+// How a display matrix (the library's nine values, as its side data holds
+// them) says to show the decoded picture, as players and the library's own
+// command-line tool show it: turned by quarter turns, and mirrored when the
+// matrix reverses the picture's handedness. A turn within a degree of a quarter
+// turn counts as one; any other angle, a degenerate matrix, or none at all
+// (null) shows the picture as decoded.
+PictureOrientation DisplayOrientation(const int32_t* matrix);
 
 // A single-threaded decoder for `stream`, opened; null when there is no
 // decoder for its codec or it does not open. `openError`, when given, is the

@@ -167,11 +167,11 @@ HRESULT AvMediaDet::GetBitmapBits(double seconds, long* bufferSize, char* buffer
   AvPtr<AVFrame> picture = DecodePictureAt(*m_input, info->fileIndex, target);
   if (!picture || picture->width <= 0 || picture->height <= 0) return E_FAIL;
 
-  // The picture is shown upright: scaled at its decoded orientation to the
-  // asked size turned back, then turned into the bitmap.
-  const int turns = info->quarterTurns;
-  const int scaledWidth = static_cast<int>(turns % 2 ? height : width);
-  const int scaledHeight = static_cast<int>(turns % 2 ? width : height);
+  // The picture is shown as displayed: scaled at its decoded orientation to
+  // the asked size turned back, then turned and mirrored into the bitmap.
+  const PictureOrientation orientation = info->orientation;
+  const int scaledWidth = static_cast<int>(orientation.sideways() ? height : width);
+  const int scaledHeight = static_cast<int>(orientation.sideways() ? width : height);
   AvPtr<SwsContext> scaler(sws_getContext(picture->width, picture->height, static_cast<AVPixelFormat>(picture->format),
                                           scaledWidth, scaledHeight, AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr, nullptr,
                                           nullptr));
@@ -179,7 +179,7 @@ HRESULT AvMediaDet::GetBitmapBits(double seconds, long* bufferSize, char* buffer
   // The bitmap's rows run bottom-up: start at the last row and step backwards.
   auto* pixels = reinterpret_cast<uint8_t*>(buffer) + kBitmapHeaderSize;
   uint8_t* lastRow = pixels + rowBytes * (height - 1);
-  if (turns == 0) {
+  if (orientation.upright()) {
     uint8_t* planes[4] = {lastRow, nullptr, nullptr, nullptr};
     int strides[4] = {-static_cast<int>(rowBytes), 0, 0, 0};
     if (sws_scale(scaler.get(), picture->data, picture->linesize, 0, picture->height, planes, strides) != scaledHeight)
@@ -191,7 +191,8 @@ HRESULT AvMediaDet::GetBitmapBits(double seconds, long* bufferSize, char* buffer
     AvPtr<uint8_t> scaled(planes[0]);
     if (sws_scale(scaler.get(), picture->data, picture->linesize, 0, picture->height, planes, strides) != scaledHeight)
       return E_FAIL;
-    TurnPicture(planes[0], strides[0], scaledWidth, scaledHeight, 3, turns, lastRow, -static_cast<int>(rowBytes));
+    OrientPicture(planes[0], strides[0], scaledWidth, scaledHeight, 3, orientation, lastRow,
+                  -static_cast<int>(rowBytes));
   }
   for (long row = 0; row < height; ++row)  // the padding of each row
     std::memset(pixels + row * rowBytes + width * 3, 0, static_cast<size_t>(rowBytes - width * 3));

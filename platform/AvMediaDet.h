@@ -11,7 +11,8 @@ class AvInput;
 
 // The media detector over the decoding library's demuxers. A video stream's
 // type has the size its pictures are handed on at: as displayed (turned
-// upright), each side made even (StreamInfo::handedWidth).
+// upright, and mirrored when the file says so), each side made even
+// (StreamInfo::handedWidth).
 class AvMediaDet : public MediaDet {
  public:
   AvMediaDet();

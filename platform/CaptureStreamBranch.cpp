@@ -78,7 +78,7 @@ void CaptureStreamBranch::capture() {
   if (wantsVideo && (m_width < 2 || m_height < 2)) return;
   if (wantsAudio && (m_channels <= 0 || m_sampleRate <= 0)) return;
   const std::string name = m_filter->device().name;
-  if (wantsVideo && !m_pictures.configure(m_width, m_height, 0, false)) {
+  if (wantsVideo && !m_pictures.configure(m_width, m_height, {}, false)) {
     m_filter->reportFailure("The capture device \"" + name + "\" delivers pictures too large to hold.");
     return;
   }

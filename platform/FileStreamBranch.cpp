@@ -85,9 +85,9 @@ void FileStreamBranch::stream() {
   if (m_video) {
     // The connected size is the displayed one: the decoded picture is turned
     // to it when the file says so.
-    int turns = 0;
+    PictureOrientation turns;
     for (const StreamInfo& info : input.streams())
-      if (info.fileIndex == m_fileIndex) turns = info.quarterTurns;
+      if (info.fileIndex == m_fileIndex) turns = info.orientation;
     if (!m_pictures.configure(m_width, m_height, turns, m_swapChroma)) {
       fail("there is not enough memory for its pictures");
       return;

@@ -19,24 +19,29 @@ constexpr int kWorkAlign = 64;
 
 }  // namespace
 
-void TurnPicture(const uint8_t* from, int fromStride, int width, int height, int pixelBytes, int quarterTurns,
-                 uint8_t* to, int toStride) {
-  const int turns = ((quarterTurns % 4) + 4) % 4;
+void OrientPicture(const uint8_t* from, int fromStride, int width, int height, int pixelBytes,
+                   PictureOrientation orientation, uint8_t* to, int toStride) {
+  const int turns = ((orientation.quarterTurns % 4) + 4) % 4;
   const auto row = [](auto* base, int stride, int index) { return base + static_cast<std::ptrdiff_t>(stride) * index; };
   const size_t rowBytes = static_cast<size_t>(width) * pixelBytes;
-  if (turns == 0) {
+  if (turns == 0 && !orientation.mirrored) {
     for (int y = 0; y < height; ++y) std::memcpy(row(to, toStride, y), row(from, fromStride, y), rowBytes);
     return;
   }
-  // Written row by row: the turned picture's row r, column c comes from the
-  // source pixel that the turn carries there.
-  const int outWidth = turns == 2 ? width : height;
-  const int outHeight = turns == 2 ? height : width;
+  // Written row by row: each pixel comes from the source pixel that the turn
+  // carries to row r, column c of the turned picture; mirrored, that column is
+  // counted from the row's other end.
+  const int outWidth = turns % 2 == 0 ? width : height;
+  const int outHeight = turns % 2 == 0 ? height : width;
   for (int r = 0; r < outHeight; ++r) {
     uint8_t* out = row(to, toStride, r);
-    for (int c = 0; c < outWidth; ++c, out += pixelBytes) {
+    for (int shown = 0; shown < outWidth; ++shown, out += pixelBytes) {
+      const int c = orientation.mirrored ? outWidth - 1 - shown : shown;
       int x, y;
-      if (turns == 1) {  // the top row becomes the right column
+      if (turns == 0) {
+        x = c;
+        y = r;
+      } else if (turns == 1) {  // the top row becomes the right column
         x = r;
         y = height - 1 - c;
       } else if (turns == 2) {
@@ -55,9 +60,9 @@ void TurnPicture(const uint8_t* from, int fromStride, int width, int height, int
 PictureScaler::PictureScaler() = default;
 PictureScaler::~PictureScaler() = default;
 
-bool PictureScaler::configure(int32_t width, int32_t height, int quarterTurns, bool crFirst) {
-  const int turns = ((quarterTurns % 4) + 4) % 4;
-  if (width == m_width && height == m_height && turns == m_turns && m_work) {
+bool PictureScaler::configure(int32_t width, int32_t height, PictureOrientation orientation, bool crFirst) {
+  orientation.quarterTurns = ((orientation.quarterTurns % 4) + 4) % 4;
+  if (width == m_width && height == m_height && orientation == m_orientation && m_work) {
     m_crFirst = crFirst;
     return true;
   }
@@ -67,8 +72,8 @@ bool PictureScaler::configure(int32_t width, int32_t height, int quarterTurns, b
   if (width < 2 || height < 2 || width % 2 != 0 || height % 2 != 0) return false;
   const int64_t luma = static_cast<int64_t>(width) * height;
   if (luma > std::numeric_limits<int32_t>::max() / 2) return false;
-  // The decoded picture is scaled at its own orientation, then turned.
-  const bool sideways = turns % 2 != 0;
+  // The decoded picture is scaled at its own orientation, then turned and mirrored.
+  const bool sideways = orientation.sideways();
   uint8_t* planes[4] = {};
   int lines[4] = {};
   if (av_image_alloc(planes, lines, sideways ? height : width, sideways ? width : height, AV_PIX_FMT_YUV420P,
@@ -80,14 +85,14 @@ bool PictureScaler::configure(int32_t width, int32_t height, int quarterTurns, b
   m_picture.assign(static_cast<size_t>(luma) * 3 / 2, 0);
   m_width = width;
   m_height = height;
-  m_turns = turns;
+  m_orientation = orientation;
   m_crFirst = crFirst;
   return true;
 }
 
 PictureScaler::Result PictureScaler::convert(const AVFrame* frame) {
   if (!m_work) return Result::kCannotConvert;
-  const bool sideways = m_turns % 2 != 0;
+  const bool sideways = m_orientation.sideways();
   const int scaledWidth = sideways ? m_height : m_width;
   const int scaledHeight = sideways ? m_width : m_height;
   // The cached-context call frees the context it is given whenever it does not return it.
@@ -102,9 +107,9 @@ PictureScaler::Result PictureScaler::convert(const AVFrame* frame) {
   uint8_t* cb = luma + static_cast<size_t>(m_width) * m_height;
   uint8_t* cr = cb + static_cast<size_t>(m_width / 2) * (m_height / 2);
   if (m_crFirst) std::swap(cb, cr);
-  TurnPicture(m_workPlanes[0], m_workLines[0], scaledWidth, scaledHeight, 1, m_turns, luma, m_width);
-  TurnPicture(m_workPlanes[1], m_workLines[1], scaledWidth / 2, scaledHeight / 2, 1, m_turns, cb, m_width / 2);
-  TurnPicture(m_workPlanes[2], m_workLines[2], scaledWidth / 2, scaledHeight / 2, 1, m_turns, cr, m_width / 2);
+  OrientPicture(m_workPlanes[0], m_workLines[0], scaledWidth, scaledHeight, 1, m_orientation, luma, m_width);
+  OrientPicture(m_workPlanes[1], m_workLines[1], scaledWidth / 2, scaledHeight / 2, 1, m_orientation, cb, m_width / 2);
+  OrientPicture(m_workPlanes[2], m_workLines[2], scaledWidth / 2, scaledHeight / 2, 1, m_orientation, cr, m_width / 2);
   return Result::kConverted;
 }
 

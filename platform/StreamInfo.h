@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "platform/DsTypes.h"
+#include "platform/PictureOrientation.h"
 
 namespace dsl {
 
@@ -16,8 +17,8 @@ struct StreamInfo {
   bool decodable = false;
   int32_t width = 0;
   int32_t height = 0;
-  // Clockwise quarter turns (0 to 3) that bring the decoded picture upright.
-  int quarterTurns = 0;
+  // What brings the decoded picture to the way the file says to display it.
+  PictureOrientation orientation;
   int32_t channels = 0;
   int32_t sampleRate = 0;
   // Frames per second as the file states it; 0 when it states none.

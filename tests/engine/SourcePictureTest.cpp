@@ -1,10 +1,12 @@
 // Source pictures of every size and orientation, through whole jobs: tiny and
 // odd sizes down to a single pixel, and pictures that the file says to show
-// turned. Sources are made with the ffmpeg tool; outputs are read back by the
-// test-side reader and decoded by the ffmpeg tool, and their pictures checked
-// pixel by pixel.
+// turned or mirrored. Sources are made with the ffmpeg tool; outputs are read
+// back by the test-side reader and decoded by the ffmpeg tool, and their
+// pictures checked pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -17,6 +19,7 @@
 #include "engine/aeEngineFactory.h"
 #include "engine/sources/MediaFileInfo.h"
 #include "tests/support/FfmpegTools.h"
+#include "tests/support/FixtureFiles.h"
 #include "tests/support/HFrameProfiles.h"
 #include "tests/support/HFrameTestReader.h"
 #include "tests/support/ScopedCaptureDevices.h"
@@ -207,58 +210,107 @@ TEST_F(SourcePictureTest, ATinyCameraPictureIsCapturedWhole) {
   ExpectColour(out);
 }
 
-// --- turned pictures ------------------------------------------------------------
+// --- turned and mirrored pictures ---------------------------------------------
 
-enum class Side { kTop, kBottom, kLeft, kRight };
+// A picture stored 64 x 48 that no turn or mirror leaves alike: a white
+// top-left corner, a red bar down the right and a blue bar across the bottom
+// left, on black, every edge on a multiple of 8.
+const char* const kCornered =
+    "color=c=black:s=64x48:r=25:d=1,drawbox=x=0:y=0:w=24:h=16:color=white:t=fill,"
+    "drawbox=x=40:y=8:w=16:h=32:color=red:t=fill,drawbox=x=8:y=32:w=24:h=8:color=blue:t=fill";
+
+enum class Corner { kTopLeft, kTopRight, kBottomLeft, kBottomRight };
 
 struct TurnCase {
   const char* name;
   const char* rotate;  // the "rotate" tag the file is written with; "" none
-  int width, height;   // as displayed
-  Side white;          // where the picture's white top half is shown
+  // Else the video track's display matrix, a b c d (each -1, 0 or 1), written
+  // into its header: a point (p, q) of the stored picture, y down, is shown at
+  // (a p + c q, b p + d q). All 0: the matrix as written.
+  int matrix[4];
+  int width, height;  // as displayed
+  Corner white;       // where the white corner is shown
   friend void PrintTo(const TurnCase& c, std::ostream* out) { *out << c.name; }
 };
 
+// The video track's header ('tkhd', the one with a picture size) given the
+// display matrix a b c d: its nine values are 16.16 fixed point but for the
+// last column's 2.30, big-endian.
+void PutDisplayMatrix(std::vector<uint8_t>& bytes, const int (&matrix)[4]) {
+  const auto be = [&bytes](size_t at) {
+    return static_cast<uint32_t>(bytes.at(at)) << 24 | bytes.at(at + 1) << 16 | bytes.at(at + 2) << 8 |
+           bytes.at(at + 3);
+  };
+  const uint8_t tag[] = {'t', 'k', 'h', 'd'};
+  int written = 0;
+  for (auto at = std::search(bytes.begin(), bytes.end(), std::begin(tag), std::end(tag)); at != bytes.end();
+       at = std::search(at + 1, bytes.end(), std::begin(tag), std::end(tag))) {
+    const size_t box = static_cast<size_t>(at - bytes.begin()) - 4;
+    const bool wide = bytes.at(box + 8) == 1;  // version 1: 64-bit times
+    if (be(box) != (wide ? 104u : 92u)) continue;
+    const size_t values = box + (wide ? 60 : 48);
+    if (be(values + 36) == 0) continue;  // a sound track
+    const int32_t fixed[9] = {
+        matrix[0] * 65536, matrix[1] * 65536, 0, matrix[2] * 65536, matrix[3] * 65536, 0, 0, 0, 1 << 30};
+    for (int i = 0; i < 9; ++i)
+      for (int byte = 0; byte < 4; ++byte)
+        bytes.at(values + 4 * i + byte) = static_cast<uint8_t>(static_cast<uint32_t>(fixed[i]) >> (24 - 8 * byte));
+    ++written;
+  }
+  ASSERT_EQ(written, 1) << "video track headers";
+}
+
 class SourcePictureTurnTest : public SourcePictureTest, public ::testing::WithParamInterface<TurnCase> {
  protected:
-  static double SideLuma(const Picture& p, Side side) {
-    switch (side) {
-      case Side::kTop: return p.mean(0, 0, 0, p.width, p.height / 2);
-      case Side::kBottom: return p.mean(0, 0, p.height / 2, p.width, p.height);
-      case Side::kLeft: return p.mean(0, 0, 0, p.width / 2, p.height);
-      case Side::kRight: return p.mean(0, p.width / 2, 0, p.width, p.height);
-    }
-    return 0;
+  // The source as the case says to show it.
+  static std::string Source(const TurnCase& c) {
+    const std::string stored =
+        FixtureFiles::Make("cornered.mp4", "-f lavfi -i \"" + std::string(kCornered) +
+                                               "\" -f lavfi -i sine=duration=1 -c:v libx264 -pix_fmt yuv420p "
+                                               "-c:a aac -shortest");
+    const std::string name = std::string(c.name) + ".mp4";
+    if (c.matrix[0] || c.matrix[1] || c.matrix[2] || c.matrix[3])
+      return FixtureFiles::Edited(stored, name,
+                                  [&c](std::vector<uint8_t>& bytes) { PutDisplayMatrix(bytes, c.matrix); });
+    return FixtureFiles::Make(
+        name, "-i '" + stored + "' -c copy" + (*c.rotate ? std::string(" -metadata:s:v rotate=") + c.rotate : ""));
   }
-  static Side Opposite(Side side) {
-    switch (side) {
-      case Side::kTop: return Side::kBottom;
-      case Side::kBottom: return Side::kTop;
-      case Side::kLeft: return Side::kRight;
-      case Side::kRight: return Side::kLeft;
+  static void ExpectWhiteAt(const Picture& p, Corner corner, const std::string& what) {
+    for (Corner at : {Corner::kTopLeft, Corner::kTopRight, Corner::kBottomLeft, Corner::kBottomRight}) {
+      const int x = at == Corner::kTopLeft || at == Corner::kBottomLeft ? 0 : p.width - 8;
+      const int y = at == Corner::kTopLeft || at == Corner::kTopRight ? 0 : p.height - 8;
+      if (at == corner)
+        EXPECT_GT(p.mean(0, x, y, x + 8, y + 8), 200) << what;
+      else
+        EXPECT_LT(p.mean(0, x, y, x + 8, y + 8), 100) << what << ": another corner is white";
     }
-    return side;
   }
-  static void ExpectWhiteAt(const Picture& p, Side side, const std::string& what) {
-    EXPECT_GT(SideLuma(p, side), 200) << what;
-    EXPECT_LT(SideLuma(p, Opposite(side)), 40) << what;
+  // `p` shows what `expected` shows: every 8 x 8 block of every plane alike
+  // within what coding loses.
+  static void ExpectAlike(const Picture& p, const Picture& expected, const std::string& what) {
+    ASSERT_EQ(p.width, expected.width) << what;
+    ASSERT_EQ(p.height, expected.height) << what;
+    double worst = 0;
+    std::string where;
+    for (int plane = 0; plane < 3; ++plane)
+      for (int y = 0; y < p.height; y += 8)
+        for (int x = 0; x < p.width; x += 8) {
+          const double apart = std::fabs(p.mean(plane, x, y, x + 8, y + 8) - expected.mean(plane, x, y, x + 8, y + 8));
+          if (apart > worst) {
+            worst = apart;
+            where = "plane " + std::to_string(plane) + " at " + std::to_string(x) + "," + std::to_string(y);
+          }
+        }
+    EXPECT_LT(worst, 12) << what << ": " << where;
   }
 };
 
-// A picture stored 64 x 48 with its top half white: the file's display matrix
-// says how it is shown, and the probe, the encoded stream and the snapshot all
-// show it so, as the ffmpeg tool does.
+// The file's display matrix says how the stored picture is shown, turned and
+// mirrored: the probe, the encoded stream and the snapshot all show it as the
+// ffmpeg tool does.
 TEST_P(SourcePictureTurnTest, IsEncodedAsItIsDisplayed) {
   const TurnCase& c = GetParam();
-  const std::string stored = m_dir.file("stored.mp4");
-  const std::string source = m_dir.file("turned.mp4");
-  ASSERT_EQ(Make("-f lavfi -i \"color=c=black:s=64x48:r=25:d=1,drawbox=x=0:y=0:w=64:h=24:color=white:t=fill\" "
-                 "-f lavfi -i sine=duration=1 -c:v libx264 -pix_fmt yuv420p -c:a aac -shortest '" +
-                 stored + "'"),
-            "");
-  ASSERT_EQ(Make("-i '" + stored + "' -c copy " +
-                 (*c.rotate ? std::string("-metadata:s:v rotate=") + c.rotate : std::string()) + " '" + source + "'"),
-            "");
+  const std::string source = Source(c);
   Picture shown;
   ASSERT_EQ(LastPicture(source, c.width, c.height, &shown), "");
   ExpectWhiteAt(shown, c.white, "the ffmpeg tool's own picture");
@@ -272,19 +324,27 @@ TEST_P(SourcePictureTurnTest, IsEncodedAsItIsDisplayed) {
     ASSERT_TRUE(info->saveSnapshot(0.0, -1, -1, snapshot));
     Picture still;
     ASSERT_EQ(LastPicture(snapshot, c.width, c.height, &still), "");
-    ExpectWhiteAt(still, c.white, "the snapshot");
+    ExpectAlike(still, shown, "the snapshot");
   }
   ASSERT_EQ(encode({source, 0, 0, 0, 0, std::nullopt}), "");
   Picture out;
   decodeOutput(c.width, c.height, &out);
-  ExpectWhiteAt(out, c.white, "the encoded picture");
+  ExpectAlike(out, shown, "the encoded picture");
 }
 
-INSTANTIATE_TEST_SUITE_P(Turns, SourcePictureTurnTest,
-                         ::testing::Values(TurnCase{"Upright", "", 64, 48, Side::kTop},
-                                           // Shown a quarter turn counter-clockwise.
-                                           TurnCase{"Rotate90", "90", 48, 64, Side::kLeft},
-                                           TurnCase{"Rotate180", "180", 64, 48, Side::kBottom},
-                                           // Shown a quarter turn clockwise, as a phone held upright records.
-                                           TurnCase{"Rotate270", "270", 48, 64, Side::kRight}),
-                         [](const ::testing::TestParamInfo<TurnCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Turns, SourcePictureTurnTest,
+    ::testing::Values(TurnCase{"Upright", "", {}, 64, 48, Corner::kTopLeft},
+                      // Shown a quarter turn counter-clockwise.
+                      TurnCase{"Rotate90", "90", {}, 48, 64, Corner::kBottomLeft},
+                      TurnCase{"Rotate180", "180", {}, 64, 48, Corner::kBottomRight},
+                      // Shown a quarter turn clockwise, as a phone held upright records.
+                      TurnCase{"Rotate270", "270", {}, 48, 64, Corner::kTopRight},
+                      // A mirror and a flip, whose angle alone reads as a half turn and as
+                      // none.
+                      TurnCase{"Mirrored", "", {-1, 0, 0, 1}, 64, 48, Corner::kTopRight},
+                      TurnCase{"Flipped", "", {1, 0, 0, -1}, 64, 48, Corner::kBottomLeft},
+                      // A quarter turn either way, mirrored.
+                      TurnCase{"MirroredAcrossTheDiagonal", "", {0, 1, 1, 0}, 48, 64, Corner::kTopLeft},
+                      TurnCase{"MirroredAcrossTheOtherDiagonal", "", {0, -1, -1, 0}, 48, 64, Corner::kBottomRight}),
+    [](const ::testing::TestParamInfo<TurnCase>& info) { return info.param.name; });

@@ -7,6 +7,8 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <future>
 #include <memory>
 #include <string>
@@ -78,4 +80,43 @@ TEST(AvInputTest, ErrorCodesReadAsTheLibraryMeansThem) {
   for (const auto& [code, text] : cases) EXPECT_EQ(dsl::AvErrorText(code), text) << code;
   EXPECT_EQ(dsl::DecoderErrorText(-1), "no reason given, error -1");
   EXPECT_EQ(dsl::DecoderErrorText(AVERROR_INVALIDDATA), "Invalid data found when processing input");
+}
+
+// A display matrix is a turn, mirrored when it reverses the picture's
+// handedness: the eight orientations read as such, a mirror never as a turn,
+// whatever the matrix's scale. Any other angle, and a matrix that shows
+// nothing, leave the picture as decoded.
+TEST(AvInputTest, ADisplayMatrixReadsAsATurnAndAMirror) {
+  // a b c d of the matrix: a point (p, q) of the decoded picture, y down, is
+  // shown at (a p + c q, b p + d q).
+  struct Case {
+    const char* name;
+    double a, b, c, d;
+    dsl::PictureOrientation expected;
+  };
+  const double cos45 = std::sqrt(0.5);
+  const double nearly = 90.6 * M_PI / 180;
+  const Case cases[] = {
+      {"upright", 1, 0, 0, 1, {0, false}},
+      {"a quarter turn clockwise", 0, 1, -1, 0, {1, false}},
+      {"a half turn", -1, 0, 0, -1, {2, false}},
+      {"a quarter turn counter-clockwise", 0, -1, 1, 0, {3, false}},
+      {"nearly a quarter turn", std::cos(nearly), std::sin(nearly), -std::sin(nearly), std::cos(nearly), {1, false}},
+      {"mirrored", -1, 0, 0, 1, {0, true}},
+      {"mirrored at twice the size", -2, 0, 0, 2, {0, true}},
+      {"flipped upside down", 1, 0, 0, -1, {2, true}},
+      {"mirrored across the diagonal", 0, 1, 1, 0, {1, true}},
+      {"mirrored across the other diagonal", 0, -1, -1, 0, {3, true}},
+      {"an eighth of a turn", cos45, cos45, -cos45, cos45, {0, false}},
+      {"an eighth of a turn, mirrored", -cos45, cos45, cos45, cos45, {0, false}},
+      {"nothing shown", 0, 0, 0, 0, {0, false}},
+  };
+  const auto fixed = [](double value) { return static_cast<int32_t>(std::lround(value * 65536)); };
+  for (const Case& c : cases) {
+    const int32_t matrix[9] = {fixed(c.a), fixed(c.b), 0, fixed(c.c), fixed(c.d), 0, 0, 0, 1 << 30};
+    const dsl::PictureOrientation read = dsl::DisplayOrientation(matrix);
+    EXPECT_EQ(read.quarterTurns, c.expected.quarterTurns) << c.name;
+    EXPECT_EQ(read.mirrored, c.expected.mirrored) << c.name;
+  }
+  EXPECT_EQ(dsl::DisplayOrientation(nullptr), dsl::PictureOrientation{});
 }
