@@ -30,6 +30,10 @@ bool equalIgnoringAsciiCase(const wxString& a, const wxString& b) {
   return true;
 }
 
+// A CDATA section is text spelled another way: another tool or a hand edit may write
+// one where this system writes plain text.
+bool isText(const xmlNode* node) { return node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE; }
+
 xmlNode* nextElement(xmlNode* node) {
   for (node = node->next; node != nullptr; node = node->next)
     if (node->type == XML_ELEMENT_NODE) return node;
@@ -67,7 +71,7 @@ wxString getElementText(const XmlTreeNode& node) {
   if (element == nullptr || element->type != XML_ELEMENT_NODE) return wxString();
   wxString text;
   for (xmlNode* child = element->children; child != nullptr; child = child->next)
-    if (child->type == XML_TEXT_NODE) text += XmlTreeText::FromXml(child->content);
+    if (isText(child)) text += XmlTreeText::FromXml(child->content);
   return text;
 }
 
@@ -101,7 +105,7 @@ void setElementTextIfChanged(const XmlTreeNode& node, const wxString& text) {
   xmlNode* child = element->children;
   while (child != nullptr) {
     xmlNode* following = child->next;
-    if (child->type == XML_TEXT_NODE) {
+    if (isText(child)) {
       XmlTreeLinker::Unlink(child);
       XmlTreeLifetime::Detached(child);  // freed now unless a wrapper still holds it
     }

@@ -34,7 +34,8 @@ void addTextElementWithAttribute(const XmlTreeNode& parent, const wxString& name
 void addElementList(const wxArrayString& texts, const wxString& tag, const wxArrayString& attributeValues,
                     const wxString& attributeName, const XmlTreeNode& parent);
 
-// The node's text children joined; "" when it has none or the node is empty.
+// The node's text and CDATA children joined, in document order; "" when it has none or
+// the node is empty. A loaded document's own entities are text already (see LoadStream).
 wxString getElementText(const XmlTreeNode& node);
 // True only for "true" in any ASCII letter case.
 bool getElementBool(const XmlTreeNode& node);
@@ -43,8 +44,8 @@ bool getElementBool(const XmlTreeNode& node);
 std::vector<XmlElementEntry> readElementList(const wxString& name, const XmlTreeDocument& document);
 
 wxString getElementName(const XmlTreeNode& node);
-// Replaces the node's text when it differs from `text` other than in ASCII
-// letter case.
+// Replaces the node's text (its text and CDATA children) when it differs from `text`
+// other than in ASCII letter case.
 void setElementTextIfChanged(const XmlTreeNode& node, const wxString& text);
 
 // The same as the text routines above, with the texts read from text controls:

@@ -105,6 +105,33 @@ class SaveFormatting {
   void* m_keptErrorContext = nullptr;
 };
 
+// An external entity or DTD names another file or an address; a document never gets
+// either read.
+xmlParserInput* refuseExternalEntity(const char*, const char*, xmlParserCtxt*) { return nullptr; }
+
+// libxml2's process-wide defaults for the length of one parse, put back however it ends.
+// The entities a document declares itself are read as the text they stand for, so a hand
+// edit or another tool may spell a text that way; libxml2 substitutes them within its own
+// limits on how far a reference may expand. Whatever an entity or a DTD names outside the
+// file reaches only the loader above, so nothing but the file itself is ever read.
+class DocumentOwnEntities {
+ public:
+  DocumentOwnEntities() : m_keptLoader(xmlGetExternalEntityLoader()) {
+    xmlSetExternalEntityLoader(refuseExternalEntity);
+    m_keptSubstitution = xmlSubstituteEntitiesDefault(1);
+  }
+  ~DocumentOwnEntities() {
+    xmlSubstituteEntitiesDefault(m_keptSubstitution);
+    xmlSetExternalEntityLoader(m_keptLoader);
+  }
+  DocumentOwnEntities(const DocumentOwnEntities&) = delete;
+  DocumentOwnEntities& operator=(const DocumentOwnEntities&) = delete;
+
+ private:
+  xmlExternalEntityLoader m_keptLoader;
+  int m_keptSubstitution = 0;
+};
+
 }  // namespace
 
 XmlTreeDocument::XmlTreeDocument(xmlDoc* doc) : m_doc(doc) { AddCount(GetWrapperCountPtr()); }
@@ -194,7 +221,11 @@ bool XmlTreeDocument::LoadStream(wxInputStream& stream, wxString* errors) {
   // This call builds the tree without a name dictionary, so nodes can move
   // between documents, and keeps whitespace text, which the list reader needs.
   wxString messages;
-  xmlDoc* doc = xmlSAXParseMemoryWithData(&handler, buffer.data(), static_cast<int>(buffer.size()), 1, &messages);
+  xmlDoc* doc = nullptr;
+  {
+    const DocumentOwnEntities entities;
+    doc = xmlSAXParseMemoryWithData(&handler, buffer.data(), static_cast<int>(buffer.size()), 1, &messages);
+  }
   if (doc != nullptr) Refer(doc);
   if (errors != nullptr) *errors = messages;
   return IsOk();

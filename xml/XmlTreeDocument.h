@@ -25,8 +25,8 @@ class XmlTreeNode;
 // against (the same DTD may be both). Linking a DTD takes it out of any other
 // document, and the subset it replaces is freed unless something refers into it.
 //
-// GUI thread only: saves change libxml2's per-thread formatting defaults for their
-// duration.
+// GUI thread only: saves change libxml2's formatting defaults for their duration, loads
+// its entity defaults.
 class XmlTreeDocument : public XmlTreeWrapper {
  public:
   enum { kNativeLineEnds = 1, kIndent = 2 };
@@ -54,7 +54,10 @@ class XmlTreeDocument : public XmlTreeWrapper {
   // file could not be opened).
   bool LoadIntactFile(const wxString& path, wxString* errors);
   // *errors is replaced by the parser's messages ("" when it had none; "Invalid size"
-  // for an empty stream). True when the parsed document has a root element.
+  // for an empty stream). True when the parsed document has a root element. The
+  // entities the document declares itself are read as the text they stand for; nothing
+  // outside it is read: an external entity stays out of the tree, and a DTD outside the
+  // file is never loaded.
   bool LoadStream(wxInputStream& stream, wxString* errors);
   bool SaveFile(const wxString& path, const wxString& encoding, int flags, int indent) const;
   // Bytes written, or -1 when the document is empty, the encoding unknown, or any

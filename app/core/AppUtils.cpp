@@ -8,7 +8,9 @@
 #include <wx/tokenzr.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <charconv>
+#include <limits>
 #include <string>
 
 namespace {
@@ -32,7 +34,14 @@ AppUtils::AppUtils(UserPrompts& prompts, WebBrowser& browser) : m_prompts(prompt
 
 bool AppUtils::checkIntegerOnly(const wxString& name, const wxString& text) const {
   if (wholeNumber(text)) return true;
-  m_prompts.ShowPlain(name + " only integer value", nullptr);
+  // A run of digits is an integer all the same: what is wrong with it is its size.
+  const bool digitsOnly =
+      !text.empty() && std::all_of(text.begin(), text.end(), [](wxUniChar c) { return c >= '0' && c <= '9'; });
+  if (digitsOnly) {
+    m_prompts.ShowPlain(name + wxString::Format(" value must be at most %d", std::numeric_limits<int>::max()), nullptr);
+  } else {
+    m_prompts.ShowPlain(name + " only integer value", nullptr);
+  }
   return false;
 }
 

@@ -25,10 +25,11 @@ class AppUtils {
   AppUtils(UserPrompts& prompts, WebBrowser& browser);
 
   // True when `text` is a non-empty run of the digits 0-9 whose value fits a 32-bit
-  // signed integer. Otherwise shows the plain box `name` + " only integer value" (the
-  // caller translates the name; the rest is never translated) and returns false. Signs,
-  // blanks and decimal points are refused; so is a run of digits too large to be a
-  // 32-bit number, which later arithmetic on the value could not hold.
+  // signed integer. Otherwise shows a plain box and returns false: `name` + " only integer
+  // value" for signs, blanks, decimal points or any other character, and for an empty
+  // text; `name` + " value must be at most 2147483647" for a run of digits too large to be
+  // a 32-bit number, which later arithmetic on the value could not hold. The caller
+  // translates the name; the rest is never translated.
   bool checkIntegerOnly(const wxString& name, const wxString& text) const;
   // The value of a text that checkIntegerOnly accepts; nothing for any other text.
   static std::optional<int> wholeNumber(const wxString& text);

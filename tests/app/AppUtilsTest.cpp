@@ -30,12 +30,21 @@ class AppUtilsTest : public ::testing::Test {
 
 // ---- checkIntegerOnly ------------------------------------------------------------------
 
-TEST_F(AppUtilsTest, IntegerCheckRefusesAnythingButA32BitRunOfDigitsWithOneMessage) {
-  const char* refused[] = {"", " 5", "5 ", "+5", "-5", "2.5", "1e3", "0x10", "99999999999", "2147483648"};
-  for (const char* text : refused) {
-    SCOPED_TRACE(text);
-    m_prompts.Expect(UserPrompts::Kind::kPlain, "Message", "Crop on top: only integer value");
-    EXPECT_FALSE(m_utils.checkIntegerOnly("Crop on top:", text));
+TEST_F(AppUtilsTest, IntegerCheckRefusesAnythingButA32BitRunOfDigitsSayingWhy) {
+  const char* const notInteger = "Crop on top: only integer value";
+  const char* const tooLarge = "Crop on top: value must be at most 2147483647";
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const Case refused[] = {{"", notInteger},          {" 5", notInteger},       {"5 ", notInteger},
+                          {"+5", notInteger},        {"-5", notInteger},       {"2.5", notInteger},
+                          {"1e3", notInteger},       {"0x10", notInteger},     {"-99999999999", notInteger},
+                          {"99999999999", tooLarge}, {"2147483648", tooLarge}, {"00002147483648", tooLarge}};
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.text);
+    m_prompts.Expect(UserPrompts::Kind::kPlain, "Message", c.message);
+    EXPECT_FALSE(m_utils.checkIntegerOnly("Crop on top:", c.text));
     m_prompts.VerifyAllShown();
   }
   // Digits of other scripts are not the digits 0-9.

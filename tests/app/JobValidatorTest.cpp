@@ -124,7 +124,7 @@ TEST_F(JobValidatorTest, TheFirstFailingCheckShowsItsMessageAndRefusesTheJob) {
       {"decimal crop bottom", [](J& j, C&, D&) { j.video.cropBottom = "2.5"; }, Kind::kPlain, "Message",
        "Crop on bottom: only integer value"},
       {"crop left beyond 32 bits", [](J& j, C&, D&) { j.video.cropLeft = "99999999999"; }, Kind::kPlain, "Message",
-       "Crop on left: only integer value"},
+       "Crop on left: value must be at most 2147483647"},
       {"crop top checked before start",
        [](J& j, C&, D&) {
          j.video.start = "";

@@ -1,6 +1,8 @@
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -51,3 +53,25 @@ void WriteFileText(const std::string& path, const std::string& text) {
 }
 
 bool FileExists(const std::string& path) { return fs::exists(path); }
+
+FileOpenWatch::FileOpenWatch(const std::string& path) : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+  if (m_fd < 0 || inotify_add_watch(m_fd, path.c_str(), IN_OPEN) < 0) ADD_FAILURE() << "cannot watch " << path;
+}
+
+FileOpenWatch::~FileOpenWatch() {
+  if (m_fd >= 0) close(m_fd);
+}
+
+bool FileOpenWatch::opened() {
+  // The kernel queues the event before open() returns, so nothing is missed here.
+  alignas(inotify_event) char buffer[4096];
+  bool seen = false;
+  for (ssize_t got = read(m_fd, buffer, sizeof buffer); got > 0; got = read(m_fd, buffer, sizeof buffer)) {
+    for (ssize_t at = 0; at < got;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+      if ((event->mask & IN_OPEN) != 0) seen = true;
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+  }
+  return seen;
+}

@@ -31,3 +31,19 @@ void WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& by
 std::string ReadFileText(const std::string& path);
 void WriteFileText(const std::string& path, const std::string& text);
 bool FileExists(const std::string& path);
+
+// Whether anything opened one existing file while it was watched (inotify): a test can so
+// show that a file was never read at all, not only that what it holds did not show.
+class FileOpenWatch {
+ public:
+  explicit FileOpenWatch(const std::string& path);
+  ~FileOpenWatch();
+  FileOpenWatch(const FileOpenWatch&) = delete;
+  FileOpenWatch& operator=(const FileOpenWatch&) = delete;
+
+  // True when the file was opened since the watch began, or since the last call.
+  bool opened();
+
+ private:
+  int m_fd = -1;
+};

@@ -129,10 +129,11 @@ TEST_F(XmlHelpersTest, ListsAreWrittenAsTheSecurityProjectReadsThem) {
   EXPECT_TRUE(entries[2].attributes.empty());
 }
 
-TEST_F(XmlHelpersTest, ElementTextJoinsOnlyTextChildren) {
-  const XmlTreeDocument doc = Parse("<r><e>ab<!-- c -->cd<x>no</x></e></r>");
+// A CDATA section is text as another tool or a hand edit may spell it.
+TEST_F(XmlHelpersTest, ElementTextJoinsTheTextAndCdataChildrenOnly) {
+  const XmlTreeDocument doc = Parse("<r><e>ab<!-- c -->cd<x>no</x><![CDATA[c<d>]]>tail</e></r>");
   const XmlTreeNode e = doc.GetRoot().GetChildren();
-  EXPECT_EQ("abcd", XmlHelpers::getElementText(e));
+  EXPECT_EQ("abcdc<d>tail", XmlHelpers::getElementText(e));
   EXPECT_EQ("e", XmlHelpers::getElementName(e));
   EXPECT_EQ("", XmlHelpers::getElementText(XmlTreeEmptyNode));
   EXPECT_EQ("no", XmlHelpers::getElementText(e.FindChild("x", "", 0, true, false)));
@@ -157,6 +158,8 @@ TEST_F(XmlHelpersTest, TextIsReplacedOnlyWhenItDiffersBeyondLetterCase) {
       {"abcd", "", ""},
       {"", "new", "new"},
       {"\u00e9t\u00e9", "\u00c9T\u00c9", "\u00c9T\u00c9"},  // A to Z only, whatever the locale
+      {"<![CDATA[a<b]]>", "A<B", "a<b"},
+      {"<![CDATA[a<b]]>cd", "new", "new"},  // the CDATA section goes with the text
   };
   for (const Case& c : cases) {
     const XmlTreeDocument doc = Parse(std::string("<r><e>") + c.before + "<!-- keep -->" + "</e></r>");

@@ -126,6 +126,53 @@ TEST_F(XmlTreeDocumentTest, LoadReportsEachKindOfInputAsSpecified) {
   }
 }
 
+// Another tool or a hand edit may spell a text through an entity the file declares: it
+// reads as that text, markup and all. What an entity or a DTD names outside the file is
+// never read, whatever libxml2's defaults were, and they are as they were afterwards.
+TEST_F(XmlTreeDocumentTest, OwnEntitiesReadAsTheirTextAndNothingOutsideTheFileIsOpened) {
+  const std::string text = m_dir.file("outside.txt");
+  const std::string dtd = m_dir.file("outside.dtd");
+  WriteFileText(text, "FETCHED");
+  WriteFileText(dtd, "<!ENTITY got \"FETCHED\">");
+  struct Row {
+    const char* label;
+    std::string doctype;
+    const char* a;  // the element a's content
+    const char* text;
+    const char* mentions;  // "" when the parser has nothing to say
+  };
+  const Row rows[] = {
+      {"internal, nested", "[<!ENTITY e \"abc\"><!ENTITY n \"1&e;2\">]", "x&e;y&n;", "xabcy1abc2", ""},
+      {"internal, markup", "[<!ENTITY m \"<b>in</b>tail\">]", "&m;", "tail", ""},
+      {"external", "[<!ENTITY x SYSTEM \"" + text + "\">]", "x&x;y", "xy", ""},
+      {"external DTD", "SYSTEM \"" + dtd + "\"", "x&got;y", "xy", "Entity 'got' not defined"},
+      {"external parameter entity", "[<!ENTITY % p SYSTEM \"" + dtd + "\"> %p;]", "x&got;y", "xy",
+       "Entity 'got' not defined"},
+  };
+  const xmlExternalEntityLoader loader = xmlGetExternalEntityLoader();
+  const int substitution = xmlSubstituteEntitiesDefaultValue;
+  FileOpenWatch textWatch(text);
+  FileOpenWatch dtdWatch(dtd);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    WriteFileText(m_dir.file("in.xml"), "<!DOCTYPE r " + row.doctype + "><r><a>" + row.a + "</a></r>");
+    XmlTreeDocument doc;
+    wxString errors;
+    ASSERT_TRUE(doc.LoadFile(m_dir.file("in.xml"), &errors));
+    EXPECT_EQ(row.text, XmlHelpers::getElementText(doc.GetRoot().FindChild("a", "", 0, true, true)));
+    EXPECT_EQ(*row.mentions == '\0', errors.empty()) << errors;
+    EXPECT_NE(wxString::npos, errors.find(row.mentions)) << errors;
+    EXPECT_FALSE(textWatch.opened());
+    EXPECT_FALSE(dtdWatch.opened());
+    EXPECT_EQ(loader, xmlGetExternalEntityLoader());
+    EXPECT_EQ(substitution, xmlSubstituteEntitiesDefaultValue);
+  }
+  const XmlTreeDocument markup = ParseFile(m_dir.file("m.xml"), "<!DOCTYPE r [<!ENTITY m \"<b>in</b>\">]><r>&m;</r>");
+  EXPECT_EQ("in", XmlHelpers::getElementText(markup.GetRoot().FindChild("b", "", 0, true, true)));
+  ReadFileText(text);
+  EXPECT_TRUE(textWatch.opened()) << "the watch sees an open";
+}
+
 TEST_F(XmlTreeDocumentTest, FailedOpenKeepsTheDocumentHeld) {
   XmlTreeDocument doc = Settings();
   EXPECT_FALSE(doc.LoadFile(m_dir.file("absent.xml"), nullptr));

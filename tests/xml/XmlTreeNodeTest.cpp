@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <libxml/parser.h>
 #include <libxml/tree.h>
 
 #include <optional>
@@ -14,6 +15,15 @@ namespace {
 class XmlTreeNodeTest : public ::testing::Test {
  protected:
   XmlTreeDocument Parse(const std::string& text) { return ParseFile(m_dir.file("in.xml"), text); }
+  // As libxml2 parses a document without substituting entities: a reference to one of
+  // the document's own entities stays in the tree as a reference node, linked to the
+  // declaration. The layer's own load leaves no such node (the text stands there).
+  static XmlTreeDocument ParseKeepingReferences(const std::string& text) {
+    xmlDoc* raw =
+        xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr, XML_PARSE_NONET | XML_PARSE_NODICT);
+    EXPECT_NE(nullptr, raw);
+    return XmlTreeDocument(raw);
+  }
   XmlTreeDocument Reload(const XmlTreeDocument& doc, wxString* errors) {
     return SaveAndLoad(doc, m_dir.file("out.xml"), errors);
   }
@@ -51,7 +61,7 @@ TEST_F(XmlTreeNodeTest, FindChildFollowsTheSearchRules) {
 }
 
 TEST_F(XmlTreeNodeTest, WalksNeverHandOutDtdsOrEntities) {
-  XmlTreeDocument doc = Parse(
+  XmlTreeDocument doc = ParseKeepingReferences(
       "<!-- first --><!DOCTYPE r [<!ENTITY e \"<b>in entity</b>\">]>"
       "<r><a>x &e; y</a><b>outside</b></r>");
   const XmlTreeNode comment(xmlDocGetRootElement(doc.GetDocPtr())->parent->children);
@@ -230,7 +240,7 @@ TEST_F(XmlTreeNodeTest, NodesMovedOrCopiedBetweenDocumentsSurviveTheSource) {
   XmlTreeNode holder = NewRoot(target, "holder");
   XmlTreeNode moved, copied;
   {
-    XmlTreeDocument source = Parse(
+    XmlTreeDocument source = ParseKeepingReferences(
         "<!DOCTYPE r [<!ENTITY e \"ent\">]>"
         "<r xmlns:p=\"urn:p\" xml:lang=\"en\"><p:a p:k=\"v\">x &e; y<p:b xml:space=\"preserve\"/></p:a></r>");
     const XmlTreeNode a = source.GetRoot().GetChildren();
