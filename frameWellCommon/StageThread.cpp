@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <exception>
 #include <new>
 #include <system_error>
@@ -19,8 +20,15 @@ Status StageThread::start(const std::string& name, Body body, EndHandler onEnd) 
     m_thread = std::thread(
         [this, name = name.substr(0, 15), niceness = m_niceness, body = std::move(body), onEnd = std::move(onEnd)] {
           pthread_setname_np(pthread_self(), name.c_str());
-          // On Linux a nice value belongs to the thread, not the process.
-          if (niceness > 0) (void)setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), niceness);
+          // On Linux a nice value belongs to the thread, not the process. A
+          // program already started nicer keeps its value: with privileges the
+          // call would otherwise raise the thread above the rest of it.
+          if (niceness > 0) {
+            const auto self = static_cast<id_t>(::gettid());
+            errno = 0;
+            const int current = getpriority(PRIO_PROCESS, self);
+            if (errno != 0 || niceness > current) (void)setpriority(PRIO_PROCESS, self, niceness);
+          }
           run(body, onEnd);
         });
   } catch (const std::system_error& error) {
