@@ -35,11 +35,13 @@
 
 #include "engine/EncodeJob.h"
 #include "engine/aeEngineFactory.h"
+#include "engine/sources/DirectShowFileSource.h"
 #include "engine/sources/MediaFileInfo.h"
 #include "engine/sources/aeAVCaptureSourceEnumerator.h"
 #include "engine/streams/TemporaryFiles.h"
 #include "frameWellCommon/SystemErrorText.h"
 #include "platform/CaptureDeviceBackend.h"
+#include "platform/SourceFilter.h"
 #include "platform/VirtualCaptureDeviceBackend.h"
 
 namespace {
@@ -338,6 +340,7 @@ std::string BlackVideoProblem(const std::string& path) {
   if (::stat(path.c_str(), &info) != 0) return named + " cannot be used: " + SystemErrorText(errno) + ".";
   if (!S_ISREG(info.st_mode)) return NotRegularFileText(named) + ".";
   if (::access(path.c_str(), R_OK) != 0) return named + " cannot be used: " + SystemErrorText(errno) + ".";
+  if (!dsl::SourceFilter::IsBlackVideoData(path)) return DirectShowFileSource::blackVideoRefusal(path);
   return "";
 }
 

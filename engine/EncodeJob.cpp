@@ -92,6 +92,10 @@ Status EncodeJob::buildSource() {
   m_source = std::move(file);
   // An audio-only job's picture comes from elsewhere, whatever the file's own.
   if (!d.blackVideoFile.empty()) m_fileSource->setBlackVideoFile(d.blackVideoFile);
+  // Set here as well as for each encoder, so that a window that holds nothing
+  // of the file is refused before anything is made.
+  m_fileSource->setClipStart(d.clipStart);
+  m_fileSource->setClipEnd(d.clipEnd);
   // A source that refused the file says which stream and why.
   FW_RETURN_IF_ERROR(m_source->status());
   if (!m_fileSource->hasVideoStream() && !m_fileSource->hasAudioStream())

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <map>
 #include <mutex>
 
 extern "C" {
@@ -12,6 +13,7 @@ extern "C" {
 }
 
 #include "frameWellCommon/SystemErrorText.h"
+#include "platform/StreamEnds.h"
 
 namespace dsl {
 
@@ -157,6 +159,15 @@ HRESULT AvInput::open(const std::string& path, const std::atomic<bool>* abort) {
     m_streams.push_back(info);
   }
   return S_OK;
+}
+
+void AvInput::findStreamEnds() {
+  const std::map<int, REFERENCE_TIME> ends = StreamEnds::Find(*this);
+  for (StreamInfo& info : m_streams) {
+    const auto found = ends.find(info.fileIndex);
+    if (found != ends.end() && found->second > 0)
+      info.endSeconds = static_cast<double>(found->second) / static_cast<double>(kUnitsPerSecond);
+  }
 }
 
 REFERENCE_TIME AvInput::startTime() const {

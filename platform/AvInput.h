@@ -44,6 +44,10 @@ class AvInput {
   // ("Permission denied", "Invalid data found when processing input"); "" after
   // an open that succeeded.
   const std::string& problem() const { return m_problem; }
+  // Measures where each stream really ends (StreamInfo::endSeconds,
+  // StreamEnds). Right after open only: it moves the read position, and a
+  // reader seeks before it reads again.
+  void findStreamEnds();
   // Whether the name is a regular file (through links); nothing is opened.
   static bool IsRegularFile(const std::string& path);
   // The reader has made progress: the stall limit counts from now.

@@ -22,7 +22,10 @@ HRESULT AvMediaDet::put_Filename(const std::string& path) {
   m_input = std::make_unique<AvInput>();
   HRESULT hr = m_input->open(path);
   m_openProblem = m_input->problem();
-  if (Failed(hr)) m_input.reset();
+  if (Failed(hr))
+    m_input.reset();
+  else
+    m_input->findStreamEnds();
   return hr;
 }
 
@@ -75,9 +78,14 @@ HRESULT AvMediaDet::get_StreamMediaType(MediaType* type) {
 HRESULT AvMediaDet::get_StreamLength(double* seconds) {
   if (!seconds) return E_POINTER;
   const StreamInfo* info = current();
-  if (!info || info->lengthSeconds < 0) return E_FAIL;
-  *seconds = info->lengthSeconds;
+  if (!info || info->length() < 0) return E_FAIL;
+  *seconds = info->length();
   return S_OK;
+}
+
+bool AvMediaDet::streamLengthMeasured() {
+  const StreamInfo* info = current();
+  return info && info->lengthMeasured();
 }
 
 HRESULT AvMediaDet::get_FrameRate(double* framesPerSecond) {

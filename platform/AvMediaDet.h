@@ -12,7 +12,8 @@ class AvInput;
 // The media detector over the decoding library's demuxers. A video stream's
 // type has the size its pictures are handed on at: as displayed (turned
 // upright, and mirrored when the file says so), each side made even
-// (StreamInfo::handedWidth).
+// (StreamInfo::handedWidth). Lengths are measured where the file allows it
+// (StreamEnds), so opening a file reads its tail too.
 class AvMediaDet : public MediaDet {
  public:
   AvMediaDet();
@@ -25,6 +26,7 @@ class AvMediaDet : public MediaDet {
   HRESULT get_StreamType(Guid* majorType) override;
   HRESULT get_StreamMediaType(MediaType* type) override;
   HRESULT get_StreamLength(double* seconds) override;
+  bool streamLengthMeasured() override;
   HRESULT get_FrameRate(double* framesPerSecond) override;
   // Decodes from the key frame before `seconds` (clamped to the stream) up to
   // the picture shown then; after the last picture, the last one. The

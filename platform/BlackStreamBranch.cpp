@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/SourceFilter.h"
+#include "platform/StreamPace.h"
 
 namespace dsl {
 
@@ -19,10 +20,12 @@ void BlackStreamBranch::stream() {
   std::memset(frame.data(), 16, luma);
 
   const REFERENCE_TIME step = SourceFilter::kBlackFrameTime;
+  const bool stops = window().stop >= 0 && !(m_follows && window().stopIsHint);
   for (int64_t i = 0;; ++i) {
     const REFERENCE_TIME at = window().start + i * step;
-    if (window().stop >= 0 && at >= window().stop) return;
+    if (stops && at >= window().stop) return;
     const REFERENCE_TIME relative = at - window().start;
+    if (m_follows && !m_follows->waitFor(relative)) return;
     if (!deliver(frame.data(), static_cast<int32_t>(frame.size()), relative, relative + step)) return;
   }
 }

@@ -7,14 +7,27 @@ namespace dsl {
 // The black-video source's branch: black frames of the connected size at 25
 // frames per second, from the window's start until its stop (or until the
 // renderer ends the stream or the graph aborts).
+//
+// Following the pace of a sound (setFollowsPace), as the picture of an
+// audio-only job does, it ends with that sound instead: each frame waits
+// until the sound has been handed on past the frame's start, and the first
+// frame that starts where the sound has ended is not made. A stop that is only
+// the probe's finding (Window::stopIsHint) then ends nothing: the sound, read
+// to its real end, says where the picture ends.
 class BlackStreamBranch : public StreamBranch {
  public:
   using StreamBranch::StreamBranch;
   // Joins here, while the thread can still call stream().
   ~BlackStreamBranch() override { join(); }
 
+  // Set by the graph before start(); the pace outlives the branch.
+  void setFollowsPace(StreamPace* pace) { m_follows = pace; }
+
  protected:
   void stream() override;
+
+ private:
+  StreamPace* m_follows = nullptr;
 };
 
 }  // namespace dsl

@@ -144,10 +144,12 @@ void FileStreamBranch::stream() {
   }
   if (aborted()) return;
   // Nothing came after them to confirm their time.
-  if (m_video)
+  if (m_video) {
     releaseHeldPicture();
-  else
+    holdToMeasuredEnd();
+  } else {
     releaseHeldSound();
+  }
   checkUnchanged();
   // Told before the stream's end, which the branch's body sends on return.
   if (!aborted()) m_renderer->noteStreamRead(m_readEnd == kNoTime ? BaseRenderer::kNothingRead : m_readEnd);
@@ -189,16 +191,22 @@ REFERENCE_TIME FileStreamBranch::mediaLength(int64_t length) const {
 
 REFERENCE_TIME FileStreamBranch::mediaTime(int64_t stamp) const { return ClampStamp(mediaLength(stamp) - m_base); }
 
+REFERENCE_TIME FileStreamBranch::pastHint() const {
+  // A stream measured to end after the stop runs on to there, and no further.
+  const REFERENCE_TIME allowance = window().streamEnd > window().stop ? window().streamEnd - window().stop : 0;
+  return window().stop + allowance + Window::kHintMargin;
+}
+
 bool FileStreamBranch::stopHolds(REFERENCE_TIME reached) {
   if (window().stop < 0 || m_stopLifted) return false;
   if (!window().stopIsHint) return true;
   // A length claimed by stamps that cannot be believed cannot be either.
-  m_stopLifted = m_soundUntimed || reached >= window().stop + Window::kHintMargin || goesOnPastHint();
+  m_stopLifted = m_soundUntimed || reached >= pastHint() || goesOnPastHint();
   return !m_stopLifted;
 }
 
 bool FileStreamBranch::goesOnPastHint() {
-  const REFERENCE_TIME beyond = window().stop + Window::kHintMargin;
+  const REFERENCE_TIME beyond = pastHint();
   // The packets are judged on the stream's running time, as the frames are: a
   // clock that starts again among them (a joined recording) carries on from
   // where the stream stood, once the packet after the jump confirms it.
@@ -236,7 +244,10 @@ bool FileStreamBranch::goesOnPastHint() {
     m_readAhead.push_back(std::move(packet));
     if (past) return true;
   }
-  return !aborted();
+  // Out of room to look: a stream measured to run on past the stop is simply
+  // the longer one, and ends there; of one whose end is unknown only the
+  // claim is in doubt.
+  return !aborted() && window().streamEnd < 0;
 }
 
 void FileStreamBranch::decodeAll(AVFormatContext* format, AVCodecContext* decoder, AVPacket* packet, AVFrame* frame) {
@@ -376,19 +387,21 @@ bool FileStreamBranch::videoFrame(const AVFrame* frame) {
   }
   m_lastPicture = running;
   if (at < window().start - kStartTolerance) return true;
-  if (window().stop >= 0 && running >= window().stop) {
-    if (jumps && !m_stopLifted) {
-      m_heldPicture.reset(av_frame_alloc());
-      if (!m_heldPicture || av_frame_ref(m_heldPicture.get(), frame) < 0) {
-        fail("there is not enough memory for its pictures");
-        return false;
-      }
-      m_heldPictureAt = at;
-      m_heldPictureDuration = duration;
-      return true;
+  const bool pastStop = window().stop >= 0 && running >= window().stop;
+  // A frame whose time jumped waits for the frame after it, or for the end of
+  // the stream, to show whether its time is true, and so whether a stop ends
+  // the stream there.
+  if (jumps && !(pastStop && m_stopLifted)) {
+    m_heldPicture.reset(av_frame_alloc());
+    if (!m_heldPicture || av_frame_ref(m_heldPicture.get(), frame) < 0) {
+      fail("there is not enough memory for its pictures");
+      return false;
     }
-    if (stopHolds(running)) return false;
+    m_heldPictureAt = at;
+    m_heldPictureDuration = duration;
+    return true;
   }
+  if (pastStop && stopHolds(running)) return false;
   return deliverPicture(frame, at, duration);
 }
 
@@ -420,13 +433,37 @@ bool FileStreamBranch::settleJump(REFERENCE_TIME nextAt) {
 
 void FileStreamBranch::releaseHeldPicture() {
   AvPtr<AVFrame> held = std::move(m_heldPicture);
-  // Nothing came after it to confirm its time: it follows on where the
-  // pictures stood, as a damaged one does.
-  if (held && (window().stopIsHint || m_jumpExpected < window().stop))
+  if (!held) return;
+  // Nothing came after it, but the stream was measured to end with it: the
+  // frames before it were lost (a damaged page), not its time stamp. It shows
+  // at its own time, the picture before it held over the hole.
+  const REFERENCE_TIME end = m_heldPictureAt + m_heldPictureDuration;
+  if (window().streamEnd >= 0 && end - window().streamEnd <= m_heldPictureDuration / 2 &&
+      window().streamEnd - end <= m_heldPictureDuration / 2) {
+    const REFERENCE_TIME running = m_heldPictureAt + m_clockShift;
+    if (window().stop < 0 || running < window().stop || !stopHolds(running))
+      (void)deliverPicture(held.get(), m_heldPictureAt, m_heldPictureDuration, true);
+    return;
+  }
+  // Nothing confirms its time: it follows on where the pictures stood, as a
+  // damaged one does.
+  if (window().stop < 0 || window().stopIsHint || m_jumpExpected < window().stop)
     (void)deliverPicture(held.get(), m_heldPictureAt, m_heldPictureDuration);
 }
 
-bool FileStreamBranch::deliverPicture(const AVFrame* frame, REFERENCE_TIME at, REFERENCE_TIME duration) {
+void FileStreamBranch::holdToMeasuredEnd() {
+  if (!m_delivered || window().streamEnd < 0 || m_shownEnd == kNoTime) return;
+  REFERENCE_TIME end = window().streamEnd;
+  // A stop that held ends the pictures there; its time is the running time.
+  if (window().stop >= 0 && !m_stopLifted) end = std::min(end, window().stop - m_clockShift);
+  const REFERENCE_TIME step = m_pictureStep > 0 ? m_pictureStep : m_frameTime;
+  if (end - m_shownEnd <= step) return;
+  const REFERENCE_TIME from = std::max<REFERENCE_TIME>(0, end - step - window().start);
+  (void)deliver(m_pictures.data(), m_pictures.size(), from, from + step, true);
+}
+
+bool FileStreamBranch::deliverPicture(const AVFrame* frame, REFERENCE_TIME at, REFERENCE_TIME duration,
+                                      bool afterLoss) {
   if (frame->width <= 0 || frame->height <= 0 || frame->format < 0) return true;
 
   // A frame of another size than the connected one is scaled to it.
@@ -439,7 +476,8 @@ bool FileStreamBranch::deliverPicture(const AVFrame* frame, REFERENCE_TIME at, R
 
   const REFERENCE_TIME relative = std::max<REFERENCE_TIME>(0, at - window().start);
   m_delivered = true;
-  return deliver(m_pictures.data(), m_pictures.size(), relative, relative + duration);
+  m_shownEnd = std::max(m_shownEnd, at + duration);
+  return deliver(m_pictures.data(), m_pictures.size(), relative, relative + duration, afterLoss);
 }
 
 bool FileStreamBranch::audioFrame(const AVFrame* frame) {

@@ -30,11 +30,15 @@ class AvInput;
 // are taken within kStampLimit: a damaged or hostile stamp beyond it counts as
 // the limit, so that sums and differences of a few stamps always fit.
 //
-// Where the window's stop is only the file's claim (Window::stopIsHint), a
+// Where the window's stop is only the probe's finding (Window::stopIsHint), a
 // stream that ends within Window::kHintMargin after it ends there, and one
 // whose packets go on past that is read to its real end, so a length stated
-// too short loses nothing. The packets read ahead to find out are decoded
-// afterwards.
+// too short loses nothing. A stream measured to run on past the stop
+// (Window::streamEnd: the other stream is the shorter one) ends there all the
+// same, unless its packets go on past its own measured end: then its clock
+// started afresh before the tail that was measured (recordings joined end to
+// end), and it too is read to its real end. The packets read ahead to find
+// out are decoded afterwards.
 //
 // Sound is handed out on one unbroken timeline, as the encoders take it: a
 // decoded frame that starts where the sound so far ends (within
@@ -136,8 +140,12 @@ class FileStreamBranch : public StreamBranch {
   // Whether the window's stop ends a stream that has reached `reached`, in
   // its running time.
   bool stopHolds(REFERENCE_TIME reached);
-  // Reads packets ahead, keeping them, until one starts kHintMargin past the
-  // stop in the stream's running time (true) or the file ends (false).
+  // Where a stream whose stop is a hint shows that it goes on past it: the
+  // margin after the stop, or after the stream's measured end when that lies
+  // beyond the stop.
+  REFERENCE_TIME pastHint() const;
+  // Reads packets ahead, keeping them, until one starts at pastHint() in the
+  // stream's running time (true) or the file ends (false).
   bool goesOnPastHint();
   REFERENCE_TIME packetTime(const AVPacket* packet) const;
   // A stamp of the stream in 100-ns units from the file's start, within
@@ -157,7 +165,13 @@ class FileStreamBranch : public StreamBranch {
   bool settleJump(REFERENCE_TIME nextAt);
   // The held picture that nothing came after to confirm, at the end.
   void releaseHeldPicture();
-  bool deliverPicture(const AVFrame* frame, REFERENCE_TIME at, REFERENCE_TIME duration);
+  // At the end: pictures that ended clearly before where the stream was
+  // measured to end (its last frames lost or not decodable) have the last one
+  // held up to there, or up to a stop that held.
+  void holdToMeasuredEnd();
+  // afterLoss: frames before it were lost, and its time is true however far
+  // it lies from the picture before it (MediaSample::IsDiscontinuity).
+  bool deliverPicture(const AVFrame* frame, REFERENCE_TIME at, REFERENCE_TIME duration, bool afterLoss = false);
   bool audioFrame(const AVFrame* frame);
   // The sound timeline (see the class comment): samples [first, count) of a
   // frame whose sample 0 starts at `start`, counted from the window's start;
@@ -206,6 +220,8 @@ class FileStreamBranch : public StreamBranch {
   REFERENCE_TIME m_jumpExpected = 0;
   REFERENCE_TIME m_jumpStep = 0;
   AvPtr<AVFrame> m_heldPicture;
+  // Where the pictures handed out so far end, in the stream's own time.
+  REFERENCE_TIME m_shownEnd = kNoTime;
   REFERENCE_TIME m_heldPictureAt = 0;
   REFERENCE_TIME m_heldPictureDuration = 0;
   // The last frame that came with its own time stamp, the frames since it

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 
 #include "platform/AvInput.h"
@@ -261,18 +262,36 @@ HRESULT FilterGraph::Run() {
   m_abort.store(false);
   m_position.store(0);
   for (BaseRenderer* renderer : renderers) renderer->beginRun();
+  auto windowOf = [&window](const StreamInfo& info) {
+    StreamBranch::Window own = window;
+    if (info.endSeconds >= 0.0) own.streamEnd = std::llround(info.endSeconds * static_cast<double>(kUnitsPerSecond));
+    return own;
+  };
 
   std::vector<BaseRenderer*> unconnected = renderers;
+  // Black video beside a file's sound ends with that sound.
+  BlackStreamBranch* black = nullptr;
+  StreamBranch* sound = nullptr;
+  m_pace.reset();
   for (const Connection& c : connections) {
     auto* renderer = dynamic_cast<BaseRenderer*>(c.sink);
     if (!renderer) continue;
     unconnected.erase(std::remove(unconnected.begin(), unconnected.end(), renderer), unconnected.end());
     renderer->OnStartStreaming();
-    if (c.source->isBlack())
-      m_branches.push_back(std::make_unique<BlackStreamBranch>(renderer, c.type, window, &m_abort, &m_position));
-    else
-      m_branches.push_back(std::make_unique<FileStreamBranch>(c.source->path(), c.source->streams()[c.stream].fileIndex,
-                                                              renderer, c.type, window, &m_abort, &m_position));
+    if (c.source->isBlack()) {
+      auto branch = std::make_unique<BlackStreamBranch>(renderer, c.type, window, &m_abort, &m_position);
+      if (!black) black = branch.get();
+      m_branches.push_back(std::move(branch));
+      continue;
+    }
+    const StreamInfo& info = c.source->streams()[c.stream];
+    m_branches.push_back(std::make_unique<FileStreamBranch>(c.source->path(), info.fileIndex, renderer, c.type,
+                                                            windowOf(info), &m_abort, &m_position));
+    if (!info.video && !sound) sound = m_branches.back().get();
+  }
+  if (black && sound) {
+    sound->setLeadsPace(&m_pace);
+    black->setFollowsPace(&m_pace);
   }
   // One branch per capture filter: a device opens once, whatever it feeds.
   std::vector<CaptureFilter*> devices;
@@ -312,6 +331,7 @@ HRESULT FilterGraph::Stop() {
   std::lock_guard<std::mutex> run(m_runLock);
   if (!isRunning()) return S_OK;
   m_abort.store(true);
+  m_pace.cancel();
   {
     std::lock_guard<std::mutex> guard(m_filtersLock);
     for (const Entry& entry : m_entries)

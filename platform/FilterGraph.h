@@ -10,6 +10,7 @@
 
 #include "platform/DsTypes.h"
 #include "platform/MediaType.h"
+#include "platform/StreamPace.h"
 
 namespace dsl {
 
@@ -143,6 +144,8 @@ class FilterGraph {
   std::vector<std::unique_ptr<StreamBranch>> m_branches;
   std::atomic<bool> m_abort{false};
   std::atomic<REFERENCE_TIME> m_position{0};
+  // The sound a black video follows, for the branches of one run.
+  StreamPace m_pace;
 
   mutable std::mutex m_stateLock;
   std::condition_variable m_stateChanged;

@@ -30,7 +30,12 @@ class MediaDet {
   // decoded.
   virtual HRESULT get_StreamMediaType(MediaType* type) = 0;
   // Seconds: the stream's length, else the file's; E_FAIL when neither is known.
+  // Where the detector measured where the stream's packets end, the length is
+  // that end, unless the file's claim agrees with it (StreamInfo::length).
   virtual HRESULT get_StreamLength(double* seconds) = 0;
+  // Whether get_StreamLength's answer was measured from the stream's packets
+  // rather than taken from the file's claim alone.
+  virtual bool streamLengthMeasured() { return false; }
   // S_OK with the stated rate, or S_FALSE with 0 when the file states none.
   virtual HRESULT get_FrameRate(double* framesPerSecond) = 0;
   // The picture of the current (video) stream shown at `seconds` from the

@@ -30,6 +30,11 @@ class MediaSample {
     return S_OK;
   }
   const MediaType* GetMediaType() const { return m_type; }
+  // Samples before this one were lost: its time is true however far it lies
+  // from the sample before it, and what was lost is a hole to bridge, not a
+  // damaged time stamp to mend.
+  bool IsDiscontinuity() const { return m_discontinuity; }
+  void SetDiscontinuity(bool discontinuity) { m_discontinuity = discontinuity; }
 
  private:
   uint8_t* m_data;
@@ -37,6 +42,7 @@ class MediaSample {
   REFERENCE_TIME m_start;
   REFERENCE_TIME m_stop;
   const MediaType* m_type;
+  bool m_discontinuity = false;
 };
 
 }  // namespace dsl

@@ -1,6 +1,7 @@
 #include "platform/SourceFilter.h"
 
 #include <cctype>
+#include <fstream>
 
 #include "platform/AvInput.h"
 
@@ -11,6 +12,13 @@ bool SourceFilter::IsBlackVideoPath(const std::string& path) {
   std::string tail = path.substr(path.size() - 4);
   for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return tail == ".bvs";
+}
+
+bool SourceFilter::IsBlackVideoData(const std::string& path) {
+  if (!IsBlackVideoPath(path) || !AvInput::IsRegularFile(path)) return false;
+  std::ifstream file(path, std::ios::binary);
+  std::string head(sizeof kBlackVideoSignature - 1, '\0');
+  return file.read(head.data(), static_cast<std::streamsize>(head.size())) && head == kBlackVideoSignature;
 }
 
 SourceFilter::SourceFilter(std::string path, bool black)
@@ -36,6 +44,8 @@ HRESULT SourceFilter::Create(const std::string& path, std::unique_ptr<SourceFilt
     made->m_input = std::make_unique<AvInput>();
     HRESULT hr = made->m_input->open(path);
     if (Failed(hr)) return hr;
+    // The graph's window tells each branch how far its stream really reaches.
+    made->m_input->findStreamEnds();
     made->m_streams = made->m_input->streams();
   }
   made->m_connected.assign(made->m_streams.size(), false);

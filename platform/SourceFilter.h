@@ -48,6 +48,11 @@ class SourceFilter : public BaseFilter {
   std::vector<MediaType> offers(size_t stream) const;
 
   static bool IsBlackVideoPath(const std::string& path);
+  // Whether `path` is the program's audio-only data file: named as the
+  // black-video source and beginning with kBlackVideoSignature. The black
+  // source itself never reads it.
+  static bool IsBlackVideoData(const std::string& path);
+  static constexpr char kBlackVideoSignature[] = "Framewell audio-only data";
 
  private:
   SourceFilter(std::string path, bool black);

@@ -4,6 +4,7 @@
 
 #include "platform/BaseRenderer.h"
 #include "platform/MediaSample.h"
+#include "platform/StreamPace.h"
 
 namespace dsl {
 
@@ -22,6 +23,7 @@ void StreamBranch::start() {
     // No thread: the stream ends here, told as a failure, so nobody waits
     // for samples that will never come.
     fail(started.message());
+    if (m_pace) m_pace->end();
     if (!aborted()) m_renderer->EndOfStream();
   }
 }
@@ -36,6 +38,7 @@ void StreamBranch::body() {
   } catch (...) {
     fail("Decoding stopped.");
   }
+  if (m_pace) m_pace->end();
   if (!aborted()) m_renderer->EndOfStream();
 }
 
@@ -45,10 +48,13 @@ void StreamBranch::fail(const std::string& message) {
   if (m_failureSink) m_failureSink(message);
 }
 
-bool StreamBranch::deliver(uint8_t* data, int32_t length, REFERENCE_TIME start, REFERENCE_TIME stop) {
+bool StreamBranch::deliver(uint8_t* data, int32_t length, REFERENCE_TIME start, REFERENCE_TIME stop,
+                           bool discontinuity) {
   if (aborted()) return false;
   MediaSample sample(data, length, start, stop, &m_type);
+  sample.SetDiscontinuity(discontinuity);
   const HRESULT hr = m_renderer->Receive(&sample);
+  if (hr == S_OK && m_pace) m_pace->advance(stop);
   REFERENCE_TIME seen = m_position->load();
   while (stop > seen && !m_position->compare_exchange_weak(seen, stop)) {
   }

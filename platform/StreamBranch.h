@@ -13,6 +13,7 @@
 namespace dsl {
 
 class BaseRenderer;
+class StreamPace;
 
 // One running branch of the graph: a streaming thread that produces the
 // samples of one source stream in the connected type and hands them to its
@@ -38,11 +39,15 @@ class StreamBranch {
     REFERENCE_TIME start = 0;
     // Negative: to the end of the stream.
     REFERENCE_TIME stop = -1;
-    // The stop is only what the file claims its length to be: a file branch
-    // ends there when its stream ends within kHintMargin after it, and reads on
-    // to the stream's real end when the stream clearly goes on.
+    // The stop is only what the probe found the media's length to be: a file
+    // branch ends there when its stream ends within kHintMargin after it (or
+    // after streamEnd, for a stream known to run on past the stop), and reads
+    // on to the stream's real end when the stream clearly goes on further.
     bool stopIsHint = false;
     static constexpr REFERENCE_TIME kHintMargin = kUnitsPerSecond / 2;
+    // Where this branch's stream was measured to end, from the file's start
+    // (StreamEnds); negative when unknown.
+    REFERENCE_TIME streamEnd = -1;
   };
 
   StreamBranch(BaseRenderer* renderer, MediaType type, Window window, const std::atomic<bool>* abort,
@@ -54,6 +59,10 @@ class StreamBranch {
   // Who hears of a failure: set by the graph before start(); called at most
   // once, on the streaming thread.
   void setFailureSink(std::function<void(const std::string&)> sink) { m_failureSink = std::move(sink); }
+  // The pace this branch's stream sets for another (StreamPace): told of every
+  // sample its renderer takes and of the stream's end. Set by the graph before
+  // start(); it outlives the branch.
+  void setLeadsPace(StreamPace* pace) { m_pace = pace; }
 
   void start();
   void join();
@@ -63,8 +72,9 @@ class StreamBranch {
   virtual void stream() = 0;
 
   // Hands one sample to the renderer, with times counted from the window's
-  // start; false when the branch must end.
-  bool deliver(uint8_t* data, int32_t length, REFERENCE_TIME start, REFERENCE_TIME stop);
+  // start; false when the branch must end. discontinuity: samples before it
+  // were lost (MediaSample::IsDiscontinuity).
+  bool deliver(uint8_t* data, int32_t length, REFERENCE_TIME start, REFERENCE_TIME stop, bool discontinuity = false);
   bool aborted() const { return m_abort->load(); }
   // The branch cannot deliver the rest of its stream: `message` says why, for
   // the user. Only the first failure is told; an aborted branch tells none.
@@ -82,6 +92,7 @@ class StreamBranch {
   const std::atomic<bool>* m_abort;
   std::atomic<REFERENCE_TIME>* m_position;
   std::function<void(const std::string&)> m_failureSink;
+  StreamPace* m_pace = nullptr;
   bool m_failed = false;
   StageThread m_thread;
 };

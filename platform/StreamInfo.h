@@ -23,8 +23,12 @@ struct StreamInfo {
   int32_t sampleRate = 0;
   // Frames per second as the file states it; 0 when it states none.
   double frameRate = 0.0;
-  // Seconds: the stream's own length, else the file's; -1 when neither is known.
+  // Seconds: the stream's own length, else the file's, as the file claims it;
+  // -1 when neither is known.
   double lengthSeconds = -1.0;
+  // Seconds from the file's start to where the stream's packets really end
+  // (StreamEnds); -1 when that was not looked for or could not be found.
+  double endSeconds = -1.0;
   // One frame's duration, 100-ns units; 0 when unknown.
   REFERENCE_TIME avgTimePerFrame = 0;
 
@@ -34,6 +38,21 @@ struct StreamInfo {
   static int32_t HandedSide(int32_t side) { return side <= 0 ? 0 : side < 2 ? 2 : side & ~1; }
   int32_t handedWidth() const { return HandedSide(width); }
   int32_t handedHeight() const { return HandedSide(height); }
+
+  // A claimed length this close to the measured end tells the same length:
+  // containers round what they state, by a frame or a sound block.
+  static constexpr double kClaimAgreement = 0.06;
+  // What the stream lasts, in seconds; -1 when unknown. The claim where it
+  // agrees with the measured end, so that a file whose header tells the truth
+  // is timed by it as it always was; the measured end where the claim is
+  // wrong or missing; the claim where nothing was measured.
+  double length() const {
+    if (endSeconds < 0.0) return lengthSeconds;
+    const bool agrees = lengthSeconds >= 0.0 && lengthSeconds - endSeconds <= kClaimAgreement &&
+                        endSeconds - lengthSeconds <= kClaimAgreement;
+    return agrees ? lengthSeconds : endSeconds;
+  }
+  bool lengthMeasured() const { return endSeconds >= 0.0; }
 };
 
 }  // namespace dsl

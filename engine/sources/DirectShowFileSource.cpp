@@ -21,7 +21,21 @@
 #include "platform/MediaDet.h"
 #include "platform/MediaType.h"
 #include "platform/NullRenderer.h"
+#include "platform/SourceFilter.h"
 #include "platform/StreamBranch.h"
+
+namespace {
+
+std::string Seconds(double value) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%g s", value);
+  return text;
+}
+
+// To a tenth: the last frame's padding is no part of what the user sees.
+std::string EndsAt(double seconds) { return "it ends at " + Seconds(std::round(seconds * 10.0) / 10.0); }
+
+}  // namespace
 
 DirectShowFileSource::DirectShowFileSource(aeEngineContext* context, const std::string& path)
     : DirectShowFileSource(context, path, nullptr) {}
@@ -41,6 +55,10 @@ DirectShowFileSource::~DirectShowFileSource() = default;
 double DirectShowFileSource::measuredFrameRate() {
   FrameRateProbe probe(m_context, m_path, 1000, m_firstStreamKind);
   return probe.measuredRate();
+}
+
+std::string DirectShowFileSource::blackVideoRefusal(const std::string& path) {
+  return "The audio-only file \"" + path + "\" cannot be used: it is not the audio-only data file.";
 }
 
 bool DirectShowFileSource::validClipWindow(double start, double end) {
@@ -81,6 +99,7 @@ void DirectShowFileSource::probe(dsl::MediaDet* detector) {
       m_hasAudioStream = true;
       m_audioStreamNumber = number;
       m_audioLength = dsl::Succeeded(detector->get_StreamLength(&length)) ? length : -1.0;
+      m_audioMeasured = m_audioLength >= 0.0 && detector->streamLengthMeasured();
       dsl::WaveFormatEx wave;
       const std::string problem =
           type.waveFormat(&wave) ? SourceLimits::soundProblem(wave.nChannels, static_cast<int32_t>(wave.nSamplesPerSec))
@@ -91,6 +110,7 @@ void DirectShowFileSource::probe(dsl::MediaDet* detector) {
     if (m_firstStreamKind == -1) m_firstStreamKind = 1;
     m_hasVideoStream = true;
     m_videoLength = dsl::Succeeded(detector->get_StreamLength(&length)) ? length : -1.0;
+    m_videoMeasured = m_videoLength >= 0.0 && detector->streamLengthMeasured();
     dsl::VideoInfoHeader picture;
     std::string problem = type.videoInfo(&picture)
                               ? SourceLimits::pictureProblem(picture.rcSource.right, picture.rcSource.bottom)
@@ -112,13 +132,21 @@ void DirectShowFileSource::probe(dsl::MediaDet* detector) {
     m_frameRate = rate > 0.0 ? rate : 25.0;
   }
 
-  m_probedClipEnd = SourceLimits::defaultClipEnd(m_videoLength, m_audioLength, SourceLimits::fileSize(m_path));
+  // A single picture is a still, shown for as long as the sound lasts: it
+  // ends no window.
+  const bool still = m_videoMeasured && m_videoLength <= kStillFrames / m_frameRate;
+  m_probedClipEnd = SourceLimits::defaultClipEnd(still ? -1.0 : m_videoLength, m_videoMeasured, m_audioLength,
+                                                 m_audioMeasured, SourceLimits::fileSize(m_path));
   m_clipEnd.store(m_probedClipEnd);
   if (!m_hasVideoStream) m_frameRate = 25.0;
 }
 
 std::string DirectShowFileSource::refusal() const {
   if (!m_openProblem.empty()) return m_openProblem;
+  // Any other file would be read as media, and its own picture used for as
+  // long as it lasts.
+  if (m_blackVideo && !dsl::SourceFilter::IsBlackVideoPath(m_blackVideoPath))
+    return blackVideoRefusal(m_blackVideoPath);
   if (!m_audioProblem.empty()) return m_audioProblem;
   // An audio-only job takes its pictures from the black video, so the file's
   // own video may be anything.
@@ -133,7 +161,35 @@ std::string DirectShowFileSource::refusal() const {
     std::snprintf(text, sizeof text, "The clip window from %g s to %g s is empty or reversed.", start, end);
     return text;
   }
+  // Less than one frame of the source is nothing to encode. Where every
+  // stream's end was measured, a window past it is known to hold nothing
+  // before anything is read; elsewhere the run finds out (emptyWindow).
+  const double step = 1.0 / (m_blackVideo || !m_hasVideoStream ? 25.0 : m_frameRate);
+  if (end > 0.0 && end - start < step) return emptyWindowText("it is shorter than one frame");
+  const double sourceEnd = measuredEnd();
+  if (sourceEnd >= 0.0 && start + step > sourceEnd) return emptyWindowText(EndsAt(sourceEnd));
   return "";
+}
+
+double DirectShowFileSource::measuredEnd() const {
+  double end = -1.0;
+  // The file's own streams: an audio-only job's picture is the black video's.
+  if (m_hasVideoStream && !m_blackVideo) {
+    if (!m_videoMeasured) return -1.0;
+    end = std::max(end, m_videoLength);
+  }
+  if (m_hasAudioStream) {
+    if (!m_audioMeasured) return -1.0;
+    end = std::max(end, m_audioLength);
+  }
+  return end;
+}
+
+std::string DirectShowFileSource::emptyWindowText(const std::string& why) const {
+  const double asked = userEnd();
+  return "The clip window from " + Seconds(m_clipStart.load()) + " to " +
+         (asked > 0.0 ? Seconds(asked) : std::string("the end")) + " holds nothing of the source file \"" + m_path +
+         "\"" + (why.empty() ? "" : ": " + why) + ".";
 }
 
 void DirectShowFileSource::createVideoRenderer() {
@@ -386,17 +442,7 @@ std::string DirectShowFileSource::emptyWindow() const {
   // still worth telling.
   double end = reached >= 0 ? static_cast<double>(reached) / 10000000.0 : -1.0;
   if (end < 0.0 && m_probedClipEnd >= 0.0 && m_probedClipEnd <= start) end = m_probedClipEnd;
-  auto seconds = [](double value) {
-    char text[48];
-    std::snprintf(text, sizeof text, "%g s", value);
-    return std::string(text);
-  };
-  const double asked = userEnd();
-  std::string text = "The clip window from " + seconds(start) + " to " + (asked > 0.0 ? seconds(asked) : "the end") +
-                     " holds nothing of the source file \"" + m_path + "\"";
-  // To a tenth: the last frame's padding is no part of what the user sees.
-  if (end >= 0.0) text += ": it ends at " + seconds(std::round(end * 10.0) / 10.0);
-  return text + ".";
+  return emptyWindowText(end >= 0.0 ? EndsAt(end) : std::string());
 }
 
 double DirectShowFileSource::clipEnd() { return m_clipEnd.load(); }

@@ -103,6 +103,13 @@ class DirectShowFileSource : public aeAVFileSource, public aeAbstractDirectShowA
   double videoLength() const { return m_videoLength; }
   bool clipsInRenderers() const { return m_clipInRenderers; }
 
+  // Why `path`, given as the black video of an audio-only job, cannot serve:
+  // it is not the audio-only data file.
+  static std::string blackVideoRefusal(const std::string& path);
+
+  // A video measured to last at most this many frames is a still picture.
+  static constexpr double kStillFrames = 1.5;
+
   // The window's own rule: start before end, unless the end is 0 (the end of
   // the media); both finite and not negative.
   static bool validClipWindow(double start, double end);
@@ -116,6 +123,12 @@ class DirectShowFileSource : public aeAVFileSource, public aeAbstractDirectShowA
   // Why the run gave nothing: "" unless a window starting after 0 held nothing
   // of any stream of the file, every one read to its end.
   std::string emptyWindow() const;
+  // "The clip window from ... holds nothing of the source file ...", with `why`
+  // after a colon when it is not empty.
+  std::string emptyWindowText(const std::string& why) const;
+  // Where the file's own streams end, the longest of them; -1 unless every one
+  // was measured from its packets.
+  double measuredEnd() const;
   double measuredFrameRate();
   void createVideoRenderer();
   void createAudioRenderer();
@@ -130,6 +143,9 @@ class DirectShowFileSource : public aeAVFileSource, public aeAbstractDirectShowA
   double m_frameRate = 25.0;
   double m_audioLength = -1.0;
   double m_videoLength = -1.0;
+  // Whether the lengths were measured from the streams' packets.
+  bool m_audioMeasured = false;
+  bool m_videoMeasured = false;
   std::atomic<double> m_clipStart{0.0};
   std::atomic<double> m_clipEnd{-1.0};
   double m_probedClipEnd = -1.0;

@@ -164,6 +164,8 @@ dsl::HRESULT DirectShowVideoSource::renderOnTimeline(dsl::MediaSample* sample, i
     m_heldAt = at;
     m_heldStep = stepBefore;
     m_heldEarly = slots <= early;
+    // After a loss its time needs no frame after it to confirm it.
+    if (sample->IsDiscontinuity()) settleHeld(at + stepBefore);
     return dsl::S_OK;
   }
   if (deliverAtSlot(video)) releaseBefore();

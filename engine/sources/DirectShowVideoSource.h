@@ -39,7 +39,9 @@ class aeEngineContext;
 // dropped, since the frame after it is nearer (an overlap); a jump ahead beyond
 // kMaxGapSeconds, or back beyond kMaxOverlapSeconds (recordings joined end to
 // end), is the stream's clock starting afresh, and the pictures simply go on.
-// If not, its time was damaged, and it fills the next slot. A first frame
+// If not, its time was damaged, and it fills the next slot. A frame that
+// comes flagged as following a loss (MediaSample::IsDiscontinuity) needs no
+// frame after it: its time is taken as confirmed at once. A first frame
 // within kLeadSeconds of the start fills the first slot. Delivered times are
 // then the slots' own, counted from the window's start. Times are taken within
 // kTimeLimit, so that no sum of them overflows, whatever a file stamps.

@@ -62,12 +62,14 @@ bool SourceLimits::lengthFitsFile(double seconds, int64_t fileBytes) {
   return bitsPerSecond >= kMinBitsPerSecond && bitsPerSecond <= kMaxBitsPerSecond;
 }
 
-double SourceLimits::defaultClipEnd(double videoLength, double audioLength, int64_t fileBytes) {
+double SourceLimits::defaultClipEnd(double videoLength, bool videoMeasured, double audioLength, bool audioMeasured,
+                                    int64_t fileBytes) {
   const bool video = lengthFitsFile(videoLength, fileBytes);
   const bool audio = lengthFitsFile(audioLength, fileBytes);
   if (video && audio) {
     const double shorter = std::min(videoLength, audioLength);
     const double longer = std::max(videoLength, audioLength);
+    if (videoMeasured && audioMeasured) return shorter;
     return longer > shorter * kWildLengthRatio ? longer : shorter;
   }
   if (video) return videoLength;

@@ -52,10 +52,12 @@ class SourceLimits {
   // Whether a length claim fits the file's size (bytes; unknown when < 0).
   static bool lengthFitsFile(double seconds, int64_t fileBytes);
   // The clip end a source defaults to, from its streams' lengths (seconds,
-  // < 0 unknown): lengths that do not fit the file are dropped; of two that
-  // remain, the shorter, unless they are wildly apart, when the shorter is the
+  // < 0 unknown), each measured from its packets or only claimed: lengths that
+  // do not fit the file are dropped; of two that remain, the shorter, unless
+  // one is only claimed and they are wildly apart, when the shorter is the
   // claim in doubt and the window must not shrink to it. -1 when none is left.
-  static double defaultClipEnd(double videoLength, double audioLength, int64_t fileBytes);
+  static double defaultClipEnd(double videoLength, bool videoMeasured, double audioLength, bool audioMeasured,
+                               int64_t fileBytes);
 
   // The user's message for a stream that is refused: names the file, the kind
   // and the stream's number (from 1), then the problem.

@@ -125,9 +125,9 @@ const HostileCase kCases[] = {
      "sample rate of 1000000000 Hz", 0},
     {"AviVideoRateOfAGigahertz", [] { return Edited(Avi(), "rate1g.avi", AviVideoRate); }, false, "frames per second",
      0},
-    // Its only length was the video's, and black video needs one to end.
-    {"AviVideoRateOfAGigahertzAudioOnly", [] { return Edited(Avi(), "rate1g.avi", AviVideoRate); }, true, "no length",
-     0},
+    // Its only claimed length is the video's; the sound's own is measured from
+    // its packets, and the black video ends with it.
+    {"AviVideoRateOfAGigahertzAudioOnly", [] { return Edited(Avi(), "rate1g.avi", AviVideoRate); }, true, "", 2.5},
     {"VideoTimescaleOfOne", [] { return Edited(Aac(), "ts1.mp4", [](auto& b) { Mp4VideoTimescale(b, 1); }); }, false,
      "frames per second", 0},
     {"VideoTimescaleOfZero", [] { return Edited(Aac(), "ts0.mp4", [](auto& b) { Mp4VideoTimescale(b, 0); }); }, false,

@@ -1,0 +1,191 @@
+#include "platform/StreamEnds.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+#include "platform/AvInput.h"
+
+namespace dsl {
+
+namespace {
+
+constexpr AVRational kUnits{1, static_cast<int>(kUnitsPerSecond)};
+// The first stretch of a file's tail read; each further try reads four times as much.
+constexpr int64_t kFirstTailBytes = int64_t{1} << 20;
+// Stamps further from their neighbour than this, either way, jumped: parts of a
+// stream overlap or leave gaps by less, and a damaged stamp lies further off.
+constexpr REFERENCE_TIME kMaxStep = kUnitsPerSecond;
+
+// The furthest end among one stream's packets, counting only packets whose
+// time follows on from the packet before or after them.
+class EndTracker {
+ public:
+  void add(REFERENCE_TIME at, REFERENCE_TIME end) {
+    if (m_hasLast && at >= m_last - kMaxStep && at <= m_last + (m_lastEnd - m_last) + kMaxStep) {
+      m_end = std::max({m_end, m_lastEnd, end});
+      m_found = true;
+    }
+    m_hasLast = true;
+    m_last = at;
+    m_lastEnd = end;
+  }
+  bool found() const { return m_found; }
+  REFERENCE_TIME end() const { return m_end; }
+
+ private:
+  bool m_hasLast = false;
+  REFERENCE_TIME m_last = 0;
+  REFERENCE_TIME m_lastEnd = 0;
+  bool m_found = false;
+  REFERENCE_TIME m_end = 0;
+};
+
+bool FormatIs(const AVFormatContext* format, const char* const* names) {
+  for (; *names; ++names)
+    if (std::strcmp(format->iformat->name, *names) == 0) return true;
+  return false;
+}
+
+// Their packets carry their own times, and their readers find the next packet
+// from any byte.
+const char* const kReadFromAnyByte[] = {"matroska,webm", "mpeg", "mpegts", "asf", "flac", nullptr};
+// Their index lists every sample, or (Ogg) each stream's last page records
+// where it ends, which the reader takes its lengths from; the time stamps of
+// packets after a lost page are only counted on from the packets before it.
+const char* const kIndexed[] = {"mov,mp4,m4a,3gp,3g2,mj2", "ogg", nullptr};
+
+REFERENCE_TIME ToUnits(int64_t value, AVRational timeBase) {
+  // The library's rescale answers INT64_MIN for what does not fit.
+  const long double units = static_cast<long double>(value) * timeBase.num * kUnitsPerSecond / timeBase.den;
+  const auto limit = static_cast<long double>(int64_t{1} << 60);
+  if (!(units < limit) || !(units > -limit)) return units > 0 ? int64_t{1} << 60 : -(int64_t{1} << 60);
+  return av_rescale_q(value, timeBase, kUnits);
+}
+
+class Scan {
+ public:
+  Scan(AvInput& input, const std::vector<int>& wanted) : m_input(input), m_wanted(wanted) {}
+
+  // Reads packets from where the demuxer stands to the end of the file, or
+  // until `budget` bytes past `from` were read.
+  std::map<int, REFERENCE_TIME> readToEnd(int64_t from, int64_t budget) {
+    AVFormatContext* format = m_input.context();
+    std::map<int, EndTracker> trackers;
+    AvPtr<AVPacket> packet(av_packet_alloc());
+    if (!packet) return {};
+    while (true) {
+      m_input.markProgress();
+      if (av_read_frame(format, packet.get()) < 0) break;
+      const int index = packet->stream_index;
+      const bool wanted = std::find(m_wanted.begin(), m_wanted.end(), index) != m_wanted.end();
+      const int64_t stamp = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+      if (wanted && stamp != AV_NOPTS_VALUE) {
+        const AVRational timeBase = format->streams[index]->time_base;
+        const REFERENCE_TIME at = ToUnits(stamp, timeBase);
+        const REFERENCE_TIME duration = packet->duration > 0 ? ToUnits(packet->duration, timeBase) : 0;
+        trackers[index].add(at, at + duration);
+      }
+      const int64_t position = packet->pos;
+      av_packet_unref(packet.get());
+      if (position >= 0 && position - from > budget) break;
+    }
+    std::map<int, REFERENCE_TIME> ends;
+    const REFERENCE_TIME start = m_input.startTime();
+    for (const auto& [index, tracker] : trackers)
+      if (tracker.found()) ends[index] = tracker.end() - start;
+    return ends;
+  }
+
+  bool complete(const std::map<int, REFERENCE_TIME>& ends) const { return ends.size() == m_wanted.size(); }
+
+ private:
+  AvInput& m_input;
+  const std::vector<int>& m_wanted;
+};
+
+// Whether sound whose frames all hold the same number of samples lasts, by
+// those samples, about what its time stamps span: a damaged time scale makes
+// the stamps of every packet lie alike, and they measure nothing.
+bool SoundSpanHolds(const AVStream* stream, REFERENCE_TIME span) {
+  const AVCodecParameters* codec = stream->codecpar;
+  if (codec->codec_type != AVMEDIA_TYPE_AUDIO || codec->frame_size <= 0 || codec->sample_rate <= 0 ||
+      stream->nb_frames <= 0)
+    return true;
+  const long double bySamples =
+      static_cast<long double>(stream->nb_frames) * codec->frame_size * kUnitsPerSecond / codec->sample_rate;
+  return span <= bySamples * 2 && bySamples <= static_cast<long double>(span) * 2;
+}
+
+// The ends an index of every sample gives.
+std::map<int, REFERENCE_TIME> FromIndex(AvInput& input, const std::vector<int>& wanted) {
+  std::map<int, REFERENCE_TIME> ends;
+  const AVFormatContext* format = input.context();
+  for (int index : wanted) {
+    const AVStream* stream = format->streams[index];
+    if (stream->duration == AV_NOPTS_VALUE || stream->duration <= 0) continue;
+    const REFERENCE_TIME span = ToUnits(stream->duration, stream->time_base);
+    if (!SoundSpanHolds(stream, span)) continue;
+    const int64_t first = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+    ends[index] = ToUnits(first, stream->time_base) + span - input.startTime();
+  }
+  return ends;
+}
+
+// The position of the last key frame that every stream's index lists, as a
+// time to seek to; -1 when a stream lists none or the index does not reach
+// near the end of the file.
+int64_t LastIndexedKeyFrame(const AVFormatContext* format, const std::vector<int>& wanted, int64_t fileBytes) {
+  int64_t target = std::numeric_limits<int64_t>::max();
+  for (int index : wanted) {
+    AVStream* stream = format->streams[index];
+    const AVIndexEntry* key = nullptr;
+    for (int i = avformat_index_get_entries_count(stream) - 1; i >= 0 && !key; --i) {
+      const AVIndexEntry* entry = avformat_index_get_entry(stream, i);
+      if (entry && (entry->flags & AVINDEX_KEYFRAME)) key = entry;
+    }
+    if (!key || key->pos < fileBytes - StreamEnds::kMaxTailBytes) return -1;
+    target = std::min(target, av_rescale_q(key->timestamp, stream->time_base, AV_TIME_BASE_Q));
+  }
+  return target == std::numeric_limits<int64_t>::max() ? -1 : target;
+}
+
+}  // namespace
+
+std::map<int, REFERENCE_TIME> StreamEnds::Find(AvInput& input) {
+  AVFormatContext* format = input.context();
+  if (!format || !format->pb) return {};
+  std::vector<int> wanted;
+  for (const StreamInfo& info : input.streams()) wanted.push_back(info.fileIndex);
+  if (wanted.empty()) return {};
+  if (FormatIs(format, kIndexed)) return FromIndex(input, wanted);
+
+  const int64_t fileBytes = avio_size(format->pb);
+  Scan scan(input, wanted);
+  if (FormatIs(format, kReadFromAnyByte) && fileBytes > 0) {
+    std::map<int, REFERENCE_TIME> ends;
+    for (int64_t tail = kFirstTailBytes;; tail *= 4) {
+      const int64_t from = std::max<int64_t>(0, fileBytes - std::min(tail, kMaxTailBytes));
+      if (av_seek_frame(format, -1, from, AVSEEK_FLAG_BYTE) < 0) break;
+      ends = scan.readToEnd(from, kMaxTailBytes);
+      if (scan.complete(ends) || from == 0 || tail >= kMaxTailBytes) break;
+    }
+    return ends;
+  }
+  if (fileBytes > 0) {
+    const int64_t keyFrame = LastIndexedKeyFrame(format, wanted, fileBytes);
+    if (keyFrame >= 0 && av_seek_frame(format, -1, keyFrame, AVSEEK_FLAG_BACKWARD) >= 0)
+      return scan.readToEnd(avio_tell(format->pb), kMaxTailBytes);
+  }
+  // Right after the open the demuxer stands at the file's start.
+  if (fileBytes >= 0 && fileBytes <= kMaxTailBytes) return scan.readToEnd(0, kMaxTailBytes);
+  return {};
+}
+
+}  // namespace dsl

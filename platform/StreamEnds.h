@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+
+#include "platform/DsTypes.h"
+
+namespace dsl {
+
+class AvInput;
+
+// Where each stream of a file really ends, read from its packets rather than
+// taken from what its header claims. A stream's end is its last packet's time
+// plus that packet's duration, counted from the file's start
+// (AvInput::startTime), as the file branch counts its frames.
+//
+// Only the tail of a file is read, so the cost does not grow with its length:
+// - files whose index lists every sample (MP4, MOV, 3GP) need no reading: the
+//   index is the truth; nor do Ogg files, whose last page of each stream
+//   records where it ends (the reader reads those pages when it opens);
+// - containers whose packets carry their own time stamps and whose readers
+//   find their way in from any byte (Matroska, MPEG program and transport
+//   streams, ASF, FLAC) are read from a byte position near their end, 1 MB
+//   before it and further back, up to kMaxTailBytes, until every stream has
+//   shown a packet;
+// - files with an index of their key frames near their end (AVI) are read from
+//   the last key frame it lists;
+// - any other file is read whole when it holds at most kMaxTailBytes.
+// Elsewhere a stream's end stays unknown. A packet whose time jumps away from
+// both its neighbours (one damaged stamp) is not believed, so one wild stamp
+// does not move an end.
+//
+// A recording whose clock starts afresh part way (recordings joined end to end)
+// ends where its last part ends: the tail cannot tell that parts came before.
+//
+// Reads through the input's own demuxer, on the caller's thread; the read
+// position is left anywhere, so a reader seeks before it reads again.
+class StreamEnds {
+ public:
+  // The most bytes read to find the ends, wherever they are read from.
+  static constexpr int64_t kMaxTailBytes = int64_t{64} << 20;
+
+  // The ends found, by the stream's file index, in 100-ns units from the
+  // file's start; a stream whose end was not found is missing.
+  static std::map<int, REFERENCE_TIME> Find(AvInput& input);
+};
+
+}  // namespace dsl
