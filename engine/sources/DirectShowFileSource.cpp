@@ -32,9 +32,6 @@ std::string Seconds(double value) {
   return text;
 }
 
-// To a tenth: the last frame's padding is no part of what the user sees.
-std::string EndsAt(double seconds) { return "it ends at " + Seconds(std::round(seconds * 10.0) / 10.0); }
-
 }  // namespace
 
 DirectShowFileSource::DirectShowFileSource(aeEngineContext* context, const std::string& path)
@@ -164,11 +161,9 @@ std::string DirectShowFileSource::refusal() const {
   // Less than one frame of the source is nothing to encode. Where every
   // stream's end was measured, a window past it is known to hold nothing
   // before anything is read; elsewhere the run finds out (emptyWindow).
-  const double step = 1.0 / (m_blackVideo || !m_hasVideoStream ? 25.0 : m_frameRate);
-  if (end > 0.0 && end - start < step) return emptyWindowText("it is shorter than one frame");
-  const double sourceEnd = measuredEnd();
-  if (sourceEnd >= 0.0 && start + step > sourceEnd) return emptyWindowText(EndsAt(sourceEnd));
-  return "";
+  const std::string empty = SourceLimits::emptyWindowReason(start, end, measuredEnd(),
+                                                            m_blackVideo || !m_hasVideoStream ? 25.0 : m_frameRate);
+  return empty.empty() ? "" : emptyWindowText(empty);
 }
 
 double DirectShowFileSource::measuredEnd() const {
@@ -442,7 +437,7 @@ std::string DirectShowFileSource::emptyWindow() const {
   // still worth telling.
   double end = reached >= 0 ? static_cast<double>(reached) / 10000000.0 : -1.0;
   if (end < 0.0 && m_probedClipEnd >= 0.0 && m_probedClipEnd <= start) end = m_probedClipEnd;
-  return emptyWindowText(end >= 0.0 ? EndsAt(end) : std::string());
+  return emptyWindowText(end >= 0.0 ? SourceLimits::endsAt(end) : std::string());
 }
 
 double DirectShowFileSource::clipEnd() { return m_clipEnd.load(); }

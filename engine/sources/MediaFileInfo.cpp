@@ -90,10 +90,13 @@ void MediaFileInfo::probe(aeEngineContext* context, const std::string& path) {
   int32_t firstVideo = 0;
   double audioLength = 0.0;
   double videoLength = 0.0;
+  bool audioMeasured = false;
+  bool videoMeasured = false;
   for (long i = 0; i < count; ++i) {
     if (dsl::Failed(m_detector->put_CurrentStream(i))) continue;
     double length = -1.0;
     if (dsl::Failed(m_detector->get_StreamLength(&length))) length = -1.0;
+    const bool measured = length >= 0.0 && m_detector->streamLengthMeasured();
     dsl::MediaType type;
     if (dsl::Failed(m_detector->get_StreamMediaType(&type))) continue;
 
@@ -114,12 +117,14 @@ void MediaFileInfo::probe(aeEngineContext* context, const std::string& path) {
       m_channels = wave.nChannels;
       m_sampleRate = static_cast<int32_t>(wave.nSamplesPerSec);
       audioLength = length;
+      audioMeasured = measured;
       const std::string problem = SourceLimits::soundProblem(m_channels, m_sampleRate);
       if (!problem.empty()) audioProblem = SourceLimits::refusal(path, false, number, problem);
     } else if (type.videoInfo(&video) && !m_hasVideo) {
       if (m_firstStreamKind == -1) m_firstStreamKind = 1;
       m_hasVideo = true;
       videoLength = length;
+      videoMeasured = measured;
       m_width = video.rcSource.right;
       m_height = video.rcSource.bottom;
       if (m_width == 0 && m_height == 0) {
@@ -146,6 +151,7 @@ void MediaFileInfo::probe(aeEngineContext* context, const std::string& path) {
   if (!SourceLimits::lengthFitsFile(audioLength, size)) audioLength = 0.0;
   if (!SourceLimits::lengthFitsFile(videoLength, size)) videoLength = 0.0;
   m_duration = videoLength >= audioLength ? videoLength : audioLength;
+  m_durationMeasured = m_duration > 0.0 && (!m_hasAudio || audioMeasured) && (!m_hasVideo || videoMeasured);
 
   dsl::FilterGraph graph;
   const dsl::HRESULT hr = graph.RenderFile(path);

@@ -41,8 +41,12 @@ class MediaFileInfo {
   virtual bool audioNotRendered() { return m_audioNotRendered; }
   virtual bool hasAudio() { return m_hasAudio; }
   virtual bool hasVideo() { return m_hasVideo; }
-  // Seconds.
+  // Seconds: the longer of the first sound's and the first picture's lengths,
+  // each measured from its packets where the file allows it.
   virtual double duration() { return m_duration; }
+  // Whether every length the duration was chosen from was measured, so that
+  // the duration is where the file really ends rather than what it claims.
+  bool durationMeasured() const { return m_durationMeasured; }
   virtual int32_t width() { return m_width; }
   virtual int32_t height() { return m_height; }
   virtual double frameRate() { return m_frameRate; }
@@ -85,6 +89,7 @@ class MediaFileInfo {
   int32_t m_channels = 0;
   int32_t m_sampleRate = 0;
   double m_duration = 0.0;
+  bool m_durationMeasured = false;
   int32_t m_firstStreamKind = -1;
   std::unique_ptr<dsl::MediaDet> m_detector;
   std::string m_refusal;

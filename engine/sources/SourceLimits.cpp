@@ -77,6 +77,18 @@ double SourceLimits::defaultClipEnd(double videoLength, bool videoMeasured, doub
   return -1.0;
 }
 
+std::string SourceLimits::emptyWindowReason(double start, double end, double sourceEnd, double frameRate) {
+  const double step = 1.0 / (frameRateEncodable(frameRate) ? frameRate : 25.0);
+  if (end > 0.0 && end - start < step) return "it is shorter than one frame";
+  if (sourceEnd >= 0.0 && start + step > sourceEnd) return endsAt(sourceEnd);
+  return "";
+}
+
+std::string SourceLimits::endsAt(double seconds) {
+  // To a tenth: the last frame's padding is no part of what the user sees.
+  return "it ends at " + Number(std::round(seconds * 10.0) / 10.0) + " s";
+}
+
 std::string SourceLimits::refusal(const std::string& path, bool video, int32_t streamNumber,
                                   const std::string& problem) {
   return "The source file \"" + path + "\" cannot be encoded: its " + (video ? "video" : "sound") + " (stream " +

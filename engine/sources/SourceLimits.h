@@ -59,6 +59,15 @@ class SourceLimits {
   static double defaultClipEnd(double videoLength, bool videoMeasured, double audioLength, bool audioMeasured,
                                int64_t fileBytes);
 
+  // Why a clip window from `start` to `end` seconds (an end of 0: to the end)
+  // holds nothing of a source that ends at `sourceEnd` seconds (< 0: unknown)
+  // and shows `frameRate` frames a second: less than one frame of it is
+  // nothing. "" when the window holds at least a frame, else the end of a
+  // sentence: "it is shorter than one frame", "it ends at 2 s".
+  static std::string emptyWindowReason(double start, double end, double sourceEnd, double frameRate);
+  // "it ends at 2 s", to a tenth of a second.
+  static std::string endsAt(double seconds);
+
   // The user's message for a stream that is refused: names the file, the kind
   // and the stream's number (from 1), then the problem.
   static std::string refusal(const std::string& path, bool video, int32_t streamNumber, const std::string& problem);
