@@ -25,7 +25,7 @@ void BlackStreamBranch::stream() {
     const REFERENCE_TIME at = window().start + i * step;
     if (stops && at >= window().stop) return;
     const REFERENCE_TIME relative = at - window().start;
-    if (m_follows && !m_follows->waitFor(relative)) return;
+    if (m_follows && !m_follows->waitFor(relative + step)) return;
     if (!deliver(frame.data(), static_cast<int32_t>(frame.size()), relative, relative + step)) return;
   }
 }

@@ -10,8 +10,9 @@ namespace dsl {
 //
 // Following the pace of a sound (setFollowsPace), as the picture of an
 // audio-only job does, it ends with that sound instead: each frame waits
-// until the sound has been handed on past the frame's start, and the first
-// frame that starts where the sound has ended is not made. A stop that is only
+// until the sound has been handed on to the frame's end, and the first frame
+// that would outlast the sound is not made (the encoders show the last frame
+// for one more, so the picture ends within a frame of the sound). A stop that is only
 // the probe's finding (Window::stopIsHint) then ends nothing: the sound, read
 // to its real end, says where the picture ends.
 class BlackStreamBranch : public StreamBranch {

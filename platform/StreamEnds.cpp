@@ -178,13 +178,18 @@ std::map<int, REFERENCE_TIME> StreamEnds::Find(AvInput& input) {
     }
     return ends;
   }
+  const bool small = fileBytes >= 0 && fileBytes <= kMaxTailBytes;
   if (fileBytes > 0) {
     const int64_t keyFrame = LastIndexedKeyFrame(format, wanted, fileBytes);
-    if (keyFrame >= 0 && av_seek_frame(format, -1, keyFrame, AVSEEK_FLAG_BACKWARD) >= 0)
-      return scan.readToEnd(avio_tell(format->pb), kMaxTailBytes);
+    if (keyFrame >= 0 && av_seek_frame(format, -1, keyFrame, AVSEEK_FLAG_BACKWARD) >= 0) {
+      std::map<int, REFERENCE_TIME> ends = scan.readToEnd(avio_tell(format->pb), kMaxTailBytes);
+      // A stream that ended before the last key frame shows nothing there.
+      if (scan.complete(ends) || !small || av_seek_frame(format, -1, 0, AVSEEK_FLAG_BACKWARD) < 0) return ends;
+      return scan.readToEnd(0, kMaxTailBytes);
+    }
   }
   // Right after the open the demuxer stands at the file's start.
-  if (fileBytes >= 0 && fileBytes <= kMaxTailBytes) return scan.readToEnd(0, kMaxTailBytes);
+  if (small) return scan.readToEnd(0, kMaxTailBytes);
   return {};
 }
 

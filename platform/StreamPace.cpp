@@ -34,10 +34,10 @@ void StreamPace::cancel() {
   m_changed.notify_all();
 }
 
-bool StreamPace::waitFor(REFERENCE_TIME at) {
+bool StreamPace::waitFor(REFERENCE_TIME until) {
   std::unique_lock<std::mutex> lock(m_lock);
-  m_changed.wait(lock, [&] { return m_reached > at || m_ended || m_cancelled; });
-  return m_reached > at && !m_cancelled;
+  m_changed.wait(lock, [&] { return m_reached >= until || m_ended || m_cancelled; });
+  return m_reached >= until && !m_cancelled;
 }
 
 }  // namespace dsl

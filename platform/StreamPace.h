@@ -26,10 +26,9 @@ class StreamPace {
   void advance(REFERENCE_TIME reached);
   void end();
   void cancel();
-  // Blocks until the leader has reached past `at`, has ended, or the pace was
-  // cancelled; true when a sample starting at `at` lies within what the leader
-  // handed on.
-  bool waitFor(REFERENCE_TIME at);
+  // Blocks until the leader has reached `until`, has ended, or the pace was
+  // cancelled; true when what the leader handed on reaches `until`.
+  bool waitFor(REFERENCE_TIME until);
 
  private:
   std::mutex m_lock;

@@ -136,6 +136,7 @@ TEST_F(FwencodeTest, JobsItCannotDoAreRefusedAtOnceWithTheirCause) {
   std::vector<std::uint8_t> bytes = ReadFileBytes(TestMedia::path("t.3gp"));
   for (std::size_t at = bytes.size() / 4; at < bytes.size() * 3 / 4; at += 97) bytes[at] ^= 0xFF;
   WriteFileBytes(special.file("damaged.3gp"), bytes);
+  WriteFileBytes(special.file("noise.bvs"), std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 4096));
 
   const std::string avi = TestMedia::path("t.avi");
   const std::string notRegular = "is not a regular file (a pipe, a device or a folder).";
@@ -158,6 +159,12 @@ TEST_F(FwencodeTest, JobsItCannotDoAreRefusedAtOnceWithTheirCause) {
        "has no video. Video cannot be encoded: encode only audio with --audio-only BVS."},
       {{"--audio-only", special.file("sync.bvs"), TestMedia::path("t.wav"), output(), kProfile},
        "The audio-only file \"" + special.file("sync.bvs") + "\" cannot be used: No such file or directory."},
+      // Only the audio-only data file gives the black picture: a video would
+      // give its own, random bytes one frame.
+      {{"--audio-only", avi, TestMedia::path("t.wav"), output(), kProfile},
+       "The audio-only file \"" + avi + "\" cannot be used: it is not the audio-only data file."},
+      {{"--audio-only", special.file("noise.bvs"), TestMedia::path("t.wav"), output(), kProfile},
+       "The audio-only file \"" + special.file("noise.bvs") + "\" cannot be used: it is not the audio-only data file."},
       {{special.path(), output(), kProfile}, notRegular},
       {{"/dev/zero", output(), kProfile}, notRegular},
       {{pipe, output(), kProfile}, notRegular},
@@ -182,7 +189,7 @@ TEST_F(FwencodeTest, JobsItCannotDoAreRefusedAtOnceWithTheirCause) {
   }
   EXPECT_TRUE(m_out.entries().empty());
   EXPECT_TRUE(m_tmp.entries().empty());
-  EXPECT_EQ(special.entries(), (std::vector<std::string>{"damaged.3gp", "oggs", "pipe.fwf"}));
+  EXPECT_EQ(special.entries(), (std::vector<std::string>{"damaged.3gp", "noise.bvs", "oggs", "pipe.fwf"}));
   EXPECT_EQ(DirectoryEntries(oggs), std::vector<std::string>{"Web.ogg"});
 }
 
@@ -204,7 +211,7 @@ TEST_F(FwencodeTest, AnInputTheUserMayNotReadIsRefusedAsSuch) {
 }
 
 // The edges of every range are taken as they are, and a capture honours --ogg.
-TEST_F(FwencodeTest, TheEdgesOfTheRangesAndACaptureToPlainOggAreWritten) {
+TEST_F(FwencodeTest, TheEdgesOfTheRangesAnAudioOnlyJobAndACaptureToPlainOggAreWritten) {
   const Outcome file =
       Fwencode(Job({"--ogg", TestMedia::path("t.avi"), m_out.path(), "Lo:32x992:3:24:8", "Hi:992x32:30:2000:196"}));
   ASSERT_EQ(file.exitCode, 0) << file.output;
@@ -225,6 +232,15 @@ TEST_F(FwencodeTest, TheEdgesOfTheRangesAndACaptureToPlainOggAreWritten) {
     EXPECT_EQ(streams[1].height, e.height);
     EXPECT_GT(streams[1].frames, 0);
   }
+
+  // Audio only, with the data file the program ships.
+  const Outcome audioOnly =
+      Fwencode(Job({"--audio-only", FW_AUDIO_ONLY_DATA, "--ogg", TestMedia::path("t.wav"), m_out.path(), kProfile}));
+  ASSERT_EQ(audioOnly.exitCode, 0) << audioOnly.output;
+  std::vector<ProbedStream> sound;
+  ASSERT_EQ(DecodeStreams(m_out.file("Web.ogg"), &sound), "");
+  ASSERT_EQ(sound.size(), 2u);
+  EXPECT_EQ(sound[1].width, 48);
 
   TestTempDir captured;
   const Outcome capture =

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,23 @@ void OggPagesLost(std::vector<uint8_t>& b) {
     at += size;
   }
   b = kept;
+}
+// The checksum of the picture's last page but one is damaged: a reader drops
+// the page, and counts the times of the last page's pictures on from before it.
+void OggPicturePageDamaged(std::vector<uint8_t>& b) {
+  int64_t serial = -1;
+  std::vector<size_t> pictures;
+  for (size_t at = 0; at + 27 <= b.size();) {
+    const size_t body = at + 27 + b[at + 26];
+    size_t size = body - at;
+    for (int i = 0; i < b[at + 26]; ++i) size += b.at(at + 27 + i);
+    const int64_t pageSerial = static_cast<int64_t>(GetBe(b, at + 14, 4));
+    if (serial < 0 && body + 7 <= b.size() && b[body] == 0x80 && std::memcmp(&b[body + 1], "theora", 6) == 0)
+      serial = pageSerial;
+    if (pageSerial == serial && GetBe(b, at + 6, 8) != 0) pictures.push_back(at);
+    at += size;
+  }
+  b.at(pictures.at(pictures.size() - 2) + 22) ^= 0xFF;
 }
 // FLAC's stream header claims a rate of 1048575 Hz for sound of 48000 Hz.
 void FlacRate(std::vector<uint8_t>& b) {
@@ -264,6 +282,37 @@ const TimingCase kCases[] = {
                      "lost.ogg", OggPagesLost);
      },
      5, 5, 0.1, 4, 4},
+    // Streams that truly differ in length end at the shorter one's end.
+    {"PictureLongerThanSound",
+     [] {
+       return Make("longpicture.mkv", Picture(6) + Sound(4) + " -vf \"" + BlackAt(3) + "\" -af \"" + SilentAt(3) +
+                                          "\" -c:v mpeg4 -c:a libvorbis");
+     },
+     4, 4, 0.1, 3, 3},
+    {"SoundLongerThanPicture",
+     [] {
+       return Make("longsound.mkv", Picture(4) + Sound(6) + " -vf \"" + BlackAt(3) + "\" -af \"" + SilentAt(3) +
+                                        "\" -c:v mpeg4 -c:a libvorbis");
+     },
+     4, 4, 0.1, 3, 3},
+    // Damage near the end ends no stream: the last picture is held over what
+    // was lost.
+    {"DamagedOggPageNearTheEnd",
+     [] {
+       return Edited(Make("pages.ogg", Picture(2) + Sound(2) + " -vf \"" + BlackAt(1) + "\" -af \"" + SilentAt(1) +
+                                           "\" -c:v libtheora -g 25 -c:a libvorbis -page_duration 400000"),
+                     "damaged.ogg", OggPicturePageDamaged);
+     },
+     2, 2, 0.1, 1, 1},
+    // The last picture comes alone after a hole: it is shown at its time, the
+    // picture before it held over the hole, not moved up to close it.
+    {"AHoleBeforeTheLastPicture",
+     [] {
+       return Make("lastalone.mkv",
+                   Picture(2) + Sound(2) + " -vf \"" + BlackAt(1) +
+                       ",select='not(between(n,40,48))'\" -fps_mode passthrough -c:v mpeg4 -c:a libvorbis");
+     },
+     2, 2, 0.1, 1, -1},
     // Little picture, much sound, and low rates.
     {"OnePictureWithThreeSecondsOfSound",
      [] { return Make("oneframe.mp4", Picture(0.04) + Sound(3) + " -c:v libx264 -c:a aac"); }, 3, 0.04, 0.05, -1, -1},
@@ -345,8 +394,13 @@ TEST_P(SourceTimingCaseTest, EachStreamLastsWhatTheFileHoldsWithItsMarkersInPlac
   ASSERT_EQ(DecodeStreams(ogg, &streams), "");
   ASSERT_EQ(streams.size(), 2u);
   EXPECT_NEAR(streams[0].seconds(), c.sound, c.tolerance) << "sound";
+  // The picture as a player reads it: repeated pictures, which decoding
+  // tools skip, included.
+  double sound = 0.0;
+  double picture = 0.0;
+  ASSERT_EQ(OggStreamSeconds(ReadFileBytes(ogg), &sound, &picture), "");
   if (c.picture >= 0) {
-    EXPECT_NEAR(streams[1].seconds(), c.picture, c.tolerance) << "picture";
+    EXPECT_NEAR(picture, c.picture, c.tolerance) << "picture";
   }
 
   // Whether one of `starts` lies within `within` of `at`; else what they are.
@@ -367,7 +421,7 @@ TEST_P(SourceTimingCaseTest, EachStreamLastsWhatTheFileHoldsWithItsMarkersInPlac
   // What other readers make of the file: its end pages say what it holds.
   std::string reported;
   ASSERT_EQ(RunCommand("ffprobe -v error -show_entries format=duration -of csv=p=0 '" + ogg + "'", &reported), 0);
-  EXPECT_NEAR(std::stod(reported), std::max(streams[0].seconds(), streams[1].seconds()), 0.1);
+  EXPECT_NEAR(std::stod(reported), std::max(streams[0].seconds(), picture), 0.1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, SourceTimingCaseTest, ::testing::ValuesIn(kCases),
@@ -403,6 +457,12 @@ TEST_F(SourceTimingTest, OrdinarySourcesKeepTheirOggStreamsByteForByte) {
       // Audio only, with the black picture.
       {"plain.wav", Sound(3) + " -ac 2 -c:a pcm_s16le", "6be7e717efd2e01e8c4939d440f905fb",
        "9f9f3f0c5e857e7def34d90b325a7e66"},
+      // Streams of different lengths, whose header tells each one's truly:
+      // both end at the shorter one's end.
+      {"longpicture.mp4", Picture(6) + Sound(4) + " -c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac",
+       "41242494f91de15d8407084d33776926", "4688cf2b7b566bed610fedc0f9d37dc3"},
+      {"longsound.mp4", Picture(4) + Sound(6) + " -c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac",
+       "5a087aebed6b66f300d286634feb8d2d", "1e53fdedc345b55c44ff333af1fb6167"},
   };
   for (const Ordinary& source : sources) {
     SCOPED_TRACE(source.name);
@@ -450,6 +510,94 @@ TEST_F(SourceTimingTest, TheContentsDurationIsWhatWasEncodedWhenTheClaimWasWrong
   }
 }
 
+// Where each stream of `path` really ends, in seconds from the file's start:
+// its last packet's end, as the ffprobe tool reads the packets.
+std::vector<double> PacketEnds(const std::string& path) {
+  std::string start;
+  std::string packets;
+  EXPECT_EQ(RunCommand("ffprobe -v error -show_entries format=start_time -of csv=p=0 '" + path + "'", &start), 0);
+  EXPECT_EQ(
+      RunCommand("ffprobe -v error -show_entries packet=stream_index,pts_time,duration_time -of csv=p=0 '" + path + "'",
+                 &packets),
+      0);
+  std::vector<double> ends;
+  std::istringstream rows(packets);
+  for (std::string row; std::getline(rows, row);) {
+    unsigned index = 0;
+    double at = 0.0;
+    double length = 0.0;
+    if (std::sscanf(row.c_str(), "%u,%lf,%lf", &index, &at, &length) < 2) continue;
+    if (index >= ends.size()) ends.resize(index + 1, 0.0);
+    ends[index] = std::max(ends[index], at + length - std::strtod(start.c_str(), nullptr));
+  }
+  return ends;
+}
+
+// A source cut short, as a download that stopped: both streams keep all that
+// decodes, up to where the shorter one really ends, whatever the file's own
+// estimate of its length says.
+TEST_F(SourceTimingTest, ASourceCutShortKeepsWhatDecodesUpToTheShorterStreamsEnd) {
+  const std::string whole =
+      Make("whole.ts", Picture(5) + Sound(5) + " -c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac -f mpegts");
+  const size_t size = ReadFileBytes(whole).size();
+  for (const size_t kept : {size * 4 / 5, size * 3 / 10}) {
+    SCOPED_TRACE(kept);
+    const std::string cut = Edited(whole, "cut" + std::to_string(kept) + ".ts", [kept](auto& b) { b.resize(kept); });
+    const std::vector<double> ends = PacketEnds(cut);
+    ASSERT_EQ(ends.size(), 2u);
+    const double shorter = std::min(ends[0], ends[1]);
+    ASSERT_TRUE(encode(cut, {Profile("p", 25)}).ok());
+    std::vector<ProbedStream> streams;
+    ASSERT_EQ(DecodeStreams(m_dir.file("p.ogg"), &streams), "");
+    double sound = 0.0;
+    double picture = 0.0;
+    ASSERT_EQ(OggStreamSeconds(ReadFileBytes(m_dir.file("p.ogg")), &sound, &picture), "");
+    EXPECT_NEAR(streams.at(0).seconds(), shorter, 0.05) << "sound";
+    EXPECT_NEAR(picture, shorter, 0.05) << "picture";
+  }
+}
+
+// The black picture of an audio-only job ends where the sound really ends,
+// within the clip window: past the sound's end, short of a length the file
+// claims, and past one it claims too short.
+TEST_F(SourceTimingTest, TheBlackPictureOfAnAudioOnlyJobEndsWithTheSound) {
+  const std::string tone = Make("tone10.mp3", Sound(10) + " -c:a libmp3lame");
+  struct Case {
+    std::string input;
+    double start;
+    double end;
+  };
+  const Case cases[] = {
+      {tone, 0, 30},
+      {tone, 8, 20},
+      // Its header claims ten seconds; it holds five.
+      {Edited(tone, "half.mp3", [](auto& b) { b.resize(b.size() / 2); }), 0, 0},
+      // The first file's header claims its own length for both.
+      {Concatenated("joined.mp3", {Make("tone3.mp3", Sound(3.1) + " -c:a libmp3lame"),
+                                   Make("tone1.mp3", Sound(1) + " -c:a libmp3lame")}),
+       0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input + " from " + std::to_string(c.start) + " to " + std::to_string(c.end));
+    // What the sound holds within the window, as the ffmpeg tool decodes it.
+    std::vector<ProbedStream> source;
+    ASSERT_EQ(DecodeStreams(c.input, &source), "");
+    const double held = std::min(c.end > 0 ? c.end : 1e9, source.at(0).seconds()) - c.start;
+    EncodeJobProfile profile = Profile("p", 25);
+    profile.width = 48;
+    profile.height = 32;
+    ASSERT_TRUE(encode(c.input, {profile}, "sync.bvs", c.start, c.end).ok());
+    std::vector<ProbedStream> streams;
+    ASSERT_EQ(DecodeStreams(m_dir.file("p.ogg"), &streams), "");
+    double sound = 0.0;
+    double picture = 0.0;
+    ASSERT_EQ(OggStreamSeconds(ReadFileBytes(m_dir.file("p.ogg")), &sound, &picture), "");
+    EXPECT_NEAR(streams.at(0).seconds(), held, 0.06) << "sound";
+    // Within one frame of the sound.
+    EXPECT_NEAR(picture, streams.at(0).seconds(), 0.041) << "picture";
+  }
+}
+
 // A clip window that holds nothing of the source, whatever length the source
 // claims, fails the job with the end that was read, and leaves no file.
 TEST_F(SourceTimingTest, AClipWindowThatHoldsNothingFailsWithWhereTheSourceEnds) {
@@ -462,7 +610,15 @@ TEST_F(SourceTimingTest, AClipWindowThatHoldsNothingFailsWithWhereTheSourceEnds)
   };
   const std::string plain = Make("plain.mkv", Picture(3) + Sound(3) + " -c:v mpeg4 -c:a libvorbis");
   const std::string wav = Make("plain.wav", Sound(3) + " -ac 2 -c:a pcm_s16le");
+  const std::string mp4 =
+      Make("two.mp4", Picture(2) + Sound(2) + " -c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac");
+  const std::string holdsNothing = " holds nothing of the source file \"" + mp4 + "\": ";
   const Window windows[] = {
+      // Less than a frame of the source, or none at all, at its end.
+      {mp4, 2, 3, "", "The clip window from 2 s to 3 s" + holdsNothing + "it ends at 2 s."},
+      {mp4, 1.98, 0, "", "The clip window from 1.98 s to the end" + holdsNothing + "it ends at 2 s."},
+      {mp4, 0, 4.9e-324, "",
+       "The clip window from 0 s to 4.94066e-324 s" + holdsNothing + "it is shorter than one frame."},
       {MatroskaClaiming(10), 6, 8, "",
        "The clip window from 6 s to 8 s holds nothing of the source file \"" + MatroskaClaiming(10) +
            "\": it ends at 5 s."},

@@ -233,3 +233,47 @@ std::string ParseOggPages(const std::vector<std::uint8_t>& data, std::vector<Tes
   ogg_sync_clear(&sync);
   return error;
 }
+
+std::string OggStreamSeconds(const std::vector<std::uint8_t>& data, double* sound, double* picture) {
+  *sound = -1.0;
+  *picture = -1.0;
+  std::vector<TestOggPage> pages;
+  if (std::string error = ParseOggPages(data, &pages); !error.empty()) return error;
+  struct Kind {
+    bool theora = false;
+    bool vorbis = false;
+    double rate = 0.0;  // samples or frames a second
+    int shift = 0;
+    std::int64_t last = -1;
+  };
+  std::map<int, Kind> kinds;
+  for (const TestOggPage& page : pages) {
+    Kind& kind = kinds[page.serial];
+    for (const TestOggPacket& packet : page.packets) {
+      const std::vector<std::uint8_t>& b = packet.bytes;
+      if (!packet.bos) continue;
+      if (b.size() >= 42 && b[0] == 0x80 && std::memcmp(b.data() + 1, "theora", 6) == 0) {
+        const auto be32 = [&](std::size_t at) {
+          return static_cast<std::uint32_t>(b[at]) << 24 | static_cast<std::uint32_t>(b[at + 1]) << 16 |
+                 static_cast<std::uint32_t>(b[at + 2]) << 8 | b[at + 3];
+        };
+        kind.theora = true;
+        if (be32(26) != 0) kind.rate = static_cast<double>(be32(22)) / be32(26);
+        kind.shift = (b[40] & 3) << 3 | b[41] >> 5;
+      } else if (b.size() >= 16 && b[0] == 0x01 && std::memcmp(b.data() + 1, "vorbis", 6) == 0) {
+        kind.vorbis = true;
+        kind.rate = static_cast<double>(b[12] | b[13] << 8 | b[14] << 16 | static_cast<std::uint32_t>(b[15]) << 24);
+      }
+    }
+    if (page.granule >= 0) kind.last = page.granule;
+  }
+  for (const auto& [serial, kind] : kinds) {
+    if (kind.rate <= 0.0 || kind.last < 0) continue;
+    if (kind.vorbis) *sound = static_cast<double>(kind.last) / kind.rate;
+    // Frames are numbered from 1: the granule of the last is their count.
+    if (kind.theora)
+      *picture = static_cast<double>((kind.last >> kind.shift) + (kind.last & ((std::int64_t{1} << kind.shift) - 1))) /
+                 kind.rate;
+  }
+  return "";
+}

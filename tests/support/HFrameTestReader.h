@@ -88,3 +88,8 @@ struct TestOggPage {
 // reassembles the packets of every logical stream, checking that none is lost.
 // Returns "" or what is wrong; the pages read before a fault are kept.
 std::string ParseOggPages(const std::vector<std::uint8_t>& data, std::vector<TestOggPage>* pages);
+// How long the Vorbis and the Theora stream of an Ogg byte stream last, in
+// seconds, by the granule position of each one's last page: what a player
+// reads, repeated pictures (empty Theora packets) included, which decoding
+// tools skip. -1 for a stream that is missing. Returns "" or what is wrong.
+std::string OggStreamSeconds(const std::vector<std::uint8_t>& data, double* sound, double* picture);
