@@ -97,7 +97,7 @@ JobPlan JobPlan::build(const JobSettings& job, int sourceWidth, int sourceHeight
       stream.width = 48;
       stream.height = 32;
       stream.videoBitrate = 8000;
-      stream.frameRate = 25.0;
+      stream.frameRate = kAudioOnlyFrameRate;
       stream.videoDescription = "black";
       plan.encodedWidth = Clamp32(w);
     } else {

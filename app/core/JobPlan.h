@@ -29,6 +29,8 @@
 struct JobPlan {
   // One stream profile, as the engine takes it.
   using Stream = EncodeJobProfile;
+  // The frame rate of an audio-only job's black picture.
+  static constexpr double kAudioOnlyFrameRate = 25.0;
 
   std::string input;
   std::string output;

@@ -3,7 +3,9 @@
 #include "app/core/AppIdentity.h"
 #include "app/core/AppUtils.h"
 #include "app/core/JobPaths.h"
+#include "app/core/JobPlan.h"
 #include "app/core/ProbeDecision.h"
+#include "engine/sources/SourceLimits.h"
 #include "frameWellCommon/desktop/UserPrompts.h"
 
 #include <wx/filename.h>
@@ -73,6 +75,13 @@ bool JobValidator::validate(const JobSettings& job, const Context& context, cons
   const std::int64_t start = *AppUtils::wholeNumber(job.video.start);
   const std::int64_t end = *AppUtils::wholeNumber(job.video.end);
   if (start >= end && end != 0) return error(_("Start time or End time incorrect"));
+  // An audio-only job's picture is the black one, whatever the file's own rate.
+  const double frameRate = job.video.audioOnly ? JobPlan::kAudioOnlyFrameRate : context.sourceFrameRate;
+  if (!SourceLimits::emptyWindowReason(static_cast<double>(start), static_cast<double>(end), context.sourceEnd,
+                                       frameRate)
+           .empty()) {
+    return error(_("Start time or End time incorrect"));
+  }
 
   const std::int64_t top = *AppUtils::wholeNumber(job.video.cropTop);
   const std::int64_t right = *AppUtils::wholeNumber(job.video.cropRight);

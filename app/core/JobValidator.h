@@ -16,7 +16,9 @@ class wxWindow;
 //     such a file);
 //   - "Encode audio only" is ticked but the audio-only data file is missing;
 //   - the temporary-files directory is not an existing folder the program may write in
-//     (the engine writes every stream there first).
+//     (the engine writes every stream there first);
+//   - the clip window holds less than one frame of an input whose end was measured: the
+//     engine refuses such a window by the same rule, but only once the job runs.
 // Checking the output never harms an existing file: it is opened for writing without
 // being truncated, so a job refused by a later check leaves the old file as it was; a
 // file the check creates is deleted again.
@@ -31,6 +33,11 @@ class JobValidator {
     wxString tempDir;
     // The input whose last probe failed; empty when the last probe succeeded.
     wxString unusableInput;
+    // What the last probe found of the job's own input: where it really ends, in
+    // seconds (< 0: not known, as when its end was only claimed), and the frame rate
+    // its picture is encoded at.
+    double sourceEnd = -1.0;
+    double sourceFrameRate = 0.0;
   };
 
   static bool validate(const JobSettings& job, const Context& context, const AppUtils& utils, UserPrompts& prompts,

@@ -129,6 +129,8 @@ std::optional<abstractMainFrame::ProbeReport> abstractMainFrame::probeInput(cons
   m_audioOnlyAvailable = audioOnlyUsable;
   m_probedInput = input;
   m_probeUsable = report.outcome.encodable;
+  m_probedEnd = info->durationMeasured() ? info->duration() : -1.0;
+  m_probedFrameRate = info->frameRate();
   info->release();
   return report;
 }
@@ -151,6 +153,11 @@ bool abstractMainFrame::validateJob(wxWindow* parent) {
   context.sourceHeight = m_sourceHeight;
   context.tempDir = m_tempDir;
   if (!m_probeUsable) context.unusableInput = m_probedInput;
+  // What a probe found holds only for the file it probed.
+  if (m_job.video.input == m_probedInput) {
+    context.sourceEnd = m_probedEnd;
+    context.sourceFrameRate = m_probedFrameRate;
+  }
   return JobValidator::validate(m_job, context, m_utils, m_services.prompts, parent);
 }
 

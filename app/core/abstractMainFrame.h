@@ -91,7 +91,8 @@ class abstractMainFrame {
   // only" box is shown and enabled), and telling the user when the file cannot be
   // encoded. Nothing when `input` names no existing file (nothing changes then). The
   // source size becomes the probed one; the input and its outcome are remembered, and
-  // validation refuses that input while its last probe failed.
+  // validation refuses that input while its last probe failed, and a clip window that
+  // holds nothing of it where the probe measured its end.
   std::optional<ProbeReport> probeInput(const wxString& input, bool audioOnlyUsable, wxWindow* parent);
   bool isAudioOnlySelected() const { return m_audioOnlyAvailable; }
   void setAudioOnlySelected(bool available) { m_audioOnlyAvailable = available; }
@@ -215,6 +216,10 @@ class abstractMainFrame {
   bool m_audioOnlyAvailable = false;
   wxString m_probedInput;
   bool m_probeUsable = true;
+  // Of the last probe: where the input really ends (< 0: its end was not measured) and
+  // the frame rate its picture is encoded at. Validation judges the clip window by them.
+  double m_probedEnd = -1.0;
+  double m_probedFrameRate = 0.0;
 
   JobSettings m_job;
   JobRunView* m_view = nullptr;

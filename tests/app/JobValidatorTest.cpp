@@ -75,6 +75,15 @@ void Ticked(JobSettings& job, std::vector<const char*> cells) {
     job.video.streams[6].cells[column] = cells[column];
 }
 
+// A clip window of a probed input that ends at `sourceEnd` (< 0: not measured).
+void Window(JobSettings& job, JobValidator::Context& context, const char* start, const char* end, double sourceEnd,
+            double frameRate) {
+  job.video.start = start;
+  job.video.end = end;
+  context.sourceEnd = sourceEnd;
+  context.sourceFrameRate = frameRate;
+}
+
 }  // namespace
 
 TEST_F(JobValidatorTest, TheFirstFailingCheckShowsItsMessageAndRefusesTheJob) {
@@ -148,6 +157,39 @@ TEST_F(JobValidatorTest, TheFirstFailingCheckShowsItsMessageAndRefusesTheJob) {
          j.video.end = "10";
        },
        Kind::kError, kTitle, "Start time or End time incorrect"},
+      {"a start at the measured end",
+       [](J& j, C& c, D&) {
+         Window(j, c, "3", "0", 3.0, 25.0);
+       },
+       Kind::kError, kTitle, "Start time or End time incorrect"},
+      {"a window past the measured end",
+       [](J& j, C& c, D&) {
+         Window(j, c, "5", "8", 3.0, 25.0);
+       },
+       Kind::kError, kTitle, "Start time or End time incorrect"},
+      {"a start inside the measured end",
+       [](J& j, C& c, D&) {
+         Window(j, c, "2", "5", 3.0, 25.0);
+       }},
+      {"a start inside the measured end, to the end",
+       [](J& j, C& c, D&) {
+         Window(j, c, "2", "0", 3.0, 25.0);
+       }},
+      {"any start when the end was not measured",
+       [](J& j, C& c, D&) {
+         Window(j, c, "100", "0", -1.0, 25.0);
+       }},
+      {"less than a frame of a slide show before its end",
+       [](J& j, C& c, D&) {
+         Window(j, c, "2", "0", 2.5, 1.0);
+       },
+       Kind::kError, kTitle, "Start time or End time incorrect"},
+      {"audio only: a frame of the black picture fits",
+       [](J& j, C& c, D&) {
+         Window(j, c, "2", "0", 2.5, 1.0);
+         j.video.audioOnly = true;
+         j.audioOnlyDataPath = "/prog/sync.bvs";
+       }},
       {"crops take the default width",
        [](J& j, C&, D&) {
          j.video.cropLeft = "400";

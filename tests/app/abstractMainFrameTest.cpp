@@ -302,6 +302,26 @@ TEST_F(abstractMainFrameTest, ASourceWhoseClaimsTheEncodersCannotTakeIsRefusedWi
   EXPECT_FALSE(report->outcome.encodable);
 }
 
+TEST_F(abstractMainFrameTest, AClipWindowPastTheMeasuredEndOfTheProbedInputIsRefused) {
+  m_controller.probeInput(TestMedia::path("t.avi"), true, nullptr);
+  JobSettings job = Job(TestMedia::path("t.avi"), {Row("Web", "320", "25", "256", "40")});
+  job.video.start = "3";
+  m_controller.bindJobControls(job);
+  m_prompts.Expect(Kind::kError, kTitle, "Start time or End time incorrect");
+  EXPECT_FALSE(m_controller.validateJob(nullptr)) << "the 3 s film holds nothing from 3 s on";
+  m_prompts.VerifyAllShown();
+
+  job.video.start = "2";
+  m_controller.bindJobControls(job);
+  EXPECT_TRUE(m_controller.validateJob(nullptr));
+
+  // The end of t.avi says nothing of another file: 5 s is inside the 10 s film.
+  job = Job(TestMedia::path("t10.avi"), {Row("Web", "320", "25", "256", "40")});
+  job.video.start = "5";
+  m_controller.bindJobControls(job);
+  EXPECT_TRUE(m_controller.validateJob(nullptr));
+}
+
 // ---- Whole jobs -------------------------------------------------------------------------------
 
 TEST_F(abstractMainFrameTest, AFinishedJobWritesEveryTickedProfileAndReportsItsTime) {
