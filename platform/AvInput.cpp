@@ -50,9 +50,17 @@ void AvInput::initLibrary() {
   std::call_once(once, [] { av_log_set_level(AV_LOG_FATAL); });
 }
 
+void AvInput::setReadBudget(int64_t bytes) {
+  m_budget = bytes;
+  m_budgetFrom = m_context && m_context->pb ? m_context->pb->bytes_read : 0;
+}
+
 int AvInput::interrupted(void* opaque) {
   auto* self = static_cast<AvInput*>(opaque);
   if (self->m_abort && self->m_abort->load()) return 1;
+  const AVFormatContext* context = self->m_context.get();
+  if (self->m_budget >= 0 && context && context->pb && context->pb->bytes_read - self->m_budgetFrom > self->m_budget)
+    return 1;
   return std::chrono::steady_clock::now() - self->m_lastProgress > kStallLimit ? 1 : 0;
 }
 

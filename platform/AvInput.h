@@ -52,6 +52,11 @@ class AvInput {
   static bool IsRegularFile(const std::string& path);
   // The reader has made progress: the stall limit counts from now.
   void markProgress() { m_lastProgress = std::chrono::steady_clock::now(); }
+  // From now on, reading more than `bytes` more of the file is interrupted,
+  // as a stall is; a negative budget lifts the limit. For reads
+  // whose cost the caller bounds, such as a seek that may read on through a
+  // file without an index.
+  void setReadBudget(int64_t bytes);
 
   // Long enough for any local disk, however loaded.
   static constexpr std::chrono::seconds kStallLimit{60};
@@ -73,6 +78,8 @@ class AvInput {
   std::string m_problem;
   const std::atomic<bool>* m_abort = nullptr;
   std::chrono::steady_clock::time_point m_lastProgress{};
+  int64_t m_budget = -1;
+  int64_t m_budgetFrom = 0;
 };
 
 // What a return code of the library means, for a message: its own words for

@@ -84,7 +84,7 @@ void FileStreamBranch::stream() {
   AVStream* stream = format->streams[m_fileIndex];
   if (m_video) {
     // The connected size is the displayed one: the decoded picture is turned
-    // to it when the file says so.
+    // or mirrored to it when the file says so.
     PictureOrientation turns;
     for (const StreamInfo& info : input.streams())
       if (info.fileIndex == m_fileIndex) turns = info.orientation;

@@ -21,8 +21,8 @@ class AvInput;
 // A file stream's branch: it opens the file on its own (reading only its
 // stream), seeks near the window's start, decodes, and converts every frame to
 // the connected type: pictures to planar 4:2:0 of the connected size, turned
-// upright when the file says the picture is shown turned, sound to
-// 16-bit interleaved PCM with the connected channel count and rate.
+// or mirrored as the file says the picture is shown, sound to 16-bit
+// interleaved PCM with the connected channel count and rate.
 //
 // Media time is counted from the file's first timestamp. Frames that begin
 // before the window are dropped; sound blocks are trimmed to the exact window
@@ -69,6 +69,15 @@ class AvInput;
 // placed where the stream stood, its own stamp not believed, is cut by a stop
 // the user asked for but never judged against a claimed one: the packets read
 // ahead to judge a claim are measured by stamps of the same kind.
+//
+// Pictures lost at the end, or before a last one, leave no hole short: a last
+// picture whose time jumped and that nothing follows is shown at its own time
+// when the stream was measured to end with it (pictures before it were lost,
+// not its stamp damaged), flagged as following a loss so that the renderer
+// holds the picture before it over the hole; and pictures that end clearly
+// before where the stream was measured to end (its last ones lost or not
+// decodable, or timed too early by a reader that lost a page) have the last
+// one held up to there.
 //
 // A damaged packet is skipped, as the decoder conceals it, and reading goes on
 // to the end of the file; only a stream of which nothing at all decoded is a

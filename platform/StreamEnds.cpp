@@ -55,7 +55,7 @@ bool FormatIs(const AVFormatContext* format, const char* const* names) {
 
 // Their packets carry their own times, and their readers find the next packet
 // from any byte.
-const char* const kReadFromAnyByte[] = {"matroska,webm", "mpeg", "mpegts", "asf", "flac", nullptr};
+const char* const kReadFromAnyByte[] = {"mpeg", "mpegts", "asf", "flac", nullptr};
 // Their index lists every sample, or (Ogg) each stream's last page records
 // where it ends, which the reader takes its lengths from; the time stamps of
 // packets after a lost page are only counted on from the packets before it.
@@ -73,8 +73,9 @@ class Scan {
  public:
   Scan(AvInput& input, const std::vector<int>& wanted) : m_input(input), m_wanted(wanted) {}
 
-  // Reads packets from where the demuxer stands to the end of the file, or
-  // until `budget` bytes past `from` were read.
+  // Reads packets from where the demuxer stands to the end of the file; none
+  // when more than `budget` bytes past `from` would have to be read first, or
+  // reading fails: a stream's last packets must be among those read.
   std::map<int, REFERENCE_TIME> readToEnd(int64_t from, int64_t budget) {
     AVFormatContext* format = m_input.context();
     std::map<int, EndTracker> trackers;
@@ -82,7 +83,9 @@ class Scan {
     if (!packet) return {};
     while (true) {
       m_input.markProgress();
-      if (av_read_frame(format, packet.get()) < 0) break;
+      const int read = av_read_frame(format, packet.get());
+      if (read == AVERROR_EOF) break;
+      if (read < 0) return {};
       const int index = packet->stream_index;
       const bool wanted = std::find(m_wanted.begin(), m_wanted.end(), index) != m_wanted.end();
       const int64_t stamp = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
@@ -94,7 +97,7 @@ class Scan {
       }
       const int64_t position = packet->pos;
       av_packet_unref(packet.get());
-      if (position >= 0 && position - from > budget) break;
+      if (position >= 0 && position - from > budget) return {};
     }
     std::map<int, REFERENCE_TIME> ends;
     const REFERENCE_TIME start = m_input.startTime();
@@ -138,24 +141,6 @@ std::map<int, REFERENCE_TIME> FromIndex(AvInput& input, const std::vector<int>& 
   return ends;
 }
 
-// The position of the last key frame that every stream's index lists, as a
-// time to seek to; -1 when a stream lists none or the index does not reach
-// near the end of the file.
-int64_t LastIndexedKeyFrame(const AVFormatContext* format, const std::vector<int>& wanted, int64_t fileBytes) {
-  int64_t target = std::numeric_limits<int64_t>::max();
-  for (int index : wanted) {
-    AVStream* stream = format->streams[index];
-    const AVIndexEntry* key = nullptr;
-    for (int i = avformat_index_get_entries_count(stream) - 1; i >= 0 && !key; --i) {
-      const AVIndexEntry* entry = avformat_index_get_entry(stream, i);
-      if (entry && (entry->flags & AVINDEX_KEYFRAME)) key = entry;
-    }
-    if (!key || key->pos < fileBytes - StreamEnds::kMaxTailBytes) return -1;
-    target = std::min(target, av_rescale_q(key->timestamp, stream->time_base, AV_TIME_BASE_Q));
-  }
-  return target == std::numeric_limits<int64_t>::max() ? -1 : target;
-}
-
 }  // namespace
 
 std::map<int, REFERENCE_TIME> StreamEnds::Find(AvInput& input) {
@@ -179,18 +164,23 @@ std::map<int, REFERENCE_TIME> StreamEnds::Find(AvInput& input) {
     return ends;
   }
   const bool small = fileBytes >= 0 && fileBytes <= kMaxTailBytes;
-  if (fileBytes > 0) {
-    const int64_t keyFrame = LastIndexedKeyFrame(format, wanted, fileBytes);
-    if (keyFrame >= 0 && av_seek_frame(format, -1, keyFrame, AVSEEK_FLAG_BACKWARD) >= 0) {
-      std::map<int, REFERENCE_TIME> ends = scan.readToEnd(avio_tell(format->pb), kMaxTailBytes);
-      // A stream that ended before the last key frame shows nothing there.
-      if (scan.complete(ends) || !small || av_seek_frame(format, -1, 0, AVSEEK_FLAG_BACKWARD) < 0) return ends;
-      return scan.readToEnd(0, kMaxTailBytes);
-    }
-  }
-  // Right after the open the demuxer stands at the file's start.
-  if (small) return scan.readToEnd(0, kMaxTailBytes);
-  return {};
+  // Others seek to their last key frame by their index (Matroska's cues, an
+  // AVI's index); a reader without one would read on through the whole file
+  // to find it, so the seek and the reading after it have a budget.
+  std::map<int, REFERENCE_TIME> ends;
+  input.setReadBudget(kMaxTailBytes);
+  const int64_t from = avio_tell(format->pb);
+  if (av_seek_frame(format, -1, std::numeric_limits<int64_t>::max() / 2, AVSEEK_FLAG_BACKWARD) >= 0)
+    ends = scan.readToEnd(avio_tell(format->pb), kMaxTailBytes);
+  input.setReadBudget(-1);
+  if (scan.complete(ends) || !small) return ends;
+  // A stream that ended before the last key frame shows nothing there; a small
+  // file is read whole instead. The budget may have stopped the reader: it
+  // starts afresh from the beginning.
+  format->pb->error = 0;
+  format->pb->eof_reached = 0;
+  if (av_seek_frame(format, -1, 0, AVSEEK_FLAG_BACKWARD) < 0 && avio_seek(format->pb, from, SEEK_SET) < 0) return ends;
+  return scan.readToEnd(0, kMaxTailBytes);
 }
 
 }  // namespace dsl

@@ -19,13 +19,13 @@ class AvInput;
 //   index is the truth; nor do Ogg files, whose last page of each stream
 //   records where it ends (the reader reads those pages when it opens);
 // - containers whose packets carry their own time stamps and whose readers
-//   find their way in from any byte (Matroska, MPEG program and transport
-//   streams, ASF, FLAC) are read from a byte position near their end, 1 MB
-//   before it and further back, up to kMaxTailBytes, until every stream has
-//   shown a packet;
-// - files with an index of their key frames near their end (AVI) are read from
-//   the last key frame it lists;
-// - any other file is read whole when it holds at most kMaxTailBytes.
+//   find their way in from any byte (MPEG program and transport streams, ASF,
+//   FLAC) are read from a byte position near their end, 1 MB before it and
+//   further back, up to kMaxTailBytes, until every stream has shown a packet;
+// - any other file is read from its last key frame, which its reader finds by
+//   its index (Matroska's cues, an AVI's index) or by reading up to it, within
+//   a budget of kMaxTailBytes read; a file of at most kMaxTailBytes in which a
+//   stream did not reach the last key frame is read whole.
 // Elsewhere a stream's end stays unknown. A packet whose time jumps away from
 // both its neighbours (one damaged stamp) is not believed, so one wild stamp
 // does not move an end.

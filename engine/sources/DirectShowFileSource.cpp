@@ -287,10 +287,10 @@ void DirectShowFileSource::buildGraph() {
 }
 
 // An end the user asked for ends every stream there. Without one, the probed
-// end (the shorter of the stream lengths the file states) is only a claim:
-// each stream ends there when its data ends close behind it, as encoders and
-// containers pad their streams' last frames, and is read to its real end when
-// its data clearly goes on.
+// end (the shorter of the streams' lengths) is judged by each stream: it ends
+// there when its data ends close behind it, or close behind where it was
+// measured to end, as encoders and containers pad their streams' last frames,
+// and is read to its real end when its data clearly goes on further.
 void DirectShowFileSource::applyClip() {
   if (!refusal().empty()) return;
   const double requested = userEnd();

@@ -22,34 +22,46 @@ class MediaDet;
 //
 // The constructor probes the file with the media detector (GUI thread) and
 // makes both renderers, so hasVideo and hasAudio are always true. Only the
-// first stream of each kind is used. clipEnd() is the probed end, the shorter
-// of the stream lengths that can be believed (SourceLimits), and a clip end set
-// later is kept within it: that is what progress counts with. What is read is
-// what the file holds. With an end the user asked for, every stream ends there.
-// Without one, the probed end is only a claim, judged by each stream on its
-// own (applyClip): a stream whose packets end within the margin after it
-// (StreamBranch::Window::kHintMargin) ends there, and one whose packets go on
-// past it is read to its own end, whatever the other stream does. So the
-// longer stream of a file whose streams truly differ in length is encoded
-// whole (one picture with a long sound keeps all its sound; a long picture
-// with a short sound keeps all its pictures), and duration then tells what was
-// delivered (the black video of an audio-only job still ends at the probed
-// end). The video is
-// encoded at the rate the file states when the encoder takes it, else at the
-// rate its time stamps show; either way its frames are placed by their time
-// stamps (the video renderer's timeline), as the sound is by its branch. When
-// the file states no frame rate, the renderers cut the clip window themselves
-// instead of the graph seeking to it.
+// first stream of each kind is used.
+//
+// Where the streams end. The detector measures where each stream's packets
+// really end (platform/StreamEnds: from the file's index, its last pages, or
+// its tail, at a cost that does not grow with the file's length), and answers
+// that for the stream's length unless the file's own claim agrees with it.
+// clipEnd() follows the design's rule on those lengths: the video's, or the
+// sound's when that is shorter or the video's is unknown. A single picture is
+// a still, not a length, and ends no window. Of two lengths that are only
+// claims, one far shorter than the other is the claim in doubt and is passed
+// over (SourceLimits::defaultClipEnd). A clip end set later is kept within the
+// probed end: that is what progress counts with. With an end the user asked
+// for, every stream ends there. Without one, each stream judges the probed end
+// on its own (applyClip): it ends there when its packets end within a margin
+// after it, or, when it was measured to run on past it (the longer stream),
+// within a margin after its own measured end; a stream whose packets go on
+// further than that (its length was only claimed, too short, or its clock
+// started afresh before the measured tail: recordings joined end to end) is
+// read to its real end. duration then tells what was delivered. The black
+// video of an audio-only job ends where the sound it stands beside ends
+// (platform/StreamPace), within the clip window.
+//
+// The video is encoded at the rate the file states when the encoder takes it,
+// else at the rate its time stamps show; either way its frames are placed by
+// their time stamps (the video renderer's timeline), as the sound is by its
+// branch. When the file states no frame rate, the renderers cut the clip
+// window themselves instead of the graph seeking to it.
 //
 // Refusals: a file that is not a regular file or does not open, a sound or a
 // video (unless black video replaces it) that cannot be decoded or whose
-// format is outside what the encoders take, and a clip window that is empty,
-// reversed or not finite. A refused source renders nothing (its encoders see
-// a start and an end at once) and status() says why, naming the stream. A
-// window that starts after 0 and of which no stream of the file delivered
-// anything, once every one was read to its end, is a failure too, judged by
-// what was decoded rather than by the lengths the file claims; status() then
-// gives the end the streams reached.
+// format is outside what the encoders take, a black video that is not the
+// audio-only data file (any other file would be read as media), and a clip
+// window that is empty, reversed or not finite, or that holds less than one
+// frame of the source (SourceLimits::emptyWindowReason): shorter than a frame,
+// or, where every stream's end was measured, starting within a frame of the
+// end. A refused source renders nothing (its encoders see a start and an end
+// at once) and status() says why, naming the stream. A window that starts
+// after 0 and of which no stream of the file delivered anything, once every
+// one was read to its end, is a failure too, judged by what was decoded;
+// status() then gives the end the streams reached.
 //
 // Threads: configuration before run on the application's thread; run on the
 // worker thread, returning once the graph runs; stop from any thread at any

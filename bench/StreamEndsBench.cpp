@@ -1,0 +1,110 @@
+// What measuring where each stream ends adds to opening a file, on sources of
+// two hours: opening alone (the demuxer reads the header and the first
+// packets), against opening and measuring the streams' ends, for every way the
+// ends are found (an index of every sample, each stream's last page, the tail
+// read from any byte, the tail read from the last indexed key frame). The
+// sources are a one-minute clip joined to itself 120 times without re-encoding,
+// so their stamps run on for two hours.
+//
+//   cmake --preset bench && cmake --build --preset bench -j4 --target stream_ends_bench
+//   build/bench/bench/stream_ends_bench
+//
+// The files live in the directory given as FW_BENCH_DIR (default /var/tmp) and
+// are removed afterwards; making them takes a minute.
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "platform/AvInput.h"
+
+namespace {
+
+std::string BenchDir() {
+  const char* dir = std::getenv("FW_BENCH_DIR");  // NOLINT(concurrency-mt-unsafe): nothing here sets the environment
+  return dir ? dir : "/var/tmp";
+}
+
+// Two hours of `extension`, made once for the run.
+class TwoHours {
+ public:
+  TwoHours(const std::string& extension, const std::string& codecs)
+      : m_prefix(BenchDir() + "/fw-ends-" + std::to_string(::getpid()) + "-" + extension),
+        m_path(m_prefix + "." + extension) {
+    const std::string clip = m_prefix + "-clip." + extension;
+    const std::string list = m_prefix + ".txt";
+    std::ofstream(list) << [&] {
+      std::string lines;
+      for (int i = 0; i < 120; ++i) lines += "file '" + clip + "'\n";
+      return lines;
+    }();
+    const std::string make =
+        "ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=320x240:rate=25:duration=60 "
+        "-f lavfi -i sine=duration=60 " +
+        codecs + " '" + clip +
+        "' && ffmpeg -nostdin -v error -y "
+        "-f concat -safe 0 -i '" +
+        list + "' -c copy '" + m_path + "'";
+    if (std::system(make.c_str()) != 0) std::fprintf(stderr, "could not make %s\n", m_path.c_str());
+    std::remove(clip.c_str());
+    std::remove(list.c_str());
+  }
+  ~TwoHours() { std::remove(m_path.c_str()); }
+  const std::string& path() const { return m_path; }
+
+ private:
+  std::string m_prefix;
+  std::string m_path;
+};
+
+const TwoHours& Source(int kind) {
+  static const TwoHours mkv("mkv", "-c:v mpeg4 -c:a libvorbis");
+  static const TwoHours ts("ts", "-c:v mpeg2video -c:a mp2");
+  static const TwoHours mp4("mp4", "-c:v mpeg4 -c:a aac");
+  static const TwoHours avi("avi", "-c:v mpeg4 -c:a libmp3lame");
+  static const TwoHours ogg("ogg", "-c:v libtheora -c:a libvorbis");
+  switch (kind) {
+    case 0: return mkv;
+    case 1: return ts;
+    case 2: return mp4;
+    case 3: return avi;
+    default: return ogg;
+  }
+}
+
+const char* const kNames[] = {"Matroska, tail from any byte", "MPEG-TS, tail from any byte", "MP4, its index",
+                              "AVI, tail from the last key frame", "Ogg, last pages"};
+
+void Open(benchmark::State& state) {
+  const std::string& path = Source(static_cast<int>(state.range(0))).path();
+  state.SetLabel(kNames[state.range(0)]);
+  for (auto _ : state) {
+    dsl::AvInput input;
+    benchmark::DoNotOptimize(input.open(path));
+  }
+}
+
+void OpenAndMeasureEnds(benchmark::State& state) {
+  const std::string& path = Source(static_cast<int>(state.range(0))).path();
+  state.SetLabel(kNames[state.range(0)]);
+  double end = 0.0;
+  for (auto _ : state) {
+    dsl::AvInput input;
+    benchmark::DoNotOptimize(input.open(path));
+    input.findStreamEnds();
+    for (const dsl::StreamInfo& info : input.streams()) end = std::max(end, info.endSeconds);
+  }
+  state.counters["measured_seconds"] = end;
+}
+
+BENCHMARK(Open)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenAndMeasureEnds)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
