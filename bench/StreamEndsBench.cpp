@@ -2,9 +2,11 @@
 // two hours: opening alone (the demuxer reads the header and the first
 // packets), against opening and measuring the streams' ends, for every way the
 // ends are found (an index of every sample, each stream's last page, the tail
-// read from any byte, the tail read from the last indexed key frame). The
-// sources are a one-minute clip joined to itself 120 times without re-encoding,
-// so their stamps run on for two hours.
+// read from any byte, the tail read from the last key frame its index lists),
+// and for a Matroska file written without its index, where the reader would
+// read the whole file to find its last key frame and the budget stops it (its
+// ends stay unknown). The sources are a one-minute clip joined to itself 120
+// times without re-encoding, so their stamps run on for two hours.
 //
 //   cmake --preset bench && cmake --build --preset bench -j4 --target stream_ends_bench
 //   build/bench/bench/stream_ends_bench
@@ -33,8 +35,9 @@ std::string BenchDir() {
 // Two hours of `extension`, made once for the run.
 class TwoHours {
  public:
-  TwoHours(const std::string& extension, const std::string& codecs)
-      : m_prefix(BenchDir() + "/fw-ends-" + std::to_string(::getpid()) + "-" + extension),
+  // piped: written as to a pipe, where a Matroska writer leaves out its index.
+  TwoHours(const std::string& name, const std::string& extension, const std::string& codecs, bool piped = false)
+      : m_prefix(BenchDir() + "/fw-ends-" + std::to_string(::getpid()) + "-" + name),
         m_path(m_prefix + "." + extension) {
     const std::string clip = m_prefix + "-clip." + extension;
     const std::string list = m_prefix + ".txt";
@@ -49,7 +52,7 @@ class TwoHours {
         codecs + " '" + clip +
         "' && ffmpeg -nostdin -v error -y "
         "-f concat -safe 0 -i '" +
-        list + "' -c copy '" + m_path + "'";
+        list + "' -c copy " + (piped ? "-f matroska - > '" : "'") + m_path + "'";
     if (std::system(make.c_str()) != 0) std::fprintf(stderr, "could not make %s\n", m_path.c_str());
     std::remove(clip.c_str());
     std::remove(list.c_str());
@@ -63,22 +66,28 @@ class TwoHours {
 };
 
 const TwoHours& Source(int kind) {
-  static const TwoHours mkv("mkv", "-c:v mpeg4 -c:a libvorbis");
-  static const TwoHours ts("ts", "-c:v mpeg2video -c:a mp2");
-  static const TwoHours mp4("mp4", "-c:v mpeg4 -c:a aac");
-  static const TwoHours avi("avi", "-c:v mpeg4 -c:a libmp3lame");
-  static const TwoHours ogg("ogg", "-c:v libtheora -c:a libvorbis");
+  static const TwoHours mkv("mkv", "mkv", "-c:v mpeg4 -c:a libvorbis");
+  static const TwoHours unindexed("unindexed", "mkv", "-c:v mpeg4 -c:a libvorbis", true);
+  static const TwoHours ts("ts", "ts", "-c:v mpeg2video -c:a mp2");
+  static const TwoHours mp4("mp4", "mp4", "-c:v mpeg4 -c:a aac");
+  static const TwoHours avi("avi", "avi", "-c:v mpeg4 -c:a libmp3lame");
+  static const TwoHours ogg("ogg", "ogg", "-c:v libtheora -c:a libvorbis");
   switch (kind) {
     case 0: return mkv;
-    case 1: return ts;
-    case 2: return mp4;
-    case 3: return avi;
+    case 1: return unindexed;
+    case 2: return ts;
+    case 3: return mp4;
+    case 4: return avi;
     default: return ogg;
   }
 }
 
-const char* const kNames[] = {"Matroska, tail from any byte", "MPEG-TS, tail from any byte", "MP4, its index",
-                              "AVI, tail from the last key frame", "Ogg, last pages"};
+const char* const kNames[] = {"Matroska, from the last key frame its cues list",
+                              "Matroska without cues, stopped by the budget",
+                              "MPEG-TS, tail from any byte",
+                              "MP4, its index",
+                              "AVI, from the last key frame its index lists",
+                              "Ogg, last pages"};
 
 void Open(benchmark::State& state) {
   const std::string& path = Source(static_cast<int>(state.range(0))).path();
@@ -102,8 +111,8 @@ void OpenAndMeasureEnds(benchmark::State& state) {
   state.counters["measured_seconds"] = end;
 }
 
-BENCHMARK(Open)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
-BENCHMARK(OpenAndMeasureEnds)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK(Open)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenAndMeasureEnds)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -24,16 +24,6 @@
 #include "platform/SourceFilter.h"
 #include "platform/StreamBranch.h"
 
-namespace {
-
-std::string Seconds(double value) {
-  char text[48];
-  std::snprintf(text, sizeof text, "%g s", value);
-  return text;
-}
-
-}  // namespace
-
 DirectShowFileSource::DirectShowFileSource(aeEngineContext* context, const std::string& path)
     : DirectShowFileSource(context, path, nullptr) {}
 
@@ -182,9 +172,9 @@ double DirectShowFileSource::measuredEnd() const {
 
 std::string DirectShowFileSource::emptyWindowText(const std::string& why) const {
   const double asked = userEnd();
-  return "The clip window from " + Seconds(m_clipStart.load()) + " to " +
-         (asked > 0.0 ? Seconds(asked) : std::string("the end")) + " holds nothing of the source file \"" + m_path +
-         "\"" + (why.empty() ? "" : ": " + why) + ".";
+  return "The clip window from " + SourceLimits::seconds(m_clipStart.load()) + " to " +
+         (asked > 0.0 ? SourceLimits::seconds(asked) : std::string("the end")) +
+         " holds nothing of the source file \"" + m_path + "\"" + (why.empty() ? "" : ": " + why) + ".";
 }
 
 void DirectShowFileSource::createVideoRenderer() {

@@ -84,9 +84,15 @@ std::string SourceLimits::emptyWindowReason(double start, double end, double sou
   return "";
 }
 
-std::string SourceLimits::endsAt(double seconds) {
+std::string SourceLimits::endsAt(double at) {
   // To a tenth: the last frame's padding is no part of what the user sees.
-  return "it ends at " + Number(std::round(seconds * 10.0) / 10.0) + " s";
+  return "it ends at " + seconds(std::round(at * 10.0) / 10.0);
+}
+
+std::string SourceLimits::seconds(double value) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%g s", value);
+  return text;
 }
 
 std::string SourceLimits::refusal(const std::string& path, bool video, int32_t streamNumber,

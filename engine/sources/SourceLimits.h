@@ -66,7 +66,9 @@ class SourceLimits {
   // sentence: "it is shorter than one frame", "it ends at 2 s".
   static std::string emptyWindowReason(double start, double end, double sourceEnd, double frameRate);
   // "it ends at 2 s", to a tenth of a second.
-  static std::string endsAt(double seconds);
+  static std::string endsAt(double at);
+  // "2.5 s": a time as the messages give it.
+  static std::string seconds(double value);
 
   // The user's message for a stream that is refused: names the file, the kind
   // and the stream's number (from 1), then the problem.
