@@ -53,6 +53,7 @@ class TwoHours {
         "' && ffmpeg -nostdin -v error -y "
         "-f concat -safe 0 -i '" +
         list + "' -c copy " + (piped ? "-f matroska - > '" : "'") + m_path + "'";
+    // NOLINTNEXTLINE(concurrency-mt-unsafe): the sources are made on the one thread the benchmarks run on
     if (std::system(make.c_str()) != 0) std::fprintf(stderr, "could not make %s\n", m_path.c_str());
     std::remove(clip.c_str());
     std::remove(list.c_str());
