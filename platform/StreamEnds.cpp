@@ -62,6 +62,7 @@ const char* const kReadFromAnyByte[] = {"mpeg", "mpegts", "asf", "flac", nullptr
 const char* const kIndexed[] = {"mov,mp4,m4a,3gp,3g2,mj2", "ogg", nullptr};
 
 REFERENCE_TIME ToUnits(int64_t value, AVRational timeBase) {
+  if (timeBase.num <= 0 || timeBase.den <= 0) return 0;
   // The library's rescale answers INT64_MIN for what does not fit.
   const long double units = static_cast<long double>(value) * timeBase.num * kUnitsPerSecond / timeBase.den;
   const auto limit = static_cast<long double>(int64_t{1} << 60);
