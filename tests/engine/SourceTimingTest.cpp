@@ -95,9 +95,11 @@ std::string Picture(double seconds, int rate = 25) {
 }
 std::string Sound(double seconds) { return " -f lavfi -i sine=frequency=440:duration=" + std::to_string(seconds); }
 
-// Five seconds with both markers at 3 s.
-std::string Marked(const std::string& name, const std::string& codecs) {
-  return Make(name, Picture(5) + Sound(5) + " -vf \"" + BlackAt(3) + "\" -af \"" + SilentAt(3) + "\" " + codecs);
+// Five seconds (or as long as asked) with both markers at 3 s (or `at`).
+std::string Marked(const std::string& name, const std::string& codecs, double picture = 5, double sound = 5,
+                   double at = 3) {
+  return Make(name,
+              Picture(picture) + Sound(sound) + " -vf \"" + BlackAt(at) + "\" -af \"" + SilentAt(at) + "\" " + codecs);
 }
 
 // Matroska: the segment's duration (an 8-byte float of milliseconds) and the
@@ -283,24 +285,15 @@ const TimingCase kCases[] = {
      },
      5, 5, 0.1, 4, 4},
     // Streams that truly differ in length end at the shorter one's end.
-    {"PictureLongerThanSound",
-     [] {
-       return Make("longpicture.mkv", Picture(6) + Sound(4) + " -vf \"" + BlackAt(3) + "\" -af \"" + SilentAt(3) +
-                                          "\" -c:v mpeg4 -c:a libvorbis");
-     },
-     4, 4, 0.1, 3, 3},
-    {"SoundLongerThanPicture",
-     [] {
-       return Make("longsound.mkv", Picture(4) + Sound(6) + " -vf \"" + BlackAt(3) + "\" -af \"" + SilentAt(3) +
-                                        "\" -c:v mpeg4 -c:a libvorbis");
-     },
-     4, 4, 0.1, 3, 3},
+    {"PictureLongerThanSound", [] { return Marked("longpicture.mkv", "-c:v mpeg4 -c:a libvorbis", 6, 4); }, 4, 4, 0.1,
+     3, 3},
+    {"SoundLongerThanPicture", [] { return Marked("longsound.mkv", "-c:v mpeg4 -c:a libvorbis", 4, 6); }, 4, 4, 0.1, 3,
+     3},
     // Damage near the end ends no stream: the last picture is held over what
     // was lost.
     {"DamagedOggPageNearTheEnd",
      [] {
-       return Edited(Make("pages.ogg", Picture(2) + Sound(2) + " -vf \"" + BlackAt(1) + "\" -af \"" + SilentAt(1) +
-                                           "\" -c:v libtheora -g 25 -c:a libvorbis -page_duration 400000"),
+       return Edited(Marked("pages.ogg", "-c:v libtheora -g 25 -c:a libvorbis -page_duration 400000", 2, 2, 1),
                      "damaged.ogg", OggPicturePageDamaged);
      },
      2, 2, 0.1, 1, 1},
