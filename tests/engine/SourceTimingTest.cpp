@@ -172,6 +172,19 @@ void AviSoundRate(std::vector<uint8_t>& b) {
   for (int i = 0; i < 4; ++i) b.at(rate + i) = static_cast<uint8_t>(100 >> (8 * i));  // little-endian
 }
 
+// How long the sound and the picture of an encoded Ogg file last: the sound
+// as the ffmpeg tool decodes it, the picture as a player reads it (repeated
+// pictures, which decoding tools skip, included). "" or what is wrong.
+std::string Lengths(const std::string& ogg, double* sound, double* picture) {
+  std::vector<ProbedStream> streams;
+  if (std::string error = DecodeStreams(ogg, &streams); !error.empty()) return error;
+  if (streams.size() != 2) return "the file holds " + std::to_string(streams.size()) + " streams, not 2";
+  double pagesSound = 0.0;
+  if (std::string error = OggStreamSeconds(ReadFileBytes(ogg), &pagesSound, picture); !error.empty()) return error;
+  *sound = streams[0].seconds();
+  return "";
+}
+
 struct TimingCase {
   const char* name;
   std::string (*input)();
@@ -383,15 +396,10 @@ TEST_P(SourceTimingCaseTest, EachStreamLastsWhatTheFileHoldsWithItsMarkersInPlac
   const Status result = encode(input, {Profile("p", c.profileRate)}, "", c.clipStart, c.clipEnd);
   ASSERT_TRUE(result.ok()) << result.message();
   const std::string ogg = m_dir.file("p.ogg");
-  std::vector<ProbedStream> streams;
-  ASSERT_EQ(DecodeStreams(ogg, &streams), "");
-  ASSERT_EQ(streams.size(), 2u);
-  EXPECT_NEAR(streams[0].seconds(), c.sound, c.tolerance) << "sound";
-  // The picture as a player reads it: repeated pictures, which decoding
-  // tools skip, included.
   double sound = 0.0;
   double picture = 0.0;
-  ASSERT_EQ(OggStreamSeconds(ReadFileBytes(ogg), &sound, &picture), "");
+  ASSERT_EQ(Lengths(ogg, &sound, &picture), "");
+  EXPECT_NEAR(sound, c.sound, c.tolerance) << "sound";
   if (c.picture >= 0) {
     EXPECT_NEAR(picture, c.picture, c.tolerance) << "picture";
   }
@@ -414,7 +422,7 @@ TEST_P(SourceTimingCaseTest, EachStreamLastsWhatTheFileHoldsWithItsMarkersInPlac
   // What other readers make of the file: its end pages say what it holds.
   std::string reported;
   ASSERT_EQ(RunCommand("ffprobe -v error -show_entries format=duration -of csv=p=0 '" + ogg + "'", &reported), 0);
-  EXPECT_NEAR(std::stod(reported), std::max(streams[0].seconds(), picture), 0.1);
+  EXPECT_NEAR(std::stod(reported), std::max(sound, picture), 0.1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, SourceTimingCaseTest, ::testing::ValuesIn(kCases),
@@ -540,12 +548,10 @@ TEST_F(SourceTimingTest, ASourceCutShortKeepsWhatDecodesUpToTheShorterStreamsEnd
     ASSERT_EQ(ends.size(), 2u);
     const double shorter = std::min(ends[0], ends[1]);
     ASSERT_TRUE(encode(cut, {Profile("p", 25)}).ok());
-    std::vector<ProbedStream> streams;
-    ASSERT_EQ(DecodeStreams(m_dir.file("p.ogg"), &streams), "");
     double sound = 0.0;
     double picture = 0.0;
-    ASSERT_EQ(OggStreamSeconds(ReadFileBytes(m_dir.file("p.ogg")), &sound, &picture), "");
-    EXPECT_NEAR(streams.at(0).seconds(), shorter, 0.05) << "sound";
+    ASSERT_EQ(Lengths(m_dir.file("p.ogg"), &sound, &picture), "");
+    EXPECT_NEAR(sound, shorter, 0.05) << "sound";
     EXPECT_NEAR(picture, shorter, 0.05) << "picture";
   }
 }
@@ -580,14 +586,12 @@ TEST_F(SourceTimingTest, TheBlackPictureOfAnAudioOnlyJobEndsWithTheSound) {
     profile.width = 48;
     profile.height = 32;
     ASSERT_TRUE(encode(c.input, {profile}, "sync.bvs", c.start, c.end).ok());
-    std::vector<ProbedStream> streams;
-    ASSERT_EQ(DecodeStreams(m_dir.file("p.ogg"), &streams), "");
     double sound = 0.0;
     double picture = 0.0;
-    ASSERT_EQ(OggStreamSeconds(ReadFileBytes(m_dir.file("p.ogg")), &sound, &picture), "");
-    EXPECT_NEAR(streams.at(0).seconds(), held, 0.06) << "sound";
+    ASSERT_EQ(Lengths(m_dir.file("p.ogg"), &sound, &picture), "");
+    EXPECT_NEAR(sound, held, 0.06) << "sound";
     // Within one frame of the sound.
-    EXPECT_NEAR(picture, streams.at(0).seconds(), 0.041) << "picture";
+    EXPECT_NEAR(picture, sound, 0.041) << "picture";
   }
 }
 
