@@ -144,13 +144,14 @@ void FileStreamBranch::stream() {
   }
   if (aborted()) return;
   // Nothing came after them to confirm their time.
-  if (m_video) {
+  if (m_video)
     releaseHeldPicture();
-    holdToMeasuredEnd();
-  } else {
+  else
     releaseHeldSound();
-  }
   checkUnchanged();
+  // Only a stream read whole is held to its measured end: one cut short or
+  // overwritten ends with its failure.
+  if (m_video && !failed()) holdToMeasuredEnd();
   // Told before the stream's end, which the branch's body sends on return.
   if (!aborted()) m_renderer->noteStreamRead(m_readEnd == kNoTime ? BaseRenderer::kNothingRead : m_readEnd);
 }

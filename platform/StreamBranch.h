@@ -79,6 +79,8 @@ class StreamBranch {
   // The branch cannot deliver the rest of its stream: `message` says why, for
   // the user. Only the first failure is told; an aborted branch tells none.
   void fail(const std::string& message);
+  // Whether fail() was called.
+  bool failed() const { return m_failed; }
   const MediaType& type() const { return m_type; }
   const Window& window() const { return m_window; }
   const std::atomic<bool>* abortFlag() const { return m_abort; }
