@@ -14,6 +14,8 @@ namespace dsl {
 
 std::unique_ptr<MediaDet> MediaDet::Create() { return std::make_unique<AvMediaDet>(); }
 
+std::unique_ptr<AvInput> MediaDet::takeInput() { return nullptr; }
+
 AvMediaDet::AvMediaDet() = default;
 AvMediaDet::~AvMediaDet() = default;
 
@@ -27,6 +29,11 @@ HRESULT AvMediaDet::put_Filename(const std::string& path) {
   else
     m_input->findStreamEnds();
   return hr;
+}
+
+std::unique_ptr<AvInput> AvMediaDet::takeInput() {
+  m_current = 0;
+  return std::move(m_input);
 }
 
 const StreamInfo* AvMediaDet::current() const {

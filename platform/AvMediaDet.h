@@ -32,6 +32,7 @@ class AvMediaDet : public MediaDet {
   // the picture shown then; after the last picture, the last one. The
   // picture is upright, as the stream is displayed.
   HRESULT GetBitmapBits(double seconds, long* bufferSize, char* buffer, long width, long height) override;
+  std::unique_ptr<AvInput> takeInput() override;
 
  private:
   const StreamInfo* current() const;

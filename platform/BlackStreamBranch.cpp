@@ -20,12 +20,12 @@ void BlackStreamBranch::stream() {
   std::memset(frame.data(), 16, luma);
 
   const REFERENCE_TIME step = SourceFilter::kBlackFrameTime;
-  const bool stops = window().stop >= 0 && !(m_follows && window().stopIsHint);
   for (int64_t i = 0;; ++i) {
     const REFERENCE_TIME at = window().start + i * step;
-    if (stops && at >= window().stop) return;
+    if (window().stop >= 0 && at >= window().stop) return;
+    // Past where the sound ended, or stopped: no more frames.
+    if (hasPace() && keepPace(SourceClock::kNoTime, at + step, false) < at + step) return;
     const REFERENCE_TIME relative = at - window().start;
-    if (m_follows && !m_follows->waitFor(relative + step)) return;
     if (!deliver(frame.data(), static_cast<int32_t>(frame.size()), relative, relative + step)) return;
   }
 }

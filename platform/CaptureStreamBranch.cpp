@@ -25,7 +25,7 @@ constexpr int kMaxBadPackets = 64;
 
 CaptureStreamBranch::CaptureStreamBranch(CaptureFilter* filter, std::vector<Sink> sinks, const std::atomic<bool>* abort,
                                          std::atomic<REFERENCE_TIME>* position)
-    : StreamBranch(sinks.front().renderer, sinks.front().type, Window{}, abort, position), m_filter(filter) {
+    : StreamBranch(sinks.front().renderer, sinks.front().type, SourceTimes{}, abort, position), m_filter(filter) {
   for (Sink& sink : sinks) {
     const bool video = sink.type.majortype == MEDIATYPE_Video;
     m_outputs.push_back(Output{sink.renderer, std::move(sink.type), video});

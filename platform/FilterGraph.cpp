@@ -61,9 +61,14 @@ HRESULT FilterGraph::AddFilter(std::unique_ptr<BaseFilter> filter, const std::st
 }
 
 HRESULT FilterGraph::AddSourceFilter(const std::string& path, const std::string& name, BaseFilter** filter) {
+  return AddSourceFilter(nullptr, path, name, filter);
+}
+
+HRESULT FilterGraph::AddSourceFilter(std::unique_ptr<AvInput> opened, const std::string& path, const std::string& name,
+                                     BaseFilter** filter) {
   if (filter) *filter = nullptr;
   std::unique_ptr<SourceFilter> source;
-  HRESULT hr = SourceFilter::Create(path, &source);
+  HRESULT hr = SourceFilter::Create(path, &source, std::move(opened));
   if (Failed(hr)) return hr;
   BaseFilter* raw = source.get();
   hr = AddFilter(std::unique_ptr<BaseFilter>(std::move(source)), name);
@@ -210,12 +215,11 @@ bool FilterGraph::isRunning() const {
   return m_running;
 }
 
-HRESULT FilterGraph::SetPositions(REFERENCE_TIME start, REFERENCE_TIME stop, bool stopIsHint) {
+HRESULT FilterGraph::SetPositions(REFERENCE_TIME start, REFERENCE_TIME stop) {
   std::lock_guard<std::mutex> guard(m_stateLock);
   if (m_running) return VFW_E_WRONG_STATE;
   m_start = std::max<REFERENCE_TIME>(0, start);
   m_stop = stop < 0 ? -1 : std::max(stop, m_start);
-  m_stopIsHint = stopIsHint;
   return S_OK;
 }
 
@@ -248,7 +252,7 @@ HRESULT FilterGraph::Run() {
       endedAtOnce.push_back(c.sink);
     }
   }
-  StreamBranch::Window window;
+  SourceTimes window;
   {
     std::lock_guard<std::mutex> guard(m_stateLock);
     m_running = true;
@@ -257,21 +261,14 @@ HRESULT FilterGraph::Run() {
     m_pending = pending;
     window.start = m_start;
     window.stop = m_stop;
-    window.stopIsHint = m_stopIsHint;
   }
   m_abort.store(false);
   m_position.store(0);
   for (BaseRenderer* renderer : renderers) renderer->beginRun();
-  auto windowOf = [&window](const StreamInfo& info) {
-    StreamBranch::Window own = window;
-    if (info.endSeconds >= 0.0) own.streamEnd = std::llround(info.endSeconds * static_cast<double>(kUnitsPerSecond));
-    return own;
-  };
 
   std::vector<BaseRenderer*> unconnected = renderers;
-  // Black video beside a file's sound ends with that sound.
-  BlackStreamBranch* black = nullptr;
-  StreamBranch* sound = nullptr;
+  std::vector<StreamBranch*> files;
+  std::vector<StreamBranch*> blacks;
   m_pace.reset();
   for (const Connection& c : connections) {
     auto* renderer = dynamic_cast<BaseRenderer*>(c.sink);
@@ -279,20 +276,21 @@ HRESULT FilterGraph::Run() {
     unconnected.erase(std::remove(unconnected.begin(), unconnected.end(), renderer), unconnected.end());
     renderer->OnStartStreaming();
     if (c.source->isBlack()) {
-      auto branch = std::make_unique<BlackStreamBranch>(renderer, c.type, window, &m_abort, &m_position);
-      if (!black) black = branch.get();
-      m_branches.push_back(std::move(branch));
+      m_branches.push_back(std::make_unique<BlackStreamBranch>(renderer, c.type, window, &m_abort, &m_position));
+      blacks.push_back(m_branches.back().get());
       continue;
     }
     const StreamInfo& info = c.source->streams()[c.stream];
-    m_branches.push_back(std::make_unique<FileStreamBranch>(c.source->path(), info.fileIndex, renderer, c.type,
-                                                            windowOf(info), &m_abort, &m_position));
-    if (!info.video && !sound) sound = m_branches.back().get();
+    SourceTimes times = window;
+    times.origin = c.source->origin();
+    m_branches.push_back(std::make_unique<FileStreamBranch>(c.source->path(), info.fileIndex, renderer, c.type, times,
+                                                            &m_abort, &m_position));
+    files.push_back(m_branches.back().get());
   }
-  if (black && sound) {
-    sound->setLeadsPace(&m_pace);
-    black->setFollowsPace(&m_pace);
-  }
+  for (StreamBranch* branch : files) branch->setPace(&m_pace, m_pace.join(true));
+  // Black video alone has nothing to follow: its window ends it.
+  if (!files.empty())
+    for (StreamBranch* branch : blacks) branch->setPace(&m_pace, m_pace.join(false));
   // One branch per capture filter: a device opens once, whatever it feeds.
   std::vector<CaptureFilter*> devices;
   for (const PinConnection& c : pinConnections)

@@ -14,6 +14,7 @@
 
 namespace dsl {
 
+class AvInput;
 class BaseFilter;
 class BaseRenderer;
 class CaptureFilter;
@@ -37,6 +38,9 @@ class StreamBranch;
 // beginning and an end; a connected Null Renderer counts as ended at once.
 // There is never a clock: samples go as fast as the renderers take them.
 //
+// The branches of one file keep one pace (StreamPace): each stream of a file
+// ends where the first of them ends, and a black video follows them.
+//
 // Completion comes once every renderer of the run has ended its stream.
 // WaitForCompletion may be called from any number of threads; it returns at
 // once when the graph is not running, and Stop wakes it. A branch that fails
@@ -59,6 +63,10 @@ class FilterGraph {
   // Opens the file (missing, unreadable or not media: an error and no filter)
   // and adds its source filter under the name.
   HRESULT AddSourceFilter(const std::string& path, const std::string& name, BaseFilter** filter);
+  // The same for a file a probe already opened (MediaDet::takeInput); null:
+  // as above.
+  HRESULT AddSourceFilter(std::unique_ptr<AvInput> opened, const std::string& path, const std::string& name,
+                          BaseFilter** filter);
   // A name already in use gets a number appended.
   HRESULT AddFilter(BaseFilter* filter, const std::string& name);
   HRESULT AddFilter(std::unique_ptr<BaseFilter> filter, const std::string& name);
@@ -83,11 +91,9 @@ class FilterGraph {
   std::string GetErrorMessage() const;
   // There is no clock to set or remove.
   HRESULT SetSyncSource(void* /*clock*/) { return S_OK; }
-  // Absolute media times (100-ns units); a negative stop means the end. Used
-  // from the next Run on, for every source in the graph. stopIsHint: the stop
-  // is a length the file claims, which file branches may read past
-  // (StreamBranch::Window).
-  HRESULT SetPositions(REFERENCE_TIME start, REFERENCE_TIME stop, bool stopIsHint = false);
+  // Absolute media times (100-ns units); a negative stop means the end of
+  // the streams. Used from the next Run on, for every source in the graph.
+  HRESULT SetPositions(REFERENCE_TIME start, REFERENCE_TIME stop);
   // The window's start plus the stop time of the latest sample delivered.
   HRESULT GetCurrentPosition(REFERENCE_TIME* position) const;
   bool isRunning() const;
@@ -144,7 +150,7 @@ class FilterGraph {
   std::vector<std::unique_ptr<StreamBranch>> m_branches;
   std::atomic<bool> m_abort{false};
   std::atomic<REFERENCE_TIME> m_position{0};
-  // The sound a black video follows, for the branches of one run.
+  // Where the streams of one run end together, the black video following them.
   StreamPace m_pace;
 
   mutable std::mutex m_stateLock;
@@ -155,7 +161,6 @@ class FilterGraph {
   std::set<const BaseFilter*> m_pending;
   REFERENCE_TIME m_start = 0;
   REFERENCE_TIME m_stop = -1;
-  bool m_stopIsHint = false;
 };
 
 }  // namespace dsl

@@ -8,6 +8,8 @@
 
 namespace dsl {
 
+class AvInput;
+
 // The media detector: what a file's streams are, without building a graph.
 // An interface, so that the rules built on its answers can be tried with made-up
 // files. Used by one thread at a time.
@@ -48,6 +50,11 @@ class MediaDet {
                                 long /*height*/) {
     return E_FAIL;
   }
+
+  // The file as the detector opened it, for a graph to read the same file
+  // without opening it again (FilterGraph::AddSourceFilter); the detector
+  // answers nothing more afterwards. Null from detectors that open no file.
+  virtual std::unique_ptr<AvInput> takeInput();
 
   // The detector that reads files.
   static std::unique_ptr<MediaDet> Create();

@@ -30,11 +30,21 @@ class MediaSample {
     return S_OK;
   }
   const MediaType* GetMediaType() const { return m_type; }
-  // Samples before this one were lost: its time is true however far it lies
-  // from the sample before it, and what was lost is a hole to bridge, not a
-  // damaged time stamp to mend.
-  bool IsDiscontinuity() const { return m_discontinuity; }
-  void SetDiscontinuity(bool discontinuity) { m_discontinuity = discontinuity; }
+  // The times the stream's own stamps give the sample, from the file's
+  // start, where its time above is where it was placed on the stream's
+  // timeline; VFW_E_MEDIA_TIME_NOT_SET when none were set.
+  HRESULT GetMediaTime(REFERENCE_TIME* start, REFERENCE_TIME* stop) const {
+    if (!start || !stop) return E_POINTER;
+    if (!m_hasMediaTime) return VFW_E_MEDIA_TIME_NOT_SET;
+    *start = m_mediaStart;
+    *stop = m_mediaStop;
+    return S_OK;
+  }
+  void SetMediaTime(REFERENCE_TIME start, REFERENCE_TIME stop) {
+    m_mediaStart = start;
+    m_mediaStop = stop;
+    m_hasMediaTime = true;
+  }
 
  private:
   uint8_t* m_data;
@@ -42,7 +52,9 @@ class MediaSample {
   REFERENCE_TIME m_start;
   REFERENCE_TIME m_stop;
   const MediaType* m_type;
-  bool m_discontinuity = false;
+  bool m_hasMediaTime = false;
+  REFERENCE_TIME m_mediaStart = 0;
+  REFERENCE_TIME m_mediaStop = 0;
 };
 
 }  // namespace dsl

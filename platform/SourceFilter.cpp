@@ -27,6 +27,11 @@ SourceFilter::SourceFilter(std::string path, bool black)
 SourceFilter::~SourceFilter() = default;
 
 HRESULT SourceFilter::Create(const std::string& path, std::unique_ptr<SourceFilter>* filter) {
+  return Create(path, filter, nullptr);
+}
+
+HRESULT SourceFilter::Create(const std::string& path, std::unique_ptr<SourceFilter>* filter,
+                             std::unique_ptr<AvInput> opened) {
   if (!filter) return E_POINTER;
   filter->reset();
   std::unique_ptr<SourceFilter> made(new SourceFilter(path, IsBlackVideoPath(path)));
@@ -41,17 +46,20 @@ HRESULT SourceFilter::Create(const std::string& path, std::unique_ptr<SourceFilt
     black.avgTimePerFrame = kBlackFrameTime;
     made->m_streams.push_back(black);
   } else {
-    made->m_input = std::make_unique<AvInput>();
-    HRESULT hr = made->m_input->open(path);
-    if (Failed(hr)) return hr;
-    // The graph's window tells each branch how far its stream really reaches.
-    made->m_input->findStreamEnds();
+    if (opened && opened->context()) {
+      made->m_input = std::move(opened);
+    } else {
+      made->m_input = std::make_unique<AvInput>();
+      if (const HRESULT hr = made->m_input->open(path); Failed(hr)) return hr;
+    }
     made->m_streams = made->m_input->streams();
   }
   made->m_connected.assign(made->m_streams.size(), false);
   *filter = std::move(made);
   return S_OK;
 }
+
+REFERENCE_TIME SourceFilter::origin() const { return m_input ? m_input->startTime() : 0; }
 
 bool SourceFilter::decoderOpens(size_t stream) const {
   if (m_black) return true;

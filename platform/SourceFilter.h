@@ -29,13 +29,19 @@ class SourceFilter : public BaseFilter {
   static constexpr int32_t kBlackHeight = 32;
   static constexpr REFERENCE_TIME kBlackFrameTime = kUnitsPerSecond / 25;
 
-  // S_OK and the filter, or the error code of opening the file.
+  // S_OK and the filter, or the error code of opening the file. `opened`,
+  // when given, is the file as a probe already opened it: it is not opened
+  // again.
   static HRESULT Create(const std::string& path, std::unique_ptr<SourceFilter>* filter);
+  static HRESULT Create(const std::string& path, std::unique_ptr<SourceFilter>* filter,
+                        std::unique_ptr<AvInput> opened);
   ~SourceFilter() override;
 
   const std::string& path() const { return m_path; }
   bool isBlack() const { return m_black; }
   const std::vector<StreamInfo>& streams() const { return m_streams; }
+  // The file time its media time counts from (AvInput::startTime).
+  REFERENCE_TIME origin() const;
   bool isConnected(size_t stream) const { return stream < m_connected.size() && m_connected[stream]; }
   void setConnected(size_t stream, bool connected) {
     if (stream < m_connected.size()) m_connected[stream] = connected;

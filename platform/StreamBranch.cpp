@@ -8,9 +8,9 @@
 
 namespace dsl {
 
-StreamBranch::StreamBranch(BaseRenderer* renderer, MediaType type, Window window, const std::atomic<bool>* abort,
+StreamBranch::StreamBranch(BaseRenderer* renderer, MediaType type, SourceTimes times, const std::atomic<bool>* abort,
                            std::atomic<REFERENCE_TIME>* position)
-    : m_renderer(renderer), m_type(std::move(type)), m_window(window), m_abort(abort), m_position(position) {}
+    : m_renderer(renderer), m_type(std::move(type)), m_window(times), m_abort(abort), m_position(position) {}
 
 StreamBranch::~StreamBranch() { join(); }
 
@@ -23,7 +23,7 @@ void StreamBranch::start() {
     // No thread: the stream ends here, told as a failure, so nobody waits
     // for samples that will never come.
     fail(started.message());
-    if (m_pace) m_pace->end();
+    paceEnded(m_paceReached);
     if (!aborted()) m_renderer->EndOfStream();
   }
 }
@@ -38,8 +38,21 @@ void StreamBranch::body() {
   } catch (...) {
     fail("Decoding stopped.");
   }
-  if (m_pace) m_pace->end();
+  paceEnded(m_paceReached);
   if (!aborted()) m_renderer->EndOfStream();
+}
+
+REFERENCE_TIME StreamBranch::keepPace(REFERENCE_TIME reached, REFERENCE_TIME until, bool strictly) {
+  if (!m_pace) return StreamPace::kNoEnd;
+  if (reached != SourceClock::kNoTime && (m_paceReached == SourceClock::kNoTime || reached > m_paceReached)) {
+    m_paceReached = reached;
+    m_pace->reached(m_paceWho, reached);
+  }
+  return m_pace->waitFor(m_paceWho, until, strictly);
+}
+
+void StreamBranch::paceEnded(REFERENCE_TIME at, bool bounds) {
+  if (m_pace) m_pace->ended(m_paceWho, at, bounds);
 }
 
 void StreamBranch::fail(const std::string& message) {
@@ -49,12 +62,11 @@ void StreamBranch::fail(const std::string& message) {
 }
 
 bool StreamBranch::deliver(uint8_t* data, int32_t length, REFERENCE_TIME start, REFERENCE_TIME stop,
-                           bool discontinuity) {
+                           REFERENCE_TIME stamp) {
   if (aborted()) return false;
   MediaSample sample(data, length, start, stop, &m_type);
-  sample.SetDiscontinuity(discontinuity);
+  if (stamp != SourceClock::kNoTime) sample.SetMediaTime(stamp, stamp + (stop - start));
   const HRESULT hr = m_renderer->Receive(&sample);
-  if (hr == S_OK && m_pace) m_pace->advance(stop);
   REFERENCE_TIME seen = m_position->load();
   while (stop > seen && !m_position->compare_exchange_weak(seen, stop)) {
   }

@@ -9,6 +9,7 @@
 #include "frameWellCommon/StageThread.h"
 #include "platform/DsTypes.h"
 #include "platform/MediaType.h"
+#include "platform/SourceClock.h"
 
 namespace dsl {
 
@@ -19,7 +20,8 @@ class StreamPace;
 // samples of one source stream in the connected type and hands them to its
 // renderer, one at a time, for the graph's window [start, stop).
 //
-// Sample times are counted from the window's start. The branch ends at the end
+// Sample times are counted from the window's start (SourceTimes: the file's
+// origin, the window's start and the user's end, in media time). The branch ends at the end
 // of its stream, at the stop position, when its renderer refuses a sample (it
 // ended, for example at a clip end) or on a failure; on every one of these it
 // calls the renderer's EndOfStream. It ends without that call only when the
@@ -35,22 +37,7 @@ class StreamPace;
 // destructor, before its parts go.
 class StreamBranch {
  public:
-  struct Window {
-    REFERENCE_TIME start = 0;
-    // Negative: to the end of the stream.
-    REFERENCE_TIME stop = -1;
-    // The stop is only what the probe found the media's length to be: a file
-    // branch ends there when its stream ends within kHintMargin after it (or
-    // after streamEnd, for a stream known to run on past the stop), and reads
-    // on to the stream's real end when the stream clearly goes on further.
-    bool stopIsHint = false;
-    static constexpr REFERENCE_TIME kHintMargin = kUnitsPerSecond / 2;
-    // Where this branch's stream was measured to end, from the file's start
-    // (StreamEnds); negative when unknown.
-    REFERENCE_TIME streamEnd = -1;
-  };
-
-  StreamBranch(BaseRenderer* renderer, MediaType type, Window window, const std::atomic<bool>* abort,
+  StreamBranch(BaseRenderer* renderer, MediaType type, SourceTimes times, const std::atomic<bool>* abort,
                std::atomic<REFERENCE_TIME>* position);
   StreamBranch(const StreamBranch&) = delete;
   StreamBranch& operator=(const StreamBranch&) = delete;
@@ -59,10 +46,13 @@ class StreamBranch {
   // Who hears of a failure: set by the graph before start(); called at most
   // once, on the streaming thread.
   void setFailureSink(std::function<void(const std::string&)> sink) { m_failureSink = std::move(sink); }
-  // The pace this branch's stream sets for another (StreamPace): told of every
-  // sample its renderer takes and of the stream's end. Set by the graph before
-  // start(); it outlives the branch.
-  void setLeadsPace(StreamPace* pace) { m_pace = pace; }
+  // The pace this branch keeps with the file's other streams (StreamPace),
+  // as stream `who` of it. Set by the graph before start(); it outlives the
+  // branch.
+  void setPace(StreamPace* pace, int who) {
+    m_pace = pace;
+    m_paceWho = who;
+  }
 
   void start();
   void join();
@@ -72,9 +62,11 @@ class StreamBranch {
   virtual void stream() = 0;
 
   // Hands one sample to the renderer, with times counted from the window's
-  // start; false when the branch must end. discontinuity: samples before it
-  // were lost (MediaSample::IsDiscontinuity).
-  bool deliver(uint8_t* data, int32_t length, REFERENCE_TIME start, REFERENCE_TIME stop, bool discontinuity = false);
+  // start; false when the branch must end. `stamp`, when not
+  // SourceClock::kNoTime: the sample's own stamp from the file's start, where
+  // it was placed elsewhere (MediaSample::GetMediaTime).
+  bool deliver(uint8_t* data, int32_t length, REFERENCE_TIME start, REFERENCE_TIME stop,
+               REFERENCE_TIME stamp = SourceClock::kNoTime);
   bool aborted() const { return m_abort->load(); }
   // The branch cannot deliver the rest of its stream: `message` says why, for
   // the user. Only the first failure is told; an aborted branch tells none.
@@ -82,7 +74,17 @@ class StreamBranch {
   // Whether fail() was called.
   bool failed() const { return m_failed; }
   const MediaType& type() const { return m_type; }
-  const Window& window() const { return m_window; }
+  const SourceTimes& window() const { return m_window; }
+  // Tells the pace how far the stream has read (running time), then waits
+  // until the others have read to `until` (past it, when `strictly`) or ended:
+  // the earliest end among them, StreamPace::kNoEnd when none ended (or
+  // there is no pace), StreamPace::kCancelled when the graph stopped.
+  REFERENCE_TIME keepPace(REFERENCE_TIME reached, REFERENCE_TIME until, bool strictly);
+  // Tells the pace where the stream ended; bounds false: its end ends nothing
+  // (a still picture). Only the first call counts; a branch that never tells
+  // ends where it last reached.
+  void paceEnded(REFERENCE_TIME at, bool bounds = true);
+  bool hasPace() const { return m_pace != nullptr; }
   const std::atomic<bool>* abortFlag() const { return m_abort; }
 
  private:
@@ -90,11 +92,13 @@ class StreamBranch {
 
   BaseRenderer* m_renderer;
   MediaType m_type;
-  Window m_window;
+  SourceTimes m_window;
   const std::atomic<bool>* m_abort;
   std::atomic<REFERENCE_TIME>* m_position;
   std::function<void(const std::string&)> m_failureSink;
   StreamPace* m_pace = nullptr;
+  int m_paceWho = -1;
+  REFERENCE_TIME m_paceReached = SourceClock::kNoTime;
   bool m_failed = false;
   StageThread m_thread;
 };

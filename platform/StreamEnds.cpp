@@ -11,6 +11,7 @@ extern "C" {
 }
 
 #include "platform/AvInput.h"
+#include "platform/SourceClock.h"
 
 namespace dsl {
 
@@ -18,10 +19,10 @@ namespace {
 
 constexpr AVRational kUnits{1, static_cast<int>(kUnitsPerSecond)};
 // The first stretch of a file's tail read; each further try reads four times as much.
-constexpr int64_t kFirstTailBytes = int64_t{1} << 20;
+constexpr int64_t kFirstTailBytes = int64_t{1} << 18;
 // Stamps further from their neighbour than this, either way, jumped: parts of a
-// stream overlap or leave gaps by less, and a damaged stamp lies further off.
-constexpr REFERENCE_TIME kMaxStep = kUnitsPerSecond;
+// stream overlap by less, and a damaged stamp lies further off.
+constexpr REFERENCE_TIME kMaxStep = SourceClock::kMaxOverlap;
 
 // The furthest end among one stream's packets, counting only packets whose
 // time follows on from the packet before or after them.

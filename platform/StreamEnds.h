@@ -14,14 +14,16 @@ class AvInput;
 // plus that packet's duration, counted from the file's start
 // (AvInput::startTime), as the file branch counts its frames.
 //
-// Only the tail of a file is read, so the cost does not grow with its length:
+// What it finds is only what the probe shows and counts progress with: no
+// stream is ended or padded by it (SourceClock). Only a little of the tail of
+// a file is read, so opening a file costs little, whatever its length:
 // - files whose index lists every sample (MP4, MOV, 3GP) need no reading: the
 //   index is the truth; nor do Ogg files, whose last page of each stream
 //   records where it ends (the reader reads those pages when it opens);
 // - containers whose packets carry their own time stamps and whose readers
 //   find their way in from any byte (MPEG program and transport streams, ASF,
 //   FLAC) are read from a byte position near their end, 1 MB before it and
-//   further back, up to kMaxTailBytes, until every stream has shown a packet;
+//   then up to kMaxTailBytes, until every stream has shown a packet;
 // - any other file is read from its last key frame, which its reader finds by
 //   its index (Matroska's cues, an AVI's index) or by reading up to it, within
 //   a budget of kMaxTailBytes read; a file of at most kMaxTailBytes in which a
@@ -38,7 +40,7 @@ class AvInput;
 class StreamEnds {
  public:
   // The most bytes read to find the ends, wherever they are read from.
-  static constexpr int64_t kMaxTailBytes = int64_t{64} << 20;
+  static constexpr int64_t kMaxTailBytes = int64_t{1} << 20;
 
   // The ends found, by the stream's file index, in 100-ns units from the
   // file's start; a stream whose end was not found is missing.

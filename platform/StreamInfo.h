@@ -4,6 +4,7 @@
 
 #include "platform/DsTypes.h"
 #include "platform/PictureOrientation.h"
+#include "platform/SourceClock.h"
 
 namespace dsl {
 
@@ -39,17 +40,15 @@ struct StreamInfo {
   int32_t handedWidth() const { return HandedSide(width); }
   int32_t handedHeight() const { return HandedSide(height); }
 
-  // A claimed length this close to the measured end tells the same length:
-  // containers round what they state, by a frame or a sound block.
-  static constexpr double kClaimAgreement = 0.06;
   // What the stream lasts, in seconds; -1 when unknown. The claim where it
   // agrees with the measured end, so that a file whose header tells the truth
   // is timed by it as it always was; the measured end where the claim is
   // wrong or missing; the claim where nothing was measured.
   double length() const {
     if (endSeconds < 0.0) return lengthSeconds;
-    const bool agrees = lengthSeconds >= 0.0 && lengthSeconds - endSeconds <= kClaimAgreement &&
-                        endSeconds - lengthSeconds <= kClaimAgreement;
+    const double agreement = static_cast<double>(SourceClock::kMeasureAgreement) / static_cast<double>(kUnitsPerSecond);
+    const bool agrees =
+        lengthSeconds >= 0.0 && lengthSeconds - endSeconds <= agreement && endSeconds - lengthSeconds <= agreement;
     return agrees ? lengthSeconds : endSeconds;
   }
   bool lengthMeasured() const { return endSeconds >= 0.0; }

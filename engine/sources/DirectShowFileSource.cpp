@@ -16,13 +16,12 @@
 #include "frameWellCommon/SystemErrorText.h"
 #include "platform/AvInput.h"
 #include "platform/CaptureGraphBuilder.h"
-#include "platform/FileStreamBranch.h"
 #include "platform/FilterGraph.h"
 #include "platform/MediaDet.h"
 #include "platform/MediaType.h"
 #include "platform/NullRenderer.h"
+#include "platform/SourceClock.h"
 #include "platform/SourceFilter.h"
-#include "platform/StreamBranch.h"
 
 DirectShowFileSource::DirectShowFileSource(aeEngineContext* context, const std::string& path)
     : DirectShowFileSource(context, path, nullptr) {}
@@ -33,6 +32,7 @@ DirectShowFileSource::DirectShowFileSource(aeEngineContext* context, const std::
   m_runWithoutClock = true;
   if (!detector) detector = dsl::MediaDet::Create();
   probe(detector.get());
+  if (detector) m_probedInput = detector->takeInput();
   createVideoRenderer();
   createAudioRenderer();
 }
@@ -121,7 +121,7 @@ void DirectShowFileSource::probe(dsl::MediaDet* detector) {
 
   // A single picture is a still, shown for as long as the sound lasts: it
   // ends no window.
-  const bool still = m_videoMeasured && m_videoLength <= kStillFrames / m_frameRate;
+  const bool still = m_videoMeasured && m_videoLength <= dsl::SourceClock::kStillFrames / m_frameRate;
   m_probedClipEnd = SourceLimits::defaultClipEnd(still ? -1.0 : m_videoLength, m_videoMeasured, m_audioLength,
                                                  m_audioMeasured, SourceLimits::fileSize(m_path));
   m_clipEnd.store(m_probedClipEnd);
@@ -240,7 +240,7 @@ void DirectShowFileSource::prepareGraph() {
 
 void DirectShowFileSource::buildGraph() {
   dsl::BaseFilter* source = nullptr;
-  if (dsl::Failed(m_graph->AddSourceFilter(m_path, "Source", &source))) source = nullptr;
+  if (dsl::Failed(m_graph->AddSourceFilter(std::move(m_probedInput), m_path, "Source", &source))) source = nullptr;
   auto addBlack = [&]() {
     dsl::BaseFilter* black = nullptr;
     if (dsl::Failed(m_graph->AddSourceFilter(m_blackVideoPath, "Black Source", &black))) black = nullptr;
@@ -276,28 +276,20 @@ void DirectShowFileSource::buildGraph() {
   }
 }
 
-// An end the user asked for ends every stream there. Without one, the probed
-// end (the shorter of the streams' lengths) is judged by each stream: it ends
-// there when its data ends close behind it, or close behind where it was
-// measured to end, as encoders and containers pad their streams' last frames,
-// and is read to its real end when its data clearly goes on further.
+// An end the user asked for ends every stream there. Without one, every
+// stream is read to its own end; the first to end ends the others (the graph's
+// pace).
 void DirectShowFileSource::applyClip() {
   if (!refusal().empty()) return;
-  const double requested = userEnd();
-  const double seconds = requested > 0.0 ? requested : m_clipEnd.load();
-  const bool claimed = !(requested > 0.0);
+  // The renderers cut the window themselves, and the graph reads everything.
+  if (m_clipInRenderers) return;
   // Within the stamps a stream can have: times past them are all the same.
   auto units = [](double s) {
     return static_cast<dsl::REFERENCE_TIME>(
-        std::min(s * 10000000.0, static_cast<double>(dsl::FileStreamBranch::kStampLimit)));
+        std::min(s * 10000000.0, static_cast<double>(dsl::SourceClock::kStampLimit)));
   };
-  const dsl::REFERENCE_TIME end = seconds < 0.0 ? -1 : units(seconds);
-  // The renderers cut the window themselves; the graph only stops at the claim.
-  if (m_clipInRenderers) {
-    if (claimed) (void)m_graph->SetPositions(0, end, true);
-    return;
-  }
-  (void)m_graph->SetPositions(units(m_clipStart.load()), end, claimed);
+  const double requested = userEnd();
+  (void)m_graph->SetPositions(units(m_clipStart.load()), requested > 0.0 ? units(requested) : -1);
 }
 
 void DirectShowFileSource::run() {
@@ -363,8 +355,6 @@ int32_t DirectShowFileSource::progressPercent() {
 double DirectShowFileSource::duration() {
   const double start = m_clipStart.load();
   const double claimed = m_clipEnd.load() - start;
-  if (claimed < 0.0) return claimed;
-  // Media that ran clearly past its claimed length lasts what it delivered.
   double reached = 0.0;
   if (m_videoRenderer) reached = static_cast<double>(m_videoRenderer->lastSampleTime()) / 10000000.0;
   if (m_audioRenderer) {
@@ -373,9 +363,9 @@ double DirectShowFileSource::duration() {
     if (m_clipInRenderers) sound -= start;
     reached = std::max(reached, sound);
   }
-  const double margin =
-      static_cast<double>(dsl::StreamBranch::Window::kHintMargin) / static_cast<double>(dsl::kUnitsPerSecond);
-  return reached > claimed + margin ? reached : claimed;
+  // Before the streams ran, the probe's length is all there is.
+  if (!(reached > 0.0)) return claimed;
+  return dsl::SourceClock::Length(m_clipEnd.load() >= 0.0 ? claimed : -1.0, reached);
 }
 VideoSampleDistributor* DirectShowFileSource::videoDistributor() {
   return aeAbstractDirectShowAVSource::videoDistributor();
@@ -421,7 +411,8 @@ std::string DirectShowFileSource::emptyWindow() const {
     // Read to its end, and nothing of it delivered.
     const dsl::REFERENCE_TIME read = renderer->streamRead();
     if (read == dsl::BaseRenderer::kNotTold || delivered > 0) return "";
-    reached = std::max(reached, read);
+    // The source ends where the first of its streams ended.
+    if (read >= 0) reached = reached < 0 ? read : std::min(reached, read);
   }
   // Where nothing was read at all, a claim that ends before the window is
   // still worth telling.

@@ -12,8 +12,9 @@
 #include "engine/sources/aeAbstractDirectShowAVSource.h"
 
 namespace dsl {
+class AvInput;
 class MediaDet;
-}
+}  // namespace dsl
 
 // The input of every encoding job: one media file decoded through the media
 // graph into the two renderers, whose distributors feed the encoders. The graph
@@ -24,25 +25,18 @@ class MediaDet;
 // makes both renderers, so hasVideo and hasAudio are always true. Only the
 // first stream of each kind is used.
 //
-// Where the streams end. The detector measures where each stream's packets
-// really end (platform/StreamEnds: from the file's index, its last pages, or
-// its tail, at a cost that does not grow with the file's length), and answers
-// that for the stream's length unless the file's own claim agrees with it.
-// clipEnd() follows the design's rule on those lengths: the video's, or the
-// sound's when that is shorter or the video's is unknown. A single picture is
-// a still, not a length, and ends no window. Of two lengths that are only
-// claims, one far shorter than the other is the claim in doubt and is passed
-// over (SourceLimits::defaultClipEnd). A clip end set later is kept within the
-// probed end: that is what progress counts with. With an end the user asked
-// for, every stream ends there. Without one, each stream judges the probed end
-// on its own (applyClip): it ends there when its packets end within a margin
-// after it, or, when it was measured to run on past it (the longer stream),
-// within a margin after its own measured end; a stream whose packets go on
-// further than that (its length was only claimed, too short, or its clock
-// started afresh before the measured tail: recordings joined end to end) is
-// read to its real end. duration then tells what was delivered. The black
-// video of an audio-only job ends where the sound it stands beside ends
-// (platform/StreamPace), within the clip window.
+// Where the streams end. Every stream is read to its own end, or to the end
+// the user asked for, and the file's streams keep one pace: each ends where the
+// first of them really ended (platform/StreamPace), which is the design's rule
+// (the clip ends at the shorter stream's end) on what the streams deliver. A
+// still picture ends nothing; the black video of an audio-only job follows the
+// sound. What the probe finds of the lengths (the file's claims, or where its
+// index, last pages or tail show the packets end: platform/StreamEnds) is what
+// clipEnd() answers, with the design's rule on it, and what the progress counts
+// with and what refuses a window before the run; it never ends or pads a
+// stream. duration() then tells what was delivered (SourceClock::Length). The
+// probe's opened file is handed to the graph, so a job opens the file once for
+// the probe and once for each stream it reads.
 //
 // The video is encoded at the rate the file states when the encoder takes it,
 // else at the rate its time stamps show; either way its frames are placed by
@@ -119,9 +113,6 @@ class DirectShowFileSource : public aeAVFileSource, public aeAbstractDirectShowA
   // it is not the audio-only data file.
   static std::string blackVideoRefusal(const std::string& path);
 
-  // A video measured to last at most this many frames is a still picture.
-  static constexpr double kStillFrames = 1.5;
-
   // The window's own rule: start before end, unless the end is 0 (the end of
   // the media); both finite and not negative.
   static bool validClipWindow(double start, double end);
@@ -163,6 +154,8 @@ class DirectShowFileSource : public aeAVFileSource, public aeAbstractDirectShowA
   double m_probedClipEnd = -1.0;
   bool m_clipInRenderers = false;
   std::string m_openProblem;
+  // The file as the probe opened it, until the graph takes it.
+  std::unique_ptr<dsl::AvInput> m_probedInput;
   std::string m_audioProblem;
   int32_t m_audioStreamNumber = 0;
   std::string m_videoProblem;

@@ -54,8 +54,6 @@ bool DirectShowVideoSource::setupFormat(const dsl::MediaType& type) {
 
   std::lock_guard<std::mutex> guard(m_endLock);
   m_pending = nullptr;  // it belonged to the factory being replaced
-  m_held = nullptr;
-  m_before = nullptr;
   m_frameWidth = width;
   m_frameHeight = height;
   m_converter = std::make_unique<VideoFrameConverter>(width, height, type.subtype);
@@ -72,14 +70,7 @@ dsl::HRESULT DirectShowVideoSource::OnStartStreaming() {
     m_endDelivered = false;
     m_pending = nullptr;
   }
-  const double rate = frameRate() > 0.0 ? frameRate() : 25.0;
-  m_slotUnits = 10000000.0 / rate;
-  m_slot = 0;
-  m_shift = 0;
-  m_lastArrival = -1;
-  m_step = 0;
-  m_held = nullptr;
-  m_before = nullptr;
+  m_slots.reset(frameRate());
   broadcastFormat(m_formatWidth, m_formatHeight, frameRate(), cropTop(), cropBottom(), cropLeft(), cropRight());
   broadcastStart();
   return dsl::S_OK;
@@ -89,6 +80,9 @@ dsl::HRESULT DirectShowVideoSource::DoRenderSample(dsl::MediaSample* sample) {
   dsl::REFERENCE_TIME start = 0, stop = 0;
   sample->GetTime(&start, &stop);
   if (m_counting.load()) {
+    // The rate the stream's own stamps show, not the one its frames were
+    // placed at.
+    (void)sample->GetMediaTime(&start, &stop);
     if (m_frameCount.load() == 0.0) m_firstCountedTime.store(start);
     m_frameCount.store(m_frameCount.load() + 1.0);
     m_lastCountedTime.store(stop);
@@ -104,7 +98,7 @@ dsl::HRESULT DirectShowVideoSource::DoRenderSample(dsl::MediaSample* sample) {
     }
   }
   if (!m_converter || !m_factory) return dsl::S_OK;
-  if (m_timeline.load()) return renderOnTimeline(sample, start, stop);
+  if (m_timeline.load()) return renderOnTimeline(sample, start);
   if (!m_converter->convert(sample)) return dsl::S_OK;
   if (deinterlace()) m_deinterlacer.deinterlace(m_picture, m_pictureLines, m_frameWidth, m_frameHeight);
 
@@ -124,92 +118,26 @@ dsl::HRESULT DirectShowVideoSource::DoRenderSample(dsl::MediaSample* sample) {
   return dsl::S_OK;
 }
 
-dsl::HRESULT DirectShowVideoSource::renderOnTimeline(dsl::MediaSample* sample, int64_t start, int64_t stop) {
-  start = std::clamp(start, -kTimeLimit, kTimeLimit);
-  stop = std::clamp(stop, -kTimeLimit, kTimeLimit);
+dsl::HRESULT DirectShowVideoSource::renderOnTimeline(dsl::MediaSample* sample, int64_t start) {
   const int64_t origin =
-      m_clipCheck.load() ? std::llround(std::min(clipStart() * 10000000.0, static_cast<double>(kTimeLimit))) : 0;
-  // The step the stream kept before this frame confirms a frame held here.
-  const int64_t stepBefore = m_step > 0 ? m_step : (stop > start ? stop - start : std::llround(m_slotUnits));
-  if (m_lastArrival >= 0 && start > m_lastArrival) m_step = start - m_lastArrival;
-  m_lastArrival = start;
-  if (m_held) {
-    settleHeld(start - origin + m_shift);
-    // It reached the clip end.
-    if (hasEnded()) return dsl::S_OK;
-  }
-
-  int64_t at = start - origin + m_shift;
-  if (m_slot == 0 && at >= 0 && at <= std::llround(kLeadSeconds * 10000000.0)) {
-    m_shift -= at;
-    at = 0;
-  }
-  // A frame that starts more than half a step before the next slot would show
-  // ahead of its time: the frame after it is nearer to the slot (the step is
-  // the stream's own, or a slot when that is shorter). One that starts within
-  // the slot after the next fills the next one all the same, so a stream whose
-  // frames start off the slots' starts is not tossed between them.
-  const double slots = static_cast<double>(at - slotTime(m_slot)) / m_slotUnits;
-  const double step = m_step > 0 ? std::min(static_cast<double>(m_step), m_slotUnits) : m_slotUnits;
-  const double early = -0.5 * step / m_slotUnits;
-  const bool follows = slots > early && slots < 1.0;
-  // The converter still holds the picture shown last; the frame may have to
-  // stand in for what comes before it.
-  if (!follows && !m_before && m_slot > 0) m_before = copyOf(m_picture);
+      m_clipCheck.load()
+          ? std::llround(std::min(clipStart() * 10000000.0, static_cast<double>(dsl::SourceClock::kStampLimit)))
+          : 0;
+  const dsl::SourceClock::Slots::Place place = m_slots.place(start - origin);
+  if (place.drop) return dsl::S_OK;
+  // The converter still holds the picture shown last: it is held over the
+  // hole. At the very start the frame itself stands in for what came before.
+  const bool first = m_slots.filled() == 0;
+  if (!first)
+    for (int64_t missing = place.repeats; missing > 0; --missing)
+      if (!deliverAtSlot(copyOf(m_picture))) return dsl::S_OK;
   if (!m_converter->convert(sample)) return dsl::S_OK;
   if (deinterlace()) m_deinterlacer.deinterlace(m_picture, m_pictureLines, m_frameWidth, m_frameHeight);
-  VideoSample* video = copyOf(m_picture);
-  if (!follows) {
-    m_held = video;
-    m_heldAt = at;
-    m_heldStep = stepBefore;
-    m_heldEarly = slots <= early;
-    // After a loss its time needs no frame after it to confirm it.
-    if (sample->IsDiscontinuity()) settleHeld(at + stepBefore);
-    return dsl::S_OK;
-  }
-  if (deliverAtSlot(video)) releaseBefore();
+  if (first)
+    for (int64_t missing = place.repeats; missing > 0; --missing)
+      if (!deliverAtSlot(copyOf(m_picture))) return dsl::S_OK;
+  deliverAtSlot(copyOf(m_picture));
   return dsl::S_OK;
-}
-
-void DirectShowVideoSource::settleHeld(int64_t nextAt) {
-  VideoSample* held = m_held;
-  m_held = nullptr;
-  const int64_t step = nextAt - m_heldAt;
-  // Both are positive: their difference cannot overflow where their sum could.
-  const bool confirmed = step > 0 && step - m_heldStep <= m_heldStep / 2;
-  const double slots = static_cast<double>(m_heldAt - slotTime(m_slot)) / m_slotUnits;
-  const double most = kMaxGapSeconds * 10000000.0 / m_slotUnits;
-  const double overlap = kMaxOverlapSeconds * 10000000.0 / m_slotUnits;
-  if (confirmed && slots <= most && slots >= -overlap) {
-    if (m_heldEarly) {
-      // Its slot is filled already; the picture shown last stays what it was.
-      m_factory->recycle(held);
-      return;
-    }
-    const VideoSample* shown = m_before ? m_before : held;
-    for (int64_t missing = static_cast<int64_t>(std::floor(slots)); missing > 0 && !pastClipEnd(); --missing)
-      deliverAtSlot(copyOf(shown->planes()));
-  } else if (confirmed) {
-    m_shift += slotTime(m_slot) - m_heldAt;
-  }
-  if (deliverAtSlot(held)) releaseBefore();
-}
-
-void DirectShowVideoSource::flushHeld() {
-  if (m_held) {
-    VideoSample* held = m_held;
-    m_held = nullptr;
-    // An early last frame adds nothing: the slot it belongs to is filled; nor
-    // does one whose slot lies past the clip end.
-    if (m_heldEarly || pastClipEnd()) {
-      m_factory->recycle(held);
-    } else {
-      m_pending = held;
-      sendAtSlot(held);
-    }
-  }
-  releaseBefore();
 }
 
 bool DirectShowVideoSource::deliverAtSlot(VideoSample* sample) {
@@ -229,15 +157,13 @@ bool DirectShowVideoSource::deliverAtSlot(VideoSample* sample) {
 bool DirectShowVideoSource::pastClipEnd() const {
   if (!m_clipCheck.load() || clipEnd() < 0.0) return false;
   // As a frame that starts at the end still belongs to the window.
-  return static_cast<double>(slotTime(m_slot)) > (clipEnd() - clipStart()) * 10000000.0;
+  return static_cast<double>(m_slots.slotStart()) > (clipEnd() - clipStart()) * 10000000.0;
 }
 
 void DirectShowVideoSource::sendAtSlot(VideoSample* sample) {
-  const int64_t from = slotTime(m_slot);
-  const int64_t to = slotTime(m_slot + 1);
-  ++m_slot;
-  sample->setTimes(from, to);
-  setLastSampleTime(to);
+  sample->setTimes(m_slots.slotStart(), m_slots.slotEnd());
+  m_slots.next();
+  setLastSampleTime(sample->stopTime());
   deliver(sample);
   if (!hasConsumers()) m_factory->recycle(sample);
 }
@@ -248,21 +174,11 @@ VideoSample* DirectShowVideoSource::copyOf(const uint8_t* const* planes) {
   return m_factory->getSample(source, true);
 }
 
-void DirectShowVideoSource::releaseBefore() {
-  if (m_before) m_factory->recycle(m_before);
-  m_before = nullptr;
-}
-
-int64_t DirectShowVideoSource::slotTime(int64_t slot) const {
-  return std::llround(static_cast<double>(slot) * m_slotUnits);
-}
-
 dsl::HRESULT DirectShowVideoSource::EndOfStream() {
   {
     std::lock_guard<std::mutex> guard(m_endLock);
     if (!m_endDelivered) {
       m_endDelivered = true;
-      flushHeld();
       if (m_pending) {
         // The frame goes out once more, flagged, once every encoder is done
         // with it: its flag must not change under an encoder still reading it.

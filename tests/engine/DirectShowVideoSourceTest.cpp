@@ -145,8 +145,9 @@ TEST_F(DirectShowVideoSourceTest, SupportedSampleTestReadsTheSampleType) {
 }
 
 // The file source's timeline: which frame, by its order of arrival, fills each
-// slot of the rate, for frames stamped as a file's may be, within a clip end
-// when there is one.
+// slot of the rate, for frames whose times the branch has placed (which times
+// are believed is the clock's to say: tests/platform/SourceClockTest.cpp),
+// within a clip end when there is one.
 struct TimelineCase {
   const char* name;
   double rate;
@@ -218,27 +219,12 @@ INSTANTIATE_TEST_SUITE_P(
                      Joined({Repeated(0, 25), {0, 1, 2}})},
         TimelineCase{
             "GapHoldsThePictureShownLast", 25, {0, 40, 80, 1080, 1120}, Joined({{0, 1, 2}, Repeated(2, 24), {3, 4}})},
-        TimelineCase{"OneStampJumpingAheadMovesNothing", 25, {0, 40, 80, 30000, 160, 200}, {0, 1, 2, 3, 4, 5}},
-        TimelineCase{"ALateLastFrameTakesTheNextSlot", 25, {0, 40, 80, 2000}, {0, 1, 2, 3}},
         TimelineCase{
             "FramesFasterThanTheRateKeepTheNearest", 12.5, {0, 40, 80, 120, 160, 200, 240, 280, 320}, {0, 2, 4, 6, 8}},
-        // The last frame, which nothing confirms, takes the next slot.
-        TimelineCase{"FramesSlowerThanTheRateAreRepeated", 25, {0, 80, 160, 240}, {0, 0, 1, 1, 2, 3}},
-        TimelineCase{"AClockStartingAfreshGoesOn", 25, {0, 40, 80, 100000, 100040, 100080}, {0, 1, 2, 3, 4, 5}},
-        // Joined recordings: the second part's stamps start again.
-        TimelineCase{"AClockStartingAgainGoesOn", 1, {0, 1000, 2000, 0, 1000, 2000}, {0, 1, 2, 3, 4, 5}},
+        TimelineCase{"FramesSlowerThanTheRateAreRepeated", 25, {0, 80, 160, 240}, {0, 0, 1, 1, 2, 2, 3}},
         TimelineCase{
             "AShortOverlapIsDropped", 25, {0, 40, 80, 120, 160, 200, 120, 160, 200, 240}, {0, 1, 2, 3, 4, 5, 9}},
-        // The step to the second frame, some 7e18 in 100-ns units, is the one
-        // that confirms the frame after the gap. Clamped, the stamps no longer
-        // step: each frame takes the next slot.
-        TimelineCase{"StampsNearTheLargestThereIsMoveNothing",
-                     25,
-                     {0, 700000000000000, 700000000002000, 700000000002040},
-                     {0, 1, 2, 3}},
         // A slot starting at the clip end is still the window's.
-        TimelineCase{
-            "OneStampJumpingPastTheClipEndEndsNothing", 25, {0, 40, 80, 30000, 160, 200, 240}, {0, 1, 2, 3, 4, 5}, 0.2},
         TimelineCase{"AGapRunningPastTheClipEndEndsAtIt",
                      25,
                      {0, 40, 80, 1080, 1120},

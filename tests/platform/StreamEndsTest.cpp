@@ -1,7 +1,9 @@
 // Where each stream of a file really ends, read from the file's own tail: for
 // every kind of container the program reads, a picture of 3 s beside a sound
 // of 2 s, made with the ffmpeg tool; a file long enough that only its tail is
-// read; a header that claims too little; and a file cut short.
+// read; a header that claims too little; a file cut short; and one wild stamp
+// near the end. What is found here is only what the probe shows: no stream is
+// ended by it.
 #include "platform/StreamEnds.h"
 
 #include <gtest/gtest.h>
@@ -64,22 +66,22 @@ TEST(StreamEndsTest, EachStreamEndsWhereItsPacketsEndInEveryContainer) {
     EXPECT_NEAR(ends.picture, 3.0, 0.06);
     EXPECT_NEAR(ends.sound, 2.0, 0.06);
     // The length the streams are timed by is the measured one, or a claim that agrees with it.
-    EXPECT_NEAR(ends.pictureClaim, ends.picture, dsl::StreamInfo::kClaimAgreement);
-    EXPECT_NEAR(ends.soundClaim, ends.sound, dsl::StreamInfo::kClaimAgreement);
+    EXPECT_NEAR(ends.pictureClaim, ends.picture, 0.06);
+    EXPECT_NEAR(ends.soundClaim, ends.sound, 0.06);
   }
 }
 
-// Only the tail of a long file is read, and it still finds both ends; a
+// Only a little of the tail of a long file is read: what ends in it is
+// measured, a stream that ended long before is not, and its claim stands; a
 // length the header claims too short gives way to the measured one; a file
 // cut short ends where its packets end.
 TEST(StreamEndsTest, TheTailOfALongFileAWrongClaimAndACutFileAreMeasured) {
-  // Megabytes of picture after the sound ends: more than the first stretch of
-  // the tail that is read.
+  // Megabytes of picture after the sound ends: more than is ever read.
   const std::string longFile = Make("long.mkv", 40, 20, "-c:v mpeg4 -q:v 1 -c:a libvorbis", "640x480");
-  ASSERT_GT(ReadFileBytes(longFile).size(), size_t{2} << 20);
+  ASSERT_GT(ReadFileBytes(longFile).size(), static_cast<size_t>(dsl::StreamEnds::kMaxTailBytes) * 2);
   const Ends tail = Measured(longFile);
   EXPECT_NEAR(tail.picture, 40.0, 0.06);
-  EXPECT_NEAR(tail.sound, 20.0, 0.06);
+  EXPECT_EQ(tail.sound, -1.0);
 
   // The Matroska segment's duration (an 8-byte float of milliseconds) says 1 s.
   const std::string claimsOne = FixtureFiles::Edited(Make("five.mkv", 5, 5, "-c:v mpeg4 -c:a libvorbis"),
@@ -105,4 +107,36 @@ TEST(StreamEndsTest, TheTailOfALongFileAWrongClaimAndACutFileAreMeasured) {
   EXPECT_LT(half.picture, 3.5);
   EXPECT_GT(half.sound, 1.5);
   EXPECT_LT(half.sound, 3.5);
+}
+
+// A packet whose stamp jumps away from both its neighbours is not believed:
+// one wild stamp near the end does not move where its stream ends.
+TEST(StreamEndsTest, OneWildStampDoesNotMoveAnEnd) {
+  // The sound tag nearest 2.95 s of an FLV file is stamped 30 s later.
+  const std::string wild =
+      FixtureFiles::Edited(Make("ends3.flv", 3, 3, "-c:v flv -c:a libmp3lame -ar 44100"), "wild.flv", [](auto& b) {
+        auto be = [&](size_t at, int size) {
+          uint64_t value = 0;
+          for (int i = 0; i < size; ++i) value = value << 8 | b.at(at + i);
+          return value;
+        };
+        auto stamp = [&](size_t at) { return be(at + 4, 3) | uint64_t{b[at + 7]} << 24; };
+        size_t best = 0;
+        uint64_t bestDistance = UINT64_MAX;
+        for (size_t at = 13; at + 11 <= b.size(); at += 11 + be(at + 1, 3) + 4) {
+          const uint64_t distance = stamp(at) > 2950 ? stamp(at) - 2950 : 2950 - stamp(at);
+          if (b[at] == 8 && distance < bestDistance) {
+            best = at;
+            bestDistance = distance;
+          }
+        }
+        const uint64_t moved = stamp(best) + 30000;
+        b[best + 4] = static_cast<uint8_t>(moved >> 16);
+        b[best + 5] = static_cast<uint8_t>(moved >> 8);
+        b[best + 6] = static_cast<uint8_t>(moved);
+        b[best + 7] = static_cast<uint8_t>(moved >> 24);
+      });
+  const Ends ends = Measured(wild);
+  EXPECT_NEAR(ends.sound, 3.0, 0.06);
+  EXPECT_NEAR(ends.picture, 3.0, 0.06);
 }

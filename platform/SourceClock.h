@@ -1,0 +1,314 @@
+#pragma once
+
+#include <bitset>
+#include <cstdint>
+
+#include "platform/DsTypes.h"
+
+namespace dsl {
+
+// Where a job reads its source: found once, when the job is built, and carried
+// as one value to every branch of the graph. Media time counts from `origin`,
+// the file's first time stamp, so a file whose stamps start late still starts
+// at 0; the window is in media time.
+struct SourceTimes {
+  REFERENCE_TIME origin = 0;
+  REFERENCE_TIME start = 0;
+  // The end the user asked for; negative: none, every stream is read to its
+  // own end.
+  REFERENCE_TIME stop = -1;
+};
+
+// Every rule about a source's time stamps, with its one set of constants:
+// which stamps are believed, where the frames of a stream stand in its running
+// time, what fills a hole and what an overlap drops, and where the window cuts.
+// The file branches place their pictures and sound with it (Pictures, Sound),
+// and the video renderer places the pictures on the slots of the frame rate the
+// encoders are told (Slots). It knows nothing of files or decoders: times in,
+// decisions out.
+//
+// The running time of a stream is its media time, moved on past each place
+// where its clock started afresh (recordings joined end to end), so that its
+// parts follow one another. Where a stream ends is never taken from anything
+// but its frames: a length a header or an index claims ends nothing here.
+//
+// The rules:
+// - A frame that follows on from the frame before it (pictures: no more than a
+//   step late and no more than half a step early; sound: within
+//   kSoundTolerance of where the stamps of the frames before it lead) is placed
+//   at once. Any other frame is held until the frame after it shows whether
+//   its time is true, by following it (pictures: within one and a half of the
+//   steps the stream kept; sound: within kSoundContinuity). If so, it stands at
+//   its own time: a hole before it is held over (pictures) or filled with
+//   silence (sound), and what overlaps is dropped; a jump ahead beyond kMaxGap
+//   or back beyond kMaxOverlap is the stream's clock starting afresh, and the
+//   stream simply goes on. If not, its stamp was damaged, and it follows on
+//   where the stream stood. One damaged stamp so moves nothing, ends nothing
+//   and cuts nothing.
+// - The last frame of a stream has nothing after it: a picture that came late
+//   (its stream lost frames before it, a hole not longer than kMaxGap) stands
+//   at its own time; any other such frame follows on.
+// - Pictures without a stamp of their own follow the frame before them by the
+//   step the stamped frames show. Sound whose stamps step at another pace than
+//   its samples for most of a run of kPaceRun frames (a damaged rate in its
+//   header sets the stamps' unit) is timed by its samples from then on.
+// - Frames that begin before the window (pictures: by more than
+//   kStartTolerance) are dropped, sound to the sample. The window's stop ends a
+//   stream at the first picture that starts at or after it, and cuts sound to
+//   the sample; only a time that is believed ends anything.
+// - The first frame within kLeadTolerance after the window's start starts
+//   with it: codecs and containers hold back their first frames by a few. A
+//   hole of no more than that after a stream's first picture, where the
+//   pictures after it keep a shorter step, is none either: the first picture
+//   stands one step before the second.
+//
+// Times are 100-ns units, taken within kStampLimit so that sums and
+// differences of a few of them always fit, whatever a file stamps.
+//
+// One object per stream, used by one thread.
+class SourceClock {
+ public:
+  static constexpr REFERENCE_TIME kNoTime = INT64_MIN;
+  // About nine centuries: no true stamp comes near it.
+  static constexpr REFERENCE_TIME kStampLimit = REFERENCE_TIME{1} << 58;
+  // A picture that starts this little before the window still belongs to it.
+  static constexpr REFERENCE_TIME kStartTolerance = 10000;
+  static constexpr REFERENCE_TIME kLeadTolerance = kUnitsPerSecond / 4;
+  static constexpr REFERENCE_TIME kSoundTolerance = kUnitsPerSecond / 25;
+  static constexpr REFERENCE_TIME kSoundContinuity = kUnitsPerSecond / 250;
+  // The longest hole held over or filled with silence.
+  static constexpr REFERENCE_TIME kMaxGap = 60 * kUnitsPerSecond;
+  // The longest overlap dropped. Where a stream's parts overlap (a splice, an
+  // encoder's preroll) they do by a few frames, tens of milliseconds; a clock
+  // that starts again goes back by a whole recording, seconds at least. A
+  // second lies well between, whatever the frame rate.
+  static constexpr REFERENCE_TIME kMaxOverlap = kUnitsPerSecond;
+  static constexpr int kPaceRun = 16;
+  static constexpr int kOffPaceSteps = 12;
+  // A picture stream whose frames span no more than this many frames is a
+  // still: it is shown for as long as the sound lasts and ends nothing.
+  static constexpr double kStillFrames = 1.5;
+  // A length a file claims that lies this close to where its packets were
+  // measured to end tells the same length: containers round what they state,
+  // by a frame or a sound block.
+  static constexpr REFERENCE_TIME kMeasureAgreement = kUnitsPerSecond * 6 / 100;
+  // A length a file claims that lies this close to what its streams delivered
+  // is the same length: containers round what they state, and encoders pad
+  // their streams' last frames.
+  static constexpr REFERENCE_TIME kClaimAgreement = kUnitsPerSecond / 2;
+  // A seek that lands this far past the window's start (a picture's own
+  // duration more for pictures) went too far, and is tried again further back.
+  static constexpr REFERENCE_TIME kSeekTolerance = kUnitsPerSecond / 20;
+
+  static REFERENCE_TIME ClampStamp(REFERENCE_TIME t);
+  // `value` in units of `num`/`den` seconds as 100-ns units, within
+  // kStampLimit; `den` and `num` positive.
+  static REFERENCE_TIME Units(int64_t value, int num, int den);
+  // What a source lasted: the length it claimed while that agrees with what
+  // its streams delivered (kClaimAgreement), else what they delivered.
+  static double Length(double claimedSeconds, double deliveredSeconds);
+
+  // One decision on a picture: show the frame just given (kThis) or the one
+  // held before it (kHeld) at `at` (media time, the running time of the
+  // stream) for `duration`; hold the frame just given until the next one
+  // (kHoldThis); or end the stream (kEnd).
+  struct PictureAction {
+    enum Kind { kThis, kHeld, kHoldThis, kEnd } kind = kThis;
+    REFERENCE_TIME at = 0;
+    REFERENCE_TIME duration = 0;
+  };
+  // Decisions in order; nothing follows a kEnd. A frame that is dropped
+  // (before the window) gets none. Frames held are shown (kHeld) in the order
+  // they were held.
+  struct PictureActions {
+    PictureAction list[5];
+    int count = 0;
+    void add(PictureAction action) { list[count++] = action; }
+  };
+
+  class Pictures {
+   public:
+    // frameTime: a frame's duration when the stream does not say (> 0).
+    Pictures(SourceTimes times, REFERENCE_TIME frameTime);
+    // A decoded frame: `stamp` its time as the demuxer gives it (media time;
+    // kNoTime: none), `ownStamp` whether its packet came with a stamp of its
+    // own, `duration` its duration (0: unknown).
+    PictureActions frame(REFERENCE_TIME stamp, bool ownStamp, REFERENCE_TIME duration);
+    // At the end of the stream: what becomes of a frame still held.
+    PictureActions finish();
+    // How far the frames whose times are known reach, in running time;
+    // kNoTime before the first.
+    REFERENCE_TIME reach() const { return m_reach; }
+    // Where the first frame started, in running time; kNoTime before it.
+    REFERENCE_TIME first() const { return m_first; }
+    // Whether everything so far spans no more than kStillFrames frames.
+    bool still() const;
+    // Whether a frame is held.
+    bool holding() const { return m_jumped || m_opening > 0; }
+    // Whether the time of the last frame placed was believed: one placed
+    // where the pictures stood, its own stamp damaged, tells no end.
+    bool believed() const { return m_believed; }
+
+   private:
+    // Places the first two pictures, held, by the third's time (kNoTime: none).
+    void openWith(REFERENCE_TIME thirdAt, PictureActions* actions);
+    // A frame at `at`: held before (`held`), or just given.
+    void take(REFERENCE_TIME at, REFERENCE_TIME duration, bool held, PictureActions* actions);
+    // Decides the held frame by the time of the frame after it, at `nextAt`.
+    void settle(REFERENCE_TIME nextAt, PictureActions* actions);
+    // Adds the decision on a frame placed at `running`: dropped before the
+    // window, shown, or the end at the stop.
+    void place(PictureAction::Kind kind, REFERENCE_TIME running, REFERENCE_TIME duration, PictureActions* actions);
+
+    SourceTimes m_times;
+    REFERENCE_TIME m_frameTime;
+    REFERENCE_TIME m_next = 0;
+    REFERENCE_TIME m_shift = 0;
+    REFERENCE_TIME m_last = kNoTime;
+    REFERENCE_TIME m_step = 0;
+    REFERENCE_TIME m_reach = kNoTime;
+    REFERENCE_TIME m_first = kNoTime;
+    bool m_ended = false;
+    bool m_believed = false;
+    // The first pictures (how many), held until the third shows where the
+    // first stands.
+    int m_opening = 0;
+    REFERENCE_TIME m_openingAt[2] = {};
+    REFERENCE_TIME m_openingDuration[2] = {};
+    // The frame held: its stamp and duration, where the pictures stood then
+    // and the step they kept.
+    bool m_jumped = false;
+    REFERENCE_TIME m_jumpAt = 0;
+    REFERENCE_TIME m_jumpDuration = 0;
+    REFERENCE_TIME m_jumpExpected = 0;
+    REFERENCE_TIME m_jumpStep = 0;
+    // The last frame with a stamp of its own, the frames since it (itself
+    // included), and the step between stamped frames.
+    REFERENCE_TIME m_lastStamped = kNoTime;
+    int64_t m_sinceStamped = 1;
+    REFERENCE_TIME m_stampedStep = 0;
+  };
+
+  // One decision on sound, in samples: silence (kSilence: samples [0, count)
+  // of silence), samples [first, count) of the frame just given (kThis) or of
+  // the samples held (kHeld), hold samples [first, count) of the frame just
+  // given (kHoldThis), or the end of the stream (kEnd). Handed-out samples
+  // follow one another on the stream's timeline, which starts at the window's
+  // start; `at` is where sample 0 of the block stands on it by its stamps, by
+  // which a stop cuts it (cut()).
+  struct SoundAction {
+    enum Kind { kSilence, kThis, kHeld, kHoldThis, kEnd } kind = kThis;
+    int64_t first = 0;
+    int64_t count = 0;
+    REFERENCE_TIME at = 0;
+  };
+  struct SoundActions {
+    SoundAction list[5];
+    int count = 0;
+    void add(SoundAction action) { list[count++] = action; }
+  };
+
+  class Sound {
+   public:
+    // rate: the samples' rate once converted (> 0).
+    Sound(SourceTimes times, int32_t rate);
+    // A decoded frame of `samples` samples whose first one is stamped `stamp`
+    // (media time; kNoTime: none). `lasts`: how long the stream's last packet
+    // says the frame lasts, when this is its frame (0: not said); a container
+    // marks so that the end of its last frame is an encoder's padding, not
+    // sound, and only that much of it is kept.
+    SoundActions frame(REFERENCE_TIME stamp, int64_t samples, REFERENCE_TIME lasts = 0);
+    SoundActions finish();
+    // The samples handed out so far, silence included.
+    int64_t placed() const { return m_placed; }
+    // Where `samples` on the timeline stand in running time.
+    REFERENCE_TIME running(int64_t samples) const { return timeOf(samples) + toRunning(); }
+    // How far the sound read reaches, in running time, the frames before the
+    // window included; kNoTime before the first frame.
+    REFERENCE_TIME reach() const;
+    // Where `action` ends when the stream must end at running time `end`:
+    // the count it keeps (no more than its own; `first` or less: none).
+    int64_t cut(const SoundAction& action, REFERENCE_TIME end) const;
+    bool untimed() const { return m_untimed; }
+
+   private:
+    REFERENCE_TIME timeOf(int64_t samples) const;
+    int64_t samplesIn(REFERENCE_TIME length) const;
+    // What turns a time on the timeline into running time.
+    REFERENCE_TIME toRunning() const;
+    // Hands out [first, count) of a block whose sample 0 stands at `at`, cut
+    // at the stop.
+    void append(SoundAction::Kind kind, int64_t first, int64_t count, REFERENCE_TIME at, SoundActions* actions);
+    void settle(REFERENCE_TIME nextStart, SoundActions* actions);
+    void judgePace(REFERENCE_TIME at);
+
+    SourceTimes m_times;
+    int32_t m_rate;
+    int64_t m_placed = 0;
+    bool m_ended = false;
+    // How far the frames read before the window reach, in running time.
+    REFERENCE_TIME m_readEnd = kNoTime;
+    // What is added to a frame's time from the window's start to place it on
+    // the timeline: the lead taken off the first frame, and the shifts of a
+    // clock started afresh; and what the running time was moved on by those.
+    REFERENCE_TIME m_shift = 0;
+    REFERENCE_TIME m_clockShift = 0;
+    // Media time: where the stamps of the frames so far lead the next one,
+    // and where a frame without a stamp stands.
+    REFERENCE_TIME m_expected = kNoTime;
+    REFERENCE_TIME m_next = kNoTime;
+    // The frame held until the next one shows whether its time is true: where
+    // it stands on the timeline, its samples, its stamp and length.
+    bool m_holding = false;
+    REFERENCE_TIME m_heldStart = 0;
+    int64_t m_heldCount = 0;
+    REFERENCE_TIME m_heldAt = 0;
+    REFERENCE_TIME m_heldLength = 0;
+    // The pace of the stamps: the last stamp and the frame's length, the last
+    // kPaceRun steps (a bit set for each off pace) and how many there were.
+    REFERENCE_TIME m_lastStamp = kNoTime;
+    REFERENCE_TIME m_lastLength = 0;
+    std::bitset<kPaceRun> m_paceRun;
+    int m_paceSteps = 0;
+    bool m_untimed = false;
+  };
+
+  // The pictures placed on the slots of a frame rate, as the encoders count
+  // them: each picture fills the next slot when it starts less than a slot
+  // after the slot's start, or before it by less than half a step (the
+  // stream's own step between pictures, or a slot when that is shorter). One
+  // that starts later is preceded by as many repeats of the picture shown
+  // last as there are whole slots before it, the hole held over (at the very
+  // start, repeats of itself); one that starts earlier is dropped, as the
+  // picture after it is nearer to the slot. Times given are believed: the
+  // branch placed them by the rules above.
+  class Slots {
+   public:
+    void reset(double framesPerSecond);
+    // A picture at `at` (from the window's start): how many repeats come
+    // before it, or whether it is dropped.
+    struct Place {
+      int64_t repeats = 0;
+      bool drop = false;
+    };
+    Place place(REFERENCE_TIME at);
+    // The slot the next picture fills, and the one after it.
+    REFERENCE_TIME slotStart() const { return slotTime(m_slot); }
+    REFERENCE_TIME slotEnd() const { return slotTime(m_slot + 1); }
+    void next() { ++m_slot; }
+    int64_t filled() const { return m_slot; }
+    // Whether the next slot starts after a window `length` long.
+    bool pastEnd(REFERENCE_TIME length) const { return slotStart() > length; }
+
+   private:
+    REFERENCE_TIME slotTime(int64_t slot) const;
+
+    double m_slotUnits = 400000.0;
+    int64_t m_slot = 0;
+    REFERENCE_TIME m_shift = 0;
+    REFERENCE_TIME m_lastArrival = kNoTime;
+    REFERENCE_TIME m_step = 0;
+  };
+};
+
+}  // namespace dsl
