@@ -219,6 +219,8 @@ void TheoraEncoder::setInputFormat(int32_t width, int32_t height, double inputFr
   info.fps_denominator = static_cast<uint32_t>(kFpsDenominator);
   m_policy->setInputRate(m_inputFrameRate);
   m_policy->setOutputRate(frameRate());
+  // A page's samples are its frames.
+  m_ogg->setSampleRate(frameRate());
 
   info.target_bitrate = m_bitrate;
   // Computed wide: 1.5 x a large bit rate does not fit the codec's int.

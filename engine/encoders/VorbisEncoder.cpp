@@ -117,6 +117,7 @@ void VorbisEncoder::setInputFormat(int32_t channels, int32_t sampleRate) {
   if (m_outputRate.load() == 0) m_outputRate = sampleRate;
   m_converter = std::make_unique<AudioConverter>(channels, sampleRate, m_outputChannels.load(), m_outputRate.load());
   m_converter->setGain(m_gain.load());
+  m_ogg->setSampleRate(m_outputRate.load());
 }
 
 void VorbisEncoder::begin() {

@@ -26,7 +26,8 @@ void OggPageQueue::push(std::unique_ptr<OggPageRecord> record) {
     return;
   }
   m_bytes += record->size();
-  if (m_bytes >= kMaxQueuedBytes) m_spaceEvent.reset();
+  m_samples += record->samples();
+  if (full()) m_spaceEvent.reset();
   m_records.push_back(std::move(record));
   m_newPageEvent.set();
 }
@@ -49,7 +50,8 @@ std::unique_ptr<OggPageRecord> OggPageQueue::pop() {
     std::unique_ptr<OggPageRecord> record = std::move(m_records.front());
     m_records.pop_front();
     m_bytes -= record->size();
-    if (m_bytes < kMaxQueuedBytes) m_spaceEvent.set();
+    m_samples -= record->samples();
+    if (!full()) m_spaceEvent.set();
     // A closed queue keeps its event set, so every later call returns at once.
     if (m_records.empty() && !m_closed) m_newPageEvent.reset();
     return record;
@@ -63,6 +65,12 @@ OggPageRecord* OggPageQueue::peek() {
 void OggPageQueue::waitNewPage() { m_newPageEvent.wait(); }
 
 void OggPageQueue::waitForSpace() { m_spaceEvent.wait(); }
+
+void OggPageQueue::setSampleRate(double samplesPerSecond) {
+  std::lock_guard<aeMutex> guard(m_lock);
+  m_minSamples = samplesPerSecond > 0.0 ? static_cast<std::int64_t>(samplesPerSecond * kMinQueuedSeconds) : 0;
+  if (!full()) m_spaceEvent.set();
+}
 
 void OggPageQueue::close() {
   std::lock_guard<aeMutex> guard(m_lock);

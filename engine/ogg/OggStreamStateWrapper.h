@@ -54,6 +54,9 @@ class OggStreamStateWrapper : public OggPacketSink, public OggPageSource {
   // Forces a page out once this many samples are pending; 0 (the default) lets
   // the Ogg library alone decide where pages end. No caller in the program.
   void setFlushThreshold(std::int64_t samples);
+  // How many samples (as packetIn counts them) make a second of the stream:
+  // the queue then holds at least OggPageQueue::kMinQueuedSeconds of it.
+  void setSampleRate(double samplesPerSecond) { m_queue.setSampleRate(samplesPerSecond); }
   // Samples of every data packet submitted so far (pages out or not).
   std::int64_t samplesSubmitted() const;
 

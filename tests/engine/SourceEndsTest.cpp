@@ -632,3 +632,48 @@ TEST_F(SourceEndsTest, ASourceRenamedOverWhileItIsReadIsReadToItsEnd) {
   EXPECT_TRUE(PictureEndsAt(encoded.picture, ends.shorter()));
   EXPECT_NEAR(encoded.sound, ends.shorter(), kOneSoundBlock) << "sound";
 }
+
+// ---------------------------------------------------------------------------
+// Streams that keep one pace never hold each other.
+
+// A profile whose picture takes many bytes a second beside a sound that fills
+// a page only every few seconds, and another the other way round; a hole of
+// 10 s in one stream. The streams keep one pace, yet neither waits on the
+// other for ever, and each ends where the source does.
+TEST_F(SourceEndsTest, StreamsOfVeryDifferentBitRatesAndAHoleInOneNeverHoldEachOther) {
+  EncodeJobProfile dense = Profile("dense");
+  dense.width = 320;
+  dense.height = 240;
+  dense.frameRate = 30;
+  dense.videoBitrate = 2000000;
+  dense.audioBitrate = 8000;
+  dense.sampleRate = 8000;
+  dense.channels = 1;
+  EncodeJobProfile sparse = Profile("sparse");
+  sparse.videoBitrate = 24000;
+  sparse.audioBitrate = 196000;
+  const std::string noise = " -f lavfi -i \"nullsrc=size=320x240:rate=25:duration=16,geq=random(1)*255:128:128\"";
+  struct Case {
+    const char* name;
+    std::string arguments;
+  };
+  const Case cases[] = {
+      {"noise.mkv", noise + Sound(16) + " -c:v mpeg4 -q:v 2 -c:a libvorbis"},
+      {"picturehole.mkv",
+       noise + Sound(16) +
+           " -vf \"select='not(between(t,2,12))'\" -fps_mode passthrough -c:v mpeg4 -q:v 2 -c:a libvorbis"},
+      {"soundhole.mkv", noise + Sound(16) + " -af \"aselect='not(between(t,2,12))'\" -c:v mpeg4 -q:v 2 -c:a libvorbis"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Status result = encode(Make(c.name, c.arguments), {dense, sparse});
+    ASSERT_TRUE(result.ok()) << result.message();
+    for (const char* profile : {"dense", "sparse"}) {
+      SCOPED_TRACE(profile);
+      Encoded encoded;
+      ASSERT_EQ(ReadEncoded(m_dir.file(std::string(profile) + ".ogg"), &encoded), "");
+      EXPECT_NEAR(encoded.sound, 16.0, kOneSoundBlock);
+      EXPECT_NEAR(encoded.picture, 16.0, 2 * kOneFrame);
+    }
+  }
+}
