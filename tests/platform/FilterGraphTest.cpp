@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <future>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 #include "platform/NullRenderer.h"
 #include "platform/SourceFilter.h"
 #include "tests/platform/RecordingRenderer.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestMedia.h"
 
 using dsl::REFERENCE_TIME;
@@ -159,6 +161,40 @@ TEST_F(FilterGraphTest, StopWakesAWaiterAndEndsTheBranchesWithoutEndOfStream) {
   EXPECT_EQ(video.ends, 0);  // ending the stream is the stopper's business
   EXPECT_FALSE(graph.isRunning());
   EXPECT_EQ(graph.Stop(), dsl::S_OK);  // idempotent
+}
+
+// A file cut short while it is read: the stream that finds it so fails with
+// that cause, and every stream of the file ends where the file now ends, none
+// held or read on to where it once ended. The picture's branch waits at its
+// first picture until the file is cut, so the cut always falls while both
+// streams are read.
+TEST_F(FilterGraphTest, AFileCutShortWhileItIsReadFailsAndEveryStreamEndsWhereItWasCut) {
+  TestTempDir dir;
+  const std::string input = dir.file("input.avi");
+  std::filesystem::copy_file(TestMedia::path("long.avi"), input);
+  ASSERT_EQ(graph.AddSourceFilter(input, "Source", &source), dsl::S_OK);
+  ASSERT_EQ(render(&audio, "Audio Source"), dsl::S_OK);
+  ASSERT_EQ(render(&video, "Video Source"), dsl::S_OK);
+  std::promise<void> entered;
+  std::promise<void> cut;
+  std::shared_future<void> isCut = cut.get_future().share();
+  video.onFirstSample = [&] {
+    entered.set_value();
+    isCut.wait();
+  };
+  ASSERT_EQ(graph.Run(), dsl::S_OK);
+  ASSERT_EQ(entered.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  // Of its 30 s, some 10 are left.
+  std::filesystem::resize_file(input, std::filesystem::file_size(input) / 3);
+  cut.set_value();
+  long code = 0;
+  ASSERT_EQ(graph.WaitForCompletion(kGenerousMs, &code), dsl::S_OK);
+  EXPECT_EQ(code, dsl::EC_ERRORABORT);
+  EXPECT_NE(graph.GetErrorMessage().find("cut short"), std::string::npos) << graph.GetErrorMessage();
+  ASSERT_EQ(graph.Stop(), dsl::S_OK);
+  EXPECT_GT(video.lastStop, static_cast<REFERENCE_TIME>(5 * kSecond));
+  EXPECT_LT(video.lastStop, static_cast<REFERENCE_TIME>(11 * kSecond));
+  EXPECT_LT(audio.lastStop, static_cast<REFERENCE_TIME>(11 * kSecond));
 }
 
 TEST_F(FilterGraphTest, WaitTimesOutWhileTheGraphStillRuns) {

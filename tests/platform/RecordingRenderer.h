@@ -3,8 +3,10 @@
 #include <chrono>
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/BaseRenderer.h"
@@ -64,6 +66,7 @@ class RecordingRenderer : public dsl::BaseRenderer {
       previousStart = start;
     }
     if (delay.count() > 0) std::this_thread::sleep_for(delay);
+    if (onFirstSample) std::exchange(onFirstSample, nullptr)();
     return dsl::S_OK;
   }
   dsl::HRESULT EndOfStream() override {
@@ -95,6 +98,8 @@ class RecordingRenderer : public dsl::BaseRenderer {
   uint8_t firstLumaOfLast = 0;
   dsl::MediaType accepted;
   std::chrono::milliseconds delay{0};
+  // Called on the streaming thread with the first sample, which waits for it.
+  std::function<void()> onFirstSample;
   // Every byte given, when asked to keep them.
   bool keepBytes = false;
   std::vector<uint8_t> kept;
