@@ -258,6 +258,8 @@ awk '
   }
 
   BEGIN {
+    # A line ends where the compiler ends it: at LF, CR LF or a lone CR.
+    RS = "\r\n|\r|\n"
     for (i = 3; i < ARGC; ++i) { f = ARGV[i]; sub(/^\.\//, "", f); reading[f] = 1 }
   }
   FNR == 1 && part < 3 { ++part }
@@ -276,9 +278,11 @@ awk '
     file = FILENAME; sub(/^\.\//, "", file)
   }
   {
-    # Lines ending in a backslash (spaces after it are forgiven, as the compiler
-    # forgives them) join the next one before anything else is read.
-    text = $0; sub(/\r$/, "", text)
+    # A byte-order mark opens no line. Lines ending in a backslash (spaces after it
+    # are forgiven, as the compiler forgives them) join the next one before anything
+    # else is read.
+    text = $0
+    if (FNR == 1) sub(/^\357\273\277/, "", text)
     if (splicedLine == 0) splicedLine = FNR
     if (text ~ /\\[ \t]*$/) { sub(/\\[ \t]*$/, "", text); spliced = spliced text; next }
     text = spliced text; spliced = ""

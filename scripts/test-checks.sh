@@ -98,6 +98,8 @@ cases=(
   "engine/runtime/Planted.cpp|1|#include_next $late"
   "engine/runtime/Planted.cpp|1|#import $late"
   "engine/runtime/Planted.cpp|1|#include $late\r"
+  "engine/runtime/Planted.cpp|4|int a;\r\rint b;\r#include $late\r"
+  "engine/runtime/Planted.cpp|1|\0357\0273\0277#include $late"
   # After what would blind a reader that takes every quote or slash at face value.
   "engine/runtime/Planted.cpp|2|const char* s = \"/*\";\n#include $late"
   "engine/runtime/Planted.cpp|2|char c = '\"';\n#include $late"
