@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up this Debian 12 machine, checks the formatting and the layers, runs clang-tidy
-# over the code (scripts/check-tidy.sh, on the asan build), and runs every test.
+# Sets up this Debian 12 machine, checks the formatting and the layers (and tries the
+# checks on planted offences), runs clang-tidy over the code (scripts/check-tidy.sh, on
+# the asan build), and runs every test.
 # Every suite but the window tests runs under ThreadSanitizer first (the toolkit's own libraries are not
 # instrumented, so in windows it would report only their internals); the XML suite
 # under valgrind (in a build without sanitizers: the system libxml2 is not
@@ -13,8 +14,10 @@ cd "$(dirname "$0")"
 scripts/install-deps.sh
 # Formatting and the layers are checked before anything is built: a change that only
 # needs `clang-format -i`, or an include that reaches up a layer, fails here, in a second.
+# Then the checks themselves are tried on planted offences, in a few seconds.
 scripts/check-format.sh
 scripts/check-layers.sh
+scripts/test-checks.sh
 
 jobs=$(nproc)
 # The builds are CMakePresets.json's presets, so a developer gets the same tree with

@@ -4,10 +4,18 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <exception>
 #include <new>
 #include <system_error>
+
+namespace {
+
+// The highest nice value the system gives a thread.
+constexpr int kNicest = 19;
+
+}  // namespace
 
 StageThread::~StageThread() { join(); }
 
@@ -20,14 +28,17 @@ Status StageThread::start(const std::string& name, Body body, EndHandler onEnd) 
     m_thread = std::thread(
         [this, name = name.substr(0, 15), niceness = m_niceness, body = std::move(body), onEnd = std::move(onEnd)] {
           pthread_setname_np(pthread_self(), name.c_str());
-          // On Linux a nice value belongs to the thread, not the process. A
-          // program already started nicer keeps its value: with privileges the
-          // call would otherwise raise the thread above the rest of it.
+          // On Linux a nice value belongs to the thread, not the process. The
+          // niceness is an offset from the program's own value (its main
+          // thread's), so the threads keep their shares of the processors
+          // however nice the program was started; a thread is never less nice
+          // than the program, which with privileges would raise it above the
+          // rest of it.
           if (niceness > 0) {
-            const auto self = static_cast<id_t>(::gettid());
             errno = 0;
-            const int current = getpriority(PRIO_PROCESS, self);
-            if (errno != 0 || niceness > current) (void)setpriority(PRIO_PROCESS, self, niceness);
+            const int program = getpriority(PRIO_PROCESS, static_cast<id_t>(::getpid()));
+            if (errno == 0)
+              (void)setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), std::min(kNicest, program + niceness));
           }
           run(body, onEnd);
         });

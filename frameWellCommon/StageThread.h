@@ -35,8 +35,10 @@ class StageThread {
   // `onEnd` then never run. A second start does nothing and returns Ok.
   Status start(const std::string& name, Body body, EndHandler onEnd = nullptr);
   // How much less of the processors the thread asks for when they are all
-  // busy (its nice value, 0 to 19); before start. A hint: a system that
-  // refuses it runs the thread as it is.
+  // busy: how many nice levels it runs above the program's own nice value (0
+  // to 19), never beyond the nicest, 19; before start. So the shares between
+  // threads hold whatever nice value the program was started with. A hint: a
+  // system that refuses it runs the thread as it is.
   void setNiceness(int niceness) { m_niceness = niceness; }
   void join();
 

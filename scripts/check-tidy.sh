@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Runs clang-tidy with the checks in .clang-tidy over every tracked .cpp outside tests/,
-# and over our own headers they include; prints only the findings and fails on any.
+# Runs clang-tidy with the checks in .clang-tidy over every .cpp outside tests/, tracked
+# or new and not ignored (as scripts/check-layers.sh reads them, so a file is checked
+# before it is added), and over our own headers they include; prints only the findings
+# and fails on any.
 #   scripts/check-tidy.sh [BUILD_DIR]      (default build/asan)
 # It reads BUILD_DIR/compile_commands.json, which every preset writes (`cmake --preset
 # asan` makes the default one; the asan build also holds bench/). The suites under tests/
@@ -26,7 +28,12 @@ fi
 
 regex_escape() { sed 's/[][\.*^$+?(){}|/]/\\&/g'; }
 
-mapfile -t sources < <(git ls-files '*.cpp' ':(exclude)tests/')
+# Our files: tracked ones still in the work tree and new ones git does not ignore.
+ours() {
+  git ls-files -z --cached --others --exclude-standard "$@" ':(exclude)tests/' | sort -zu |
+    while IFS= read -r -d '' f; do if [ -f "$f" ]; then printf '%s\n' "$f"; fi; done
+}
+mapfile -t sources < <(ours '*.cpp')
 [ ${#sources[@]} -eq 0 ] && exit 0
 # A file the build does not compile would silently go unchecked.
 missing=$(printf '%s\n' "${sources[@]}" | python3 -c '
@@ -48,7 +55,7 @@ fi
 # own folders only, by absolute path, so the toolkit's .../wx/xml/ headers stay out.
 files=()
 for f in "${sources[@]}"; do files+=("^$(printf '%s' "$root/$f" | regex_escape)\$"); done
-folders=$(git ls-files '*.h' ':(exclude)tests/' | cut -d/ -f1 -s | sort -u | paste -sd'|')
+folders=$(ours '*.h' '*.hh' '*.hpp' '*.hxx' '*.inl' '*.ipp' | cut -d/ -f1 -s | sort -u | paste -sd'|')
 header_filter="^$(printf '%s' "$root" | regex_escape)/($folders)/"
 
 status=0

@@ -9,6 +9,10 @@
 // GUI thread polls. One per run. Joinable: the job controller waits for it once the run
 // has signalled its end, so no thread of a run outlives the run, even when the program
 // ends right after it.
+//
+// The name stays as the design gives it, as abstractMainFrame's does: the controller
+// makes one of these for each run under that name, and the pages that trace a run's
+// threads (ARCHITECTURE.md) name it so. "My" marks nothing.
 class MyWorkerThread : public wxThread {
  public:
   explicit MyWorkerThread(std::function<void()> body);

@@ -50,6 +50,11 @@ class wxWindow;
 // it is never reported as finished). The media file takes its name only when complete,
 // so after a cancel or a failure no partial file exists and a file of that name from
 // an earlier run is left exactly as it was.
+//
+// The name stays as the design gives it, though the class is neither abstract nor a
+// window: the main window is built as `mainFrame` deriving from `abstractMainFrame`,
+// and the window's code, its tests and ARCHITECTURE.md all call the controller so. A
+// name of our own would only part the code from that structure.
 class abstractMainFrame {
  public:
   enum class RunOutcome { kFinished, kCancelled, kFailed, kNotStarted };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -86,18 +87,67 @@ TEST(StageThreadTest, EveryJoinerReturnsOnlyOnceTheThreadHasEnded) {
   EXPECT_TRUE(thread.status().ok());
 }
 
-TEST(StageThreadTest, AThreadAskedToYieldRunsAtItsNiceValue) {
-  int seen = -1;
+namespace {
+
+// The nice value a stage thread asked to yield `niceness` levels runs at.
+int NiceValueOfAStageAskedFor(int niceness) {
+  int seen = -100;
   StageThread thread;
-  thread.setNiceness(5);
-  ASSERT_TRUE(thread
-                  .start("Yielding Stage",
-                         [&] {
-                           seen = getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
-                           return Status::Ok();
-                         })
-                  .ok());
+  thread.setNiceness(niceness);
+  if (!thread
+           .start("Yielding Stage",
+                  [&] {
+                    seen = getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
+                    return Status::Ok();
+                  })
+           .ok())
+    return -100;
   thread.join();
-  // A value below the program's own would need privileges: it then stays.
-  EXPECT_EQ(seen, std::max(5, getpriority(PRIO_PROCESS, 0)));
+  return seen;
+}
+
+}  // namespace
+
+TEST(StageThreadTest, AThreadAskedToYieldRunsAtItsNiceValue) {
+  // Its levels count from the program's own nice value: 0 when the suite runs as is.
+  const int program = getpriority(PRIO_PROCESS, static_cast<id_t>(::getpid()));
+  EXPECT_EQ(NiceValueOfAStageAskedFor(5), std::min(19, program + 5));
+}
+
+TEST(StageThreadTest, AThreadYieldsItsLevelsAboveAProgramStartedNicerUpToTheNicest) {
+  struct Case {
+    int program;  // the nice value the program runs at
+    int niceness;
+    int expected;
+  };
+  const std::vector<Case> cases = {
+      {10, 1, 11}, {10, 5, 15}, {10, 9, 19}, {10, 12, 19}, {19, 3, 19},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("program at " + std::to_string(c.program) + ", niceness " + std::to_string(c.niceness));
+    // A nice value cannot be lowered again without privileges, so each program is a
+    // child process of its own, its one thread made nicer as `nice -n` would start it.
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+      ::close(fds[0]);
+      const int got[2] = {setpriority(PRIO_PROCESS, 0, c.program) == 0 ? getpriority(PRIO_PROCESS, 0) : -100,
+                          NiceValueOfAStageAskedFor(c.niceness)};
+      (void)!::write(fds[1], got, sizeof got);
+      ::_exit(0);
+    }
+    ::close(fds[1]);
+    int got[2] = {-1, -1};
+    const ssize_t bytes = ::read(fds[0], got, sizeof got);
+    ::close(fds[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_EQ(bytes, static_cast<ssize_t>(sizeof got));
+    // Only a suite started nicer still, without the privilege to lower it, cannot try this.
+    if (got[0] != c.program && getpriority(PRIO_PROCESS, 0) > c.program) continue;
+    ASSERT_EQ(got[0], c.program);
+    EXPECT_EQ(got[1], c.expected);
+  }
 }
