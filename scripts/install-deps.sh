@@ -9,8 +9,13 @@ packages=(
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev
   libavdevice-dev libsdl2-dev
   libwxgtk3.2-dev libwxgtk-media3.2-dev
+  # GObject, under the toolkit's windows: the program and the window tests reach a
+  # message box's window through it.
+  libglib2.0-dev
   libgtest-dev libbenchmark-dev
   ffmpeg xvfb xauth valgrind
+  # The window tests run under a window manager, as on a desktop (tests/support/under-window-manager.sh).
+  openbox
   clang-format clang-tidy
   # scripts/check-tidy.sh reads the compile commands with it.
   python3

@@ -183,11 +183,15 @@ void securityKeyDialog::OnSave(wxCommandEvent& /*event*/) {
   } else {
     m_prompts->ShowPlain(_("Unable to save phrase!!"), nullptr);
   }
-  // The focus is on Save, just pressed, or in the field. Left on a disabled control it
-  // takes no key, and Escape would no longer close the dialog: it goes to Close, the
-  // button a user presses next.
-  const wxWindow* focused = FindFocus();
-  if (focused == m_saveButton || focused == m_phrase) m_closeButton->SetFocus();
+  // The focus is on Save, just pressed, or in the field; or, on a desktop, nowhere: the
+  // message box took it, and the window manager gives it back to the dialog only after
+  // the box has gone, to the control that last had it. Left on a disabled control, or on
+  // none, it takes no key, and Escape would no longer close the dialog: it goes to Close,
+  // the button a user presses next, unless a control here that stays enabled has it.
+  wxWindow* focused = FindFocus();
+  const bool keptOnAnEnabledControl =
+      focused && focused != m_saveButton && focused != m_phrase && wxGetTopLevelParent(focused) == this;
+  if (!keptOnAnEnabledControl) m_closeButton->SetFocus();
   m_phrase->SetEditable(false);
   m_phrase->Disable();
   m_saveButton->Disable();

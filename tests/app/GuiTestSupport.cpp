@@ -17,12 +17,19 @@
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
+#include <glib-object.h>
+#include <unistd.h>
+
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -213,9 +220,173 @@ std::unique_ptr<UnexpectedModalGuard> g_guard;
 
 }  // namespace
 
-AllowModalLoop::AllowModalLoop(std::function<bool(wxDialog*)> allow) { g_allowModal = std::move(allow); }
+AllowModalLoop::AllowModalLoop(std::function<bool(wxDialog*)> allow) : m_outer(g_allowModal) {
+  g_allowModal = [outer = m_outer, allow = std::move(allow)](wxDialog* dialog) {
+    return allow(dialog) || (outer && outer(dialog));
+  };
+}
 
-AllowModalLoop::~AllowModalLoop() { g_allowModal = nullptr; }
+AllowModalLoop::~AllowModalLoop() { g_allowModal = m_outer; }
+
+namespace {
+
+// The window manager's view of the display, read from the X server as any client can.
+class WindowManagerView {
+ public:
+  WindowManagerView() : m_display(XOpenDisplay(nullptr)) {}
+  ~WindowManagerView() {
+    if (m_display) XCloseDisplay(m_display);
+  }
+  WindowManagerView(const WindowManagerView&) = delete;
+  WindowManagerView& operator=(const WindowManagerView&) = delete;
+
+  bool managed() { return m_display && !Cardinals(DefaultRootWindow(m_display), "_NET_SUPPORTING_WM_CHECK").empty(); }
+
+  // The windows the window manager manages, which it lists on the root window.
+  std::vector<Window> clients() {
+    std::vector<Window> windows;
+    for (unsigned long id : Cardinals(DefaultRootWindow(m_display), "_NET_CLIENT_LIST")) windows.push_back(id);
+    return windows;
+  }
+
+  bool ownedByThisProcess(Window window) {
+    const std::vector<unsigned long> pid = Cardinals(window, "_NET_WM_PID");
+    return !pid.empty() && pid[0] == static_cast<unsigned long>(getpid());
+  }
+
+  // Whether the keyboard goes to `window` or to one of its child windows.
+  bool hasKeyboard(Window window) {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(m_display, &focus, &revert);
+    while (focus != 0 && focus != PointerRoot) {
+      if (focus == window) return true;
+      Window root = 0, parent = 0, *children = nullptr;
+      unsigned count = 0;
+      if (!XQueryTree(m_display, focus, &root, &parent, &children, &count)) return false;
+      if (children) XFree(children);
+      if (parent == root) return false;
+      focus = parent;
+    }
+    return false;
+  }
+
+  // The title the window manager draws: the window's UTF-8 name, else its plain name.
+  wxString title(Window window) {
+    const Atom utf8 = XInternAtom(m_display, "UTF8_STRING", False);
+    std::string bytes = Property(window, XInternAtom(m_display, "_NET_WM_NAME", False), utf8, 8);
+    if (bytes.empty()) bytes = Property(window, XA_WM_NAME, AnyPropertyType, 8);
+    return wxString::FromUTF8(bytes);
+  }
+
+  // The window with the frame the window manager puts around it, title bar included.
+  wxRect frame(Window window) {
+    XWindowAttributes attributes;
+    int x = 0, y = 0;
+    Window child = 0;
+    if (!XGetWindowAttributes(m_display, window, &attributes) ||
+        !XTranslateCoordinates(m_display, window, DefaultRootWindow(m_display), 0, 0, &x, &y, &child)) {
+      return wxRect();
+    }
+    std::vector<unsigned long> extents = Cardinals(window, "_NET_FRAME_EXTENTS");  // left, right, top, bottom
+    extents.resize(4, 0);
+    return wxRect(x - static_cast<int>(extents[0]), y - static_cast<int>(extents[2]),
+                  attributes.width + static_cast<int>(extents[0] + extents[1]),
+                  attributes.height + static_cast<int>(extents[2] + extents[3]));
+  }
+
+ private:
+  std::vector<unsigned long> Cardinals(Window window, const char* name) {
+    std::vector<unsigned long> values;
+    if (!m_display) return values;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(m_display, window, XInternAtom(m_display, name, False), 0, 4096, False, AnyPropertyType,
+                           &type, &format, &count, &after, &data) == Success &&
+        data && format == 32) {
+      const auto* longs = reinterpret_cast<const unsigned long*>(data);  // Xlib hands 32-bit items as longs
+      values.assign(longs, longs + count);
+    }
+    if (data) XFree(data);
+    return values;
+  }
+
+  std::string Property(Window window, Atom name, Atom wanted, int wantedFormat) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string bytes;
+    if (XGetWindowProperty(m_display, window, name, 0, 4096, False, wanted, &type, &format, &count, &after, &data) ==
+            Success &&
+        data && format == wantedFormat) {
+      bytes.assign(reinterpret_cast<const char*>(data), count);
+    }
+    if (data) XFree(data);
+    return bytes;
+  }
+
+  Display* m_display;
+};
+
+}  // namespace
+
+ShownMessageBox AnswerMessageBox(int key, const std::function<void()>& show, const std::string& screenshot) {
+  ShownMessageBox shown;
+  WindowManagerView view;
+  if (!view.managed()) {
+    ADD_FAILURE() << "no window manager runs on this display (tests/support/under-window-manager.sh runs one)";
+  }
+  wxDialog* box = nullptr;
+  AllowModalLoop allow([&](wxDialog* dialog) {
+    if (box || !dynamic_cast<wxMessageDialog*>(dialog)) return false;
+    box = dialog;
+    return true;
+  });
+  const std::vector<Window> before = view.managed() ? view.clients() : std::vector<Window>();
+
+  // The box runs its own loop, which the toolkit's timers still reach: they look for it,
+  // and answer it once the window manager has given it the keyboard and drawn its frame.
+  wxStopWatch watch;
+  long focusedAt = -1;
+  wxTimer poll;
+  poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    Window shownWindow = 0;
+    if (view.managed()) {
+      for (Window window : view.clients()) {
+        if (std::find(before.begin(), before.end(), window) == before.end() && view.ownedByThisProcess(window)) {
+          shownWindow = window;
+        }
+      }
+    }
+    if (shownWindow && view.hasKeyboard(shownWindow)) {
+      if (focusedAt < 0) focusedAt = watch.Time();
+      if (watch.Time() - focusedAt < 150) return;  // the window manager draws the frame
+      poll.Stop();
+      shown.tookKeyboard = true;
+      shown.title = view.title(shownWindow);
+      if (!screenshot.empty()) {
+        const wxRect area = view.frame(shownWindow);
+        EXPECT_FALSE(SaveScreenArea(area.x, area.y, area.width, area.height, screenshot).empty());
+      }
+      wxUIActionSimulator().Char(key);
+      return;
+    }
+    if (watch.Time() > 10000) {
+      poll.Stop();
+      ADD_FAILURE() << "the message box " << (shownWindow ? "never took the keyboard" : "did not appear");
+      // Closed as its close box would close it.
+      if (box && box->GetHandle()) g_signal_emit_by_name(box->GetHandle(), "close");
+    }
+  });
+  poll.Start(20);
+  show();
+  poll.Stop();
+  EXPECT_NE(box, nullptr) << "no message box was shown";
+  return shown;
+}
 
 wxDialog* RunInModalLoop(const std::function<bool(wxDialog*)>& isExpected,
                          const std::function<void(wxDialog&)>& whileOpen, const std::function<void()>& open) {

@@ -119,14 +119,32 @@ std::string SaveScreenshot(wxWindow* window, const std::string& name);
 std::string SaveScreenArea(int x, int y, int width, int height, const std::string& name);
 
 // While one exists, a modal dialog for which `allow` answers true runs its real modal
-// loop instead of being refused by the process-wide guard. One at a time.
+// loop instead of being refused by the process-wide guard. They nest: one made inside the
+// loop of a dialog another allows adds its own dialogs until it goes.
 class AllowModalLoop {
  public:
   explicit AllowModalLoop(std::function<bool(wxDialog*)> allow);
   ~AllowModalLoop();
   AllowModalLoop(const AllowModalLoop&) = delete;
   AllowModalLoop& operator=(const AllowModalLoop&) = delete;
+
+ private:
+  std::function<bool(wxDialog*)> m_outer;
 };
+
+// What a message box of the toolkit's own showed on the screen.
+struct ShownMessageBox {
+  bool tookKeyboard = false;  // it appeared and the window manager gave it the keyboard
+  wxString title;             // its title, which the window manager draws in its title bar
+};
+
+// Runs `show`, which must show one message box of the toolkit's own (the program's
+// prompts, not a test's script), and lets the box run for real. Once the box has the
+// keyboard, keeps a picture of it with its title bar as `screenshot` (when a name is
+// given) and answers it as a user does: presses `key` (Return: its focused button). A box
+// that does not take the keyboard within ten seconds fails the test and is closed. Needs
+// the window manager the window tests run under.
+ShownMessageBox AnswerMessageBox(int key, const std::function<void()>& show, const std::string& screenshot = {});
 
 // Runs `open`, a command that shows a dialog modally, and lets the dialog `isExpected`
 // accepts run its real modal loop; inside that loop it runs `whileOpen` with the dialog,

@@ -24,23 +24,31 @@
 
 namespace {
 
-// Top-level windows on the display with this title.
-int WindowsTitled(const char* title) {
-  Display* display = XOpenDisplay(nullptr);
-  if (!display) return -1;
+// The windows below `window` with this title.
+int WindowsTitledBelow(Display* display, Window window, const char* title) {
   Window root = 0, parent = 0, *children = nullptr;
   unsigned count = 0;
   int found = 0;
-  if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+  if (XQueryTree(display, window, &root, &parent, &children, &count)) {
     for (unsigned i = 0; i < count; ++i) {
       char* name = nullptr;
       if (XFetchName(display, children[i], &name) && name) {
         if (std::strcmp(name, title) == 0) ++found;
         XFree(name);
       }
+      found += WindowsTitledBelow(display, children[i], title);
     }
-    XFree(children);
+    if (children) XFree(children);
   }
+  return found;
+}
+
+// Top-level windows on the display with this title, also where the window manager has put
+// them inside the frames it draws.
+int WindowsTitled(const char* title) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return -1;
+  const int found = WindowsTitledBelow(display, DefaultRootWindow(display), title);
   XCloseDisplay(display);
   return found;
 }

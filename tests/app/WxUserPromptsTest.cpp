@@ -1,5 +1,6 @@
 #include "app/gui/WxUserPrompts.h"
 
+#include "tests/app/GuiTestSupport.h"
 #include "tests/app/PrintWxString.h"
 
 #include <gtest/gtest-spi.h>
@@ -8,6 +9,9 @@
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 #include <wx/testing.h>
+
+#include <functional>
+#include <string>
 
 namespace {
 
@@ -75,6 +79,31 @@ TEST(WxUserPromptsTest, EachMessageKindHasItsButtonsIconAndCaption) {
                                  wxOK | wxICON_INFORMATION | wxCENTRE, wxID_OK));
   wxTEST_DIALOG(prompts.ShowPlain("Start Time  only integer value", nullptr),
                 ExpectMessageBox("Start Time  only integer value", "Message", wxOK | wxICON_NONE | wxCENTRE, wxID_OK));
+}
+
+TEST(WxUserPromptsTest, EachShownBoxHasItsCaptionInItsTitleBar) {
+  // The boxes themselves, on the screen: their title bars as the window manager draws them.
+  WxUserPrompts prompts;
+  struct Case {
+    const char* kind;
+    std::function<void()> show;
+    const char* title;
+  };
+  const Case cases[] = {
+      {"Plain", [&] { prompts.ShowPlain("Secret phrase is empty!", nullptr); }, "Message"},
+      {"Error", [&] { prompts.ShowError("Input file not found", "Error", nullptr); }, "Error"},
+      {"Warning", [&] { prompts.ShowWarning("Pay attention to XML file name.", "Framewell", nullptr); }, "Framewell"},
+      {"Information", [&] { prompts.ShowInfo("Encoding Canceled", "Framewell Professional Edition v.3", nullptr); },
+       "Framewell Professional Edition v.3"},
+      {"Question", [&] { prompts.AskYesNo("Do you really want save the Secret Phrase ?", "Question", false, nullptr); },
+       "Question"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const ShownMessageBox shown = AnswerMessageBox(WXK_RETURN, c.show, std::string(c.kind) + "MessageBox");
+    EXPECT_TRUE(shown.tookKeyboard);
+    EXPECT_EQ(shown.title, wxString(c.title));
+  }
 }
 
 TEST(WxUserPromptsTest, QuestionsHaveTheAskedDefaultAndAnswerYesOnlyForYes) {

@@ -1,5 +1,6 @@
 #include "security/gui/securityKeyDialog.h"
 
+#include "app/gui/WxUserPrompts.h"
 #include "app/gui/mainFrame.h"
 #include "security/SecretPhrase.h"
 #include "tests/app/GuiTestSupport.h"
@@ -49,6 +50,18 @@ void PrintTo(const DialogState& s, std::ostream* out) {
        << (s.fieldEditable ? "editable" : "read-only") << ", Save " << (s.saveEnabled ? "enabled" : "disabled")
        << ", Edit " << (s.editEnabled ? "enabled" : "disabled") << "}";
 }
+
+// The script's answers, checked as always; but a plain box is then shown for real, as the
+// program's own prompts show it, and answered with Return on the keyboard.
+class RealPlainBoxes : public ScriptedPrompts {
+ public:
+  void ShowPlain(const wxString& text, wxWindow* owner) override {
+    ScriptedPrompts::ShowPlain(text, owner);
+    shown = AnswerMessageBox(WXK_RETURN, [&] { WxUserPrompts().ShowPlain(text, owner); });
+  }
+
+  ShownMessageBox shown;  // the last one
+};
 
 class securityKeyDialogTest : public ::testing::Test {
  protected:
@@ -325,22 +338,30 @@ TEST_F(securityKeyDialogTest, EscapeDoesWhatTheCloseBoxDoesAndStoresNothing) {
 
 TEST_F(securityKeyDialogTest, EscapeAfterASaveDoesWhatTheCloseBoxDoes) {
   Close();  // the main window opens its own
-  wxWeakRef<wxWindow> frame = new mainFrame(m_test.services, nullptr, mainFrame::kIdFrame, ".", wxDefaultPosition,
+  // The script's questions, but "Phrase has been saved" is the toolkit's own box, answered
+  // with Return: as on a desktop, it takes the keyboard from the dialog and the window
+  // manager hands it back only after the box has gone.
+  RealPlainBoxes prompts;
+  AppServices services{prompts, m_test.config, m_test.engine, m_test.paths, m_test.browser, false};
+  wxWeakRef<wxWindow> frame = new mainFrame(services, nullptr, mainFrame::kIdFrame, ".", wxDefaultPosition,
                                             wxSize(904, 710), mainFrame::kStyle);
   frame->Show();
+  StorePhrase("abcdefgh");  // so that Edit shows no box
   int endedWith = 0;
   const auto saveThenEscape = [&](wxDialog& shown) {
     m_dialog = &shown;
     YieldUntil([&] { return shown.IsShownOnScreen(); });
-    EditYes(false);
-    Type("abcdefgh");
-    m_test.prompts.Expect(Kind::kQuestion, "Question", kSaveQuestion).Answer(true);
-    m_test.prompts.Expect(Kind::kPlain, "Message", "Phrase has been saved");
+    prompts.Expect(Kind::kQuestion, "Question", kEditQuestion).Answer(true);
+    Press(securityKeyDialog::kIdEdit);
+    Type("a new phrase");
+    prompts.Expect(Kind::kQuestion, "Question", kSaveQuestion).Answer(true);
+    prompts.Expect(Kind::kPlain, "Message", "Phrase has been saved");
     // Clicked as a user does: the button takes the focus, then reports the click.
     Find<wxButton>(securityKeyDialog::kIdSave)->SetFocus();
     Press(securityKeyDialog::kIdSave);
-    m_test.prompts.VerifyAllShown();
-    ASSERT_EQ(State(), (DialogState{"abcdefgh", false, false, false, true}));
+    prompts.VerifyAllShown();
+    EXPECT_TRUE(prompts.shown.tookKeyboard) << "the box took the keyboard from the dialog";
+    ASSERT_EQ(State(), (DialogState{"a new phrase", false, false, false, true}));
     EXPECT_EQ(wxWindow::FindFocus(), Find<wxButton>(securityKeyDialog::kIdClose))
         << "the focus is not left on a disabled control, which takes no key";
     PressKey(shown, WXK_ESCAPE, 0, [&] { return !shown.IsModal(); });
@@ -359,6 +380,10 @@ TEST_F(securityKeyDialogTest, EscapeAfterASaveDoesWhatTheCloseBoxDoes) {
   FlushPendingDeletions();
   EXPECT_EQ(wxTopLevelWindows.GetCount(), 1u) << "only the main window is left";
   frame->Destroy();
+  FlushPendingDeletions();  // the window goes before the services it was given
+  const std::optional<SecretBytes> stored = readSecretPhrase(m_test.config);
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->view(), "a new phrase");
 }
 
 TEST_F(securityKeyDialogTest, TheClassFactoryMakesAnEmptyDialogThatItsServicesAndCreateMakeWhole) {
