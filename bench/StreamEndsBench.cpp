@@ -1,12 +1,13 @@
-// What measuring where each stream ends adds to opening a file, on sources of
-// two hours: opening alone (the demuxer reads the header and the first
-// packets), against opening and measuring the streams' ends, for every way the
-// ends are found (an index of every sample, each stream's last page, the tail
-// read from any byte, the tail read from the last key frame its index lists),
-// and for a Matroska file written without its index, where the reader would
-// read the whole file to find its last key frame and the budget stops it (its
-// ends stay unknown). The sources are a one-minute clip joined to itself 120
-// times without re-encoding, so their stamps run on for two hours.
+// What opening a source costs, on sources of two hours, in time and in bytes
+// read: opening alone (the demuxer reads the header and the first packets), as
+// each stream's branch opens it, against opening and measuring the streams'
+// ends, as the probe does, for every way the ends are found (an index of every
+// sample, each stream's last page, the tail read from any byte, the tail read
+// from the last key frame its index lists) and for files where the little of
+// the tail that is read finds nothing (a Matroska file written without its
+// index, an FLV file: their ends stay unknown). The sources are a one-minute
+// clip joined to itself 120 times without re-encoding, so their stamps run on
+// for two hours.
 //
 //   cmake --preset bench && cmake --build --preset bench -j4 --target stream_ends_bench
 //   build/bench/bench/stream_ends_bench
@@ -73,13 +74,17 @@ const TwoHours& Source(int kind) {
   static const TwoHours mp4("mp4", "mp4", "-c:v mpeg4 -c:a aac");
   static const TwoHours avi("avi", "avi", "-c:v mpeg4 -c:a libmp3lame");
   static const TwoHours ogg("ogg", "ogg", "-c:v libtheora -c:a libvorbis");
+  static const TwoHours flv("flv", "flv", "-c:v flv -c:a libmp3lame -ar 44100");
+  static const TwoHours mpg("mpg", "mpg", "-c:v mpeg2video -c:a mp2 -f mpeg");
   switch (kind) {
     case 0: return mkv;
     case 1: return unindexed;
     case 2: return ts;
     case 3: return mp4;
     case 4: return avi;
-    default: return ogg;
+    case 5: return ogg;
+    case 6: return flv;
+    default: return mpg;
   }
 }
 
@@ -88,32 +93,44 @@ const char* const kNames[] = {"Matroska, from the last key frame its cues list",
                               "MPEG-TS, tail from any byte",
                               "MP4, its index",
                               "AVI, from the last key frame its index lists",
-                              "Ogg, last pages"};
+                              "Ogg, last pages",
+                              "FLV, stopped by the budget",
+                              "MPEG-PS, tail from any byte"};
+
+int64_t BytesRead(const dsl::AvInput& input) {
+  return input.context() && input.context()->pb ? input.context()->pb->bytes_read : 0;
+}
 
 void Open(benchmark::State& state) {
   const std::string& path = Source(static_cast<int>(state.range(0))).path();
   state.SetLabel(kNames[state.range(0)]);
+  int64_t bytes = 0;
   for (auto _ : state) {
     dsl::AvInput input;
     benchmark::DoNotOptimize(input.open(path));
+    bytes = BytesRead(input);
   }
+  state.counters["bytes_read"] = static_cast<double>(bytes);
 }
 
 void OpenAndMeasureEnds(benchmark::State& state) {
   const std::string& path = Source(static_cast<int>(state.range(0))).path();
   state.SetLabel(kNames[state.range(0)]);
   double end = 0.0;
+  int64_t bytes = 0;
   for (auto _ : state) {
     dsl::AvInput input;
     benchmark::DoNotOptimize(input.open(path));
     input.findStreamEnds();
     for (const dsl::StreamInfo& info : input.streams()) end = std::max(end, info.endSeconds);
+    bytes = BytesRead(input);
   }
   state.counters["measured_seconds"] = end;
+  state.counters["bytes_read"] = static_cast<double>(bytes);
 }
 
-BENCHMARK(Open)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
-BENCHMARK(OpenAndMeasureEnds)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+BENCHMARK(Open)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenAndMeasureEnds)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,6 +1,8 @@
 #include "platform/AvInput.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
@@ -84,9 +86,42 @@ std::string NotMediaFileText(const std::string& named, const std::string& why) {
   return named + " cannot be opened as a media file" + (why.empty() ? "" : ": " + why) + ".";
 }
 
+AvInput::~AvInput() { close(); }
+
+void AvInput::close() {
+  m_context.reset();
+  if (m_io) {
+    av_freep(&m_io->buffer);
+    avio_context_free(&m_io);
+  }
+  if (m_descriptor >= 0) ::close(m_descriptor);
+  m_descriptor = -1;
+}
+
+int AvInput::readFile(void* opaque, uint8_t* buffer, int size) {
+  auto* self = static_cast<AvInput*>(opaque);
+  if (interrupted(self)) return AVERROR_EXIT;
+  for (;;) {
+    const ssize_t got = ::read(self->m_descriptor, buffer, static_cast<size_t>(size));
+    if (got > 0) return static_cast<int>(got);
+    if (got == 0) return AVERROR_EOF;
+    if (errno != EINTR) return AVERROR(errno);
+  }
+}
+
+int64_t AvInput::seekFile(void* opaque, int64_t offset, int whence) {
+  const auto* self = static_cast<const AvInput*>(opaque);
+  if (whence & AVSEEK_SIZE) {
+    struct stat info {};
+    return ::fstat(self->m_descriptor, &info) == 0 ? static_cast<int64_t>(info.st_size) : AVERROR(errno);
+  }
+  const off_t at = ::lseek(self->m_descriptor, static_cast<off_t>(offset), whence & ~AVSEEK_FORCE);
+  return at < 0 ? AVERROR(errno) : static_cast<int64_t>(at);
+}
+
 HRESULT AvInput::open(const std::string& path, const std::atomic<bool>* abort) {
   initLibrary();
-  m_context.reset();
+  close();
   m_streams.clear();
   m_problem.clear();
   m_abort = abort;
@@ -107,27 +142,49 @@ HRESULT AvInput::open(const std::string& path, const std::atomic<bool>* abort) {
   }
   markProgress();
 
-  AVFormatContext* raw = avformat_alloc_context();
+  // Non-blocking, so that a name swapped for a pipe since the check cannot
+  // hold the open; the descriptor then shows what was opened.
+  m_descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (m_descriptor < 0 || ::fstat(m_descriptor, &info) != 0) {
+    m_problem = SystemErrorText(errno);
+    close();
+    return VFW_E_UNKNOWN_FILE_TYPE;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    m_problem = "not a regular file";
+    close();
+    return E_NOT_REGULAR_FILE;
+  }
+  constexpr int kBufferSize = 64 * 1024;
+  auto* buffer = static_cast<uint8_t*>(av_malloc(kBufferSize));
+  m_io = buffer ? avio_alloc_context(buffer, kBufferSize, 0, this, &AvInput::readFile, nullptr, &AvInput::seekFile)
+                : nullptr;
+  AVFormatContext* raw = m_io ? avformat_alloc_context() : nullptr;
   if (!raw) {
+    if (!m_io) av_free(buffer);
     m_problem = SystemErrorText(ENOMEM);
+    close();
     return E_FAIL;
   }
+  raw->pb = m_io;
+  raw->flags |= AVFMT_FLAG_CUSTOM_IO;
   raw->interrupt_callback.callback = &AvInput::interrupted;
   raw->interrupt_callback.opaque = this;
+  // The name only helps the library tell the kind of file, by its extension;
+  // a file that refers to others may name local files only.
   AVDictionary* options = nullptr;
   av_dict_set(&options, "protocol_whitelist", "file", 0);
-  // The "file:" prefix keeps a name with a colon from being read as a protocol.
-  const std::string url = "file:" + path;
-  int rc = avformat_open_input(&raw, url.c_str(), nullptr, &options);
+  int rc = avformat_open_input(&raw, path.c_str(), nullptr, &options);
   av_dict_free(&options);
   if (rc < 0) {  // the call freed the context
     m_problem = AvErrorText(rc);
+    close();
     return VFW_E_UNKNOWN_FILE_TYPE;
   }
   m_context.reset(raw);
   if (const int found = avformat_find_stream_info(raw, nullptr); found < 0) {
-    m_context.reset();
     m_problem = AvErrorText(found);
+    close();
     return VFW_E_UNKNOWN_FILE_TYPE;
   }
 

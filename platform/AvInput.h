@@ -25,9 +25,11 @@ namespace dsl {
 //
 // Files are opened as local files only: a name that looks like a network
 // address or a protocol is still a file name, and only a regular file is
-// opened (a pipe or a device could block the open or a read for ever). Every
-// open and read can be interrupted: by the abort flag, when given, and by a
-// stall limit, when the library waits that long without being told of
+// opened (a pipe or a device could block the open or a read for ever). The
+// file is opened once, and read through that one descriptor: what is read is
+// the file that was opened, whatever is later put in its name (descriptor()).
+// Every open and read can be interrupted: by the abort flag, when given, and
+// by a stall limit, when the library waits that long without being told of
 // progress (markProgress) since the open began.
 //
 // Used by one thread at a time.
@@ -36,6 +38,7 @@ class AvInput {
   AvInput() = default;
   AvInput(const AvInput&) = delete;
   AvInput& operator=(const AvInput&) = delete;
+  ~AvInput();
 
   // S_OK, or an error code when the file is missing, unreadable or not media;
   // E_NOT_REGULAR_FILE when the name is not a regular file.
@@ -62,6 +65,9 @@ class AvInput {
   static constexpr std::chrono::seconds kStallLimit{60};
 
   AVFormatContext* context() const { return m_context.get(); }
+  // The open file's descriptor, -1 before an open that succeeded; it stays
+  // the input's.
+  int descriptor() const { return m_descriptor; }
   const std::vector<StreamInfo>& streams() const { return m_streams; }
   // The time (100-ns units) the file's timestamps start from; media times are
   // counted from here, so a file whose stamps start late still starts at 0.
@@ -72,7 +78,14 @@ class AvInput {
 
  private:
   static int interrupted(void* opaque);
+  static int readFile(void* opaque, uint8_t* buffer, int size);
+  static int64_t seekFile(void* opaque, int64_t offset, int whence);
+  void close();
 
+  // The reader's I/O over the descriptor; it outlives the demuxer, which does
+  // not free what it did not open.
+  AVIOContext* m_io = nullptr;
+  int m_descriptor = -1;
   AvPtr<AVFormatContext> m_context;
   std::vector<StreamInfo> m_streams;
   std::string m_problem;

@@ -1,10 +1,9 @@
 #include "platform/FileStreamBranch.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 extern "C" {
@@ -28,14 +27,10 @@ constexpr int kMaxBadPackets = 64;
 
 }  // namespace
 
-FileStreamBranch::OpenedFile::~OpenedFile() {
-  if (m_descriptor >= 0) ::close(m_descriptor);
-}
-
-void FileStreamBranch::OpenedFile::open(const std::string& path) {
-  m_descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+void FileStreamBranch::OpenedFile::open(int descriptor) {
   struct stat info {};
-  if (m_descriptor < 0 || ::fstat(m_descriptor, &info) != 0) return;
+  if (descriptor < 0 || ::fstat(descriptor, &info) != 0) return;
+  m_descriptor = descriptor;
   m_size = static_cast<int64_t>(info.st_size);
   m_modifiedNs = static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
 }
@@ -80,14 +75,13 @@ void FileStreamBranch::stream() {
     return;
   }
 
-  // Opened before the reader opens it, so both see the same file.
-  m_opened.open(m_path);
   AvInput input;
   m_input = &input;
   if (Failed(input.open(m_path, abortFlag()))) {
     fail("the file can no longer be opened");
     return;
   }
+  m_opened.open(input.descriptor());
   AVFormatContext* format = input.context();
   m_format = format;
   if (m_fileIndex < 0 || static_cast<unsigned>(m_fileIndex) >= format->nb_streams) {
@@ -190,10 +184,10 @@ bool FileStreamBranch::seekToWindow(AVCodecContext* decoder, REFERENCE_TIME* mar
     m_readEnd = 0;
     const REFERENCE_TIME target = window().start - *margin;
     const int64_t at = av_rescale(window().origin + std::max<REFERENCE_TIME>(0, target), AV_TIME_BASE, kUnitsPerSecond);
-    if (target <= 0 || avformat_seek_file(m_format, -1, std::numeric_limits<int64_t>::min(), at, at, 0) < 0) {
+    if (target <= 0 || seekTo(at) < 0) {
       // Read from the beginning; without a seek the frames before the window
       // are dropped all the same.
-      if (*margin > 0 || target <= 0) avformat_seek_file(m_format, -1, std::numeric_limits<int64_t>::min(), 0, 0, 0);
+      if (*margin > 0 || target <= 0) (void)seekTo(0);
       avcodec_flush_buffers(decoder);
       // Once from the beginning, nothing is tried again.
       *margin = std::max(*margin, window().start);
@@ -201,6 +195,7 @@ bool FileStreamBranch::seekToWindow(AVCodecContext* decoder, REFERENCE_TIME* mar
     }
     avcodec_flush_buffers(decoder);
     m_checkFirst = true;
+    bool any = false;
     for (;;) {
       AvPtr<AVPacket> packet(av_packet_alloc());
       if (!packet) {
@@ -209,12 +204,17 @@ bool FileStreamBranch::seekToWindow(AVCodecContext* decoder, REFERENCE_TIME* mar
       }
       m_input->markProgress();
       const int rc = av_read_frame(m_format, packet.get());
+      // Nothing of the stream lies past where the seek landed: the window
+      // starts after its end, and reading it again further back would only
+      // read the file twice to find so.
+      if (rc == AVERROR_EOF && !any) return true;
       if (rc == AVERROR_EOF) break;
       if (rc < 0) {
         checkEndOfFile(rc);
         return false;
       }
       if (packet->stream_index != m_fileIndex) continue;
+      any = true;
       const REFERENCE_TIME time = packetTime(packet.get());
       // Sound decodes from any packet.
       const bool from = !m_readAhead.empty() || !m_video || (packet->flags & AV_PKT_FLAG_KEY);
@@ -235,6 +235,99 @@ bool FileStreamBranch::seekToWindow(AVCodecContext* decoder, REFERENCE_TIME* mar
     // The end of the file came before any stamp: what was kept is all there is.
     if (!m_readAhead.empty() && packetTime(m_readAhead.back().get()) == SourceClock::kNoTime) return true;
   }
+}
+
+int FileStreamBranch::seekTo(int64_t at) {
+  // The seek goes by the file's own choice of stream, as a player's does:
+  // with the others set aside, the library would seek by this one, whose
+  // index may be empty (a Matroska file's cues list only its pictures) and
+  // read the file from its start to find the time.
+  for (unsigned i = 0; i < m_format->nb_streams; ++i) m_format->streams[i]->discard = AVDISCARD_DEFAULT;
+  int rc = -1;
+  if (at > 0 && !indexed(at)) rc = bisect(at);
+  if (rc < 0) rc = avformat_seek_file(m_format, -1, std::numeric_limits<int64_t>::min(), at, at, 0);
+  for (unsigned i = 0; i < m_format->nb_streams; ++i)
+    m_format->streams[i]->discard = static_cast<int>(i) == m_fileIndex ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+  return rc;
+}
+
+namespace {
+
+// Readers that find a time without an index by reading on from the last
+// place they know, through the whole file if need be, though their packets
+// carry their own stamps. (Raw ADTS sound carries none: its times are only
+// counted from its start, so only reading on finds one.)
+const char* const kReadOnToSeek[] = {"flv", nullptr};
+
+// Where the first FLV tag at or after `from` begins: a tag of sound, picture or
+// script data whose size the size written after it repeats. A reader set down
+// amid a tag takes its bytes for a tag whose size may be megabytes, and reads
+// them all before it finds its way; -1 when none is found nearby.
+int64_t FlvTagAt(AVIOContext* io, int64_t from) {
+  constexpr int kLook = 64 << 10;
+  std::vector<uint8_t> bytes(kLook);
+  if (avio_seek(io, from, SEEK_SET) < 0) return -1;
+  const int got = avio_read(io, bytes.data(), kLook);
+  for (int at = 0; at + 11 <= got; ++at) {
+    if (bytes[at] != 8 && bytes[at] != 9 && bytes[at] != 18) continue;
+    const int size = bytes[at + 1] << 16 | bytes[at + 2] << 8 | bytes[at + 3];
+    const int64_t end = static_cast<int64_t>(at) + 11 + size;
+    if (end + 4 > got) continue;
+    const uint32_t repeated =
+        static_cast<uint32_t>(bytes[end]) << 24 | bytes[end + 1] << 16 | bytes[end + 2] << 8 | bytes[end + 3];
+    if (repeated == static_cast<uint32_t>(11 + size)) return from + at;
+  }
+  return -1;
+}
+
+}  // namespace
+
+bool FileStreamBranch::indexed(int64_t at) const {
+  bool readsOn = false;
+  for (const char* const* name = kReadOnToSeek; *name; ++name)
+    readsOn = readsOn || std::strcmp(m_format->iformat->name, *name) == 0;
+  if (!readsOn) return true;
+  // The stream the library would seek by: its index reaches the time.
+  const int chosen = av_find_default_stream_index(m_format);
+  if (chosen < 0) return false;
+  AVStream* stream = m_format->streams[chosen];
+  const int entries = avformat_index_get_entries_count(stream);
+  const AVIndexEntry* last = entries > 0 ? avformat_index_get_entry(stream, entries - 1) : nullptr;
+  return last && av_rescale_q(last->timestamp, stream->time_base, AVRational{1, AV_TIME_BASE}) >= at;
+}
+
+int FileStreamBranch::bisect(int64_t at) {
+  // Halves the stretch of bytes in which the time lies, by the stamps of the
+  // packets found at its middle, until it is small; the read then starts at
+  // its beginning, and the key frame check that follows goes back further
+  // when that is not enough.
+  constexpr int64_t kCloseEnough = int64_t{256} << 10;
+  const int64_t size = avio_size(m_format->pb);
+  if (size <= 0) return -1;
+  const REFERENCE_TIME target = av_rescale(at, kUnitsPerSecond, AV_TIME_BASE) - window().origin;
+  int64_t low = 0;
+  int64_t high = size;
+  AvPtr<AVPacket> packet(av_packet_alloc());
+  if (!packet) return -1;
+  while (high - low > kCloseEnough && !aborted()) {
+    int64_t middle = low + (high - low) / 2;
+    if (std::strcmp(m_format->iformat->name, "flv") == 0) middle = FlvTagAt(m_format->pb, middle);
+    if (middle < 0 || av_seek_frame(m_format, -1, middle, AVSEEK_FLAG_BYTE) < 0) return -1;
+    REFERENCE_TIME found = SourceClock::kNoTime;
+    // A few packets at most: the first of them with a stamp tells.
+    for (int tries = 0; tries < 64 && found == SourceClock::kNoTime; ++tries) {
+      m_input->markProgress();
+      if (av_read_frame(m_format, packet.get()) < 0) break;
+      if (packet->stream_index == m_fileIndex && packet->pos >= middle) found = packetTime(packet.get());
+      av_packet_unref(packet.get());
+    }
+    if (found != SourceClock::kNoTime && found < target)
+      low = middle;
+    else
+      high = middle;
+  }
+  if (low > 0 && std::strcmp(m_format->iformat->name, "flv") == 0) low = FlvTagAt(m_format->pb, low);
+  return low < 0 ? -1 : av_seek_frame(m_format, -1, low, AVSEEK_FLAG_BYTE);
 }
 
 int FileStreamBranch::readPacket(AVPacket* packet) {

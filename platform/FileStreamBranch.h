@@ -56,15 +56,11 @@ class FileStreamBranch : public StreamBranch {
   void stream() override;
 
  private:
-  // The file as it was opened, by a descriptor of the branch's own: what is
-  // read is that file, whatever is put in its name later.
+  // The file as it was opened: its reader's descriptor stays the file's,
+  // whatever is put in its name later.
   class OpenedFile {
    public:
-    OpenedFile() = default;
-    OpenedFile(const OpenedFile&) = delete;
-    OpenedFile& operator=(const OpenedFile&) = delete;
-    ~OpenedFile();
-    void open(const std::string& path);
+    void open(int descriptor);
     // Its size shrank since it was opened.
     bool shrank() const;
     // It was written to since it was opened.
@@ -80,6 +76,15 @@ class FileStreamBranch : public StreamBranch {
   // it or further back; false when the branch must end, or when nothing is
   // left to try. Raises `margin` to what it took.
   bool seekToWindow(AVCodecContext* decoder, REFERENCE_TIME* margin);
+  // avformat_seek_file to `at` (the library's time base), by the stream the
+  // file would choose; the library's code.
+  int seekTo(int64_t at);
+  // Whether the library finds `at` (its time base) without reading on through
+  // the file to it.
+  bool indexed(int64_t at) const;
+  // Seeks by halving a stretch of bytes, for a file whose reader would read on
+  // to find `at`; the library's code.
+  int bisect(int64_t at);
   // Where a first frame after a seek shows that it went too far.
   REFERENCE_TIME pastStart() const;
   // Whether this, the first frame decoded after a seek, starts past the
