@@ -292,21 +292,22 @@ struct XmlTreeLoadCallbacks {
   }
 
   static void Characters(void* context, const xmlChar* text, int length) {
-    if (Stopped(context) ||
-        !GuardOf(context).AddText(ContextOf(context), static_cast<std::size_t>(length), XML_TEXT_NODE)) {
-      return;
-    }
+    if (Stopped(context)) return;
+    const xmlNode* before = nullptr;
+    if (!GuardOf(context).AddText(ContextOf(context), static_cast<std::size_t>(length), XML_TEXT_NODE, &before)) return;
     xmlSAX2Characters(context, text, length);
-    Follow(context, static_cast<std::size_t>(length));
+    Follow(context, before, static_cast<std::size_t>(length));
   }
 
   static void CdataBlock(void* context, const xmlChar* text, int length) {
-    if (Stopped(context) || !GuardOf(context).CountNode(ContextOf(context)) ||
-        !GuardOf(context).AddText(ContextOf(context), static_cast<std::size_t>(length), XML_CDATA_SECTION_NODE)) {
+    if (Stopped(context) || !GuardOf(context).CountNode(ContextOf(context))) return;
+    const xmlNode* before = nullptr;
+    if (!GuardOf(context).AddText(ContextOf(context), static_cast<std::size_t>(length), XML_CDATA_SECTION_NODE,
+                                  &before)) {
       return;
     }
     xmlSAX2CDataBlock(context, text, length);
-    Follow(context, static_cast<std::size_t>(length));
+    Follow(context, before, static_cast<std::size_t>(length));
   }
 
   static void Comment(void* context, const xmlChar* text) {
@@ -321,12 +322,13 @@ struct XmlTreeLoadCallbacks {
     GuardOf(context).m_textNode = nullptr;
   }
 
-  // The text node libxml2 just added `length` bytes to: the one before, grown, or a new one.
-  static void Follow(void* context, std::size_t length) {
+  // The text node libxml2 just added `length` bytes to: the one before (`before`), grown,
+  // or a new one.
+  static void Follow(void* context, const xmlNode* before, std::size_t length) {
     XmlTreeLoadGuard& guard = GuardOf(context);
     const xmlParserCtxt* parser = ContextOf(context);
     const xmlNode* last = parser->node == nullptr ? nullptr : parser->node->last;
-    if (last != nullptr && last == guard.m_textNode) {
+    if (last != nullptr && last == before) {
       guard.m_textLength += length;
     } else {
       guard.m_textNode = last;
@@ -487,9 +489,8 @@ bool XmlTreeLoadGuard::CheckReference(xmlParserCtxt* context, const unsigned cha
   }
   if (entity->etype != XML_INTERNAL_GENERAL_ENTITY) return true;  // libxml2 refuses the others itself
 
-  const bool inText = context->instate == XML_PARSER_CONTENT;
-  const xmlNode* last = context->node == nullptr ? nullptr : context->node->last;
-  const bool joins = inText && last != nullptr && last == m_textNode && last->type == XML_TEXT_NODE;
+  const xmlNode* text = context->instate == XML_PARSER_CONTENT ? CurrentText(context) : nullptr;
+  const bool joins = text != nullptr && text->type == XML_TEXT_NODE;
   if (joins) {
     m_joinBytes = Sum(m_joinBytes, m_textLength);
     if (m_joinBytes > L::kMaxEntityJoinBytes) {
@@ -551,10 +552,22 @@ bool XmlTreeLoadGuard::CountNode(xmlParserCtxt* context) {
   return false;
 }
 
-bool XmlTreeLoadGuard::AddText(xmlParserCtxt* context, std::size_t length, int type) {
+const xmlNode* XmlTreeLoadGuard::CurrentText(const xmlParserCtxt* context) {
   const xmlNode* last = context->node == nullptr ? nullptr : context->node->last;
-  const bool grows = last != nullptr && last == m_textNode && last->type == type;
-  const std::size_t total = grows ? m_textLength + length : length;
+  if (last == nullptr || (last->type != XML_TEXT_NODE && last->type != XML_CDATA_SECTION_NODE)) return nullptr;
+  // A text node made by copying an entity's text: its length is learned once.
+  if (last != m_textNode) {
+    m_textNode = last;
+    m_textLength = last->content == nullptr ? 0 : static_cast<std::size_t>(xmlStrlen(last->content));
+  }
+  return last;
+}
+
+bool XmlTreeLoadGuard::AddText(xmlParserCtxt* context, std::size_t length, int type, const xmlNode** grown) {
+  const xmlNode* text = CurrentText(context);
+  // libxml2 adds to the text before only when it is of the same kind.
+  *grown = text != nullptr && text->type == type ? text : nullptr;
+  const std::size_t total = *grown != nullptr ? m_textLength + length : length;
   if (total <= L::kMaxTextBytes) return true;
   Refuse(context, "a text is longer than " + Number(L::kMaxTextBytes) + " bytes.");
   return false;

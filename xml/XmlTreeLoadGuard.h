@@ -63,8 +63,12 @@ class XmlTreeLoadGuard {
   const Expansion& ExpansionOf(xmlParserCtxt* context, xmlEntity* entity, int depth);
   bool CheckReference(xmlParserCtxt* context, const unsigned char* name, xmlEntity* entity);
   bool CountNode(xmlParserCtxt* context);
-  // Text of the node type `type` (3 text, 4 CDATA) about to be added to the element being built.
-  bool AddText(xmlParserCtxt* context, std::size_t length, int type);
+  // The text node the parser adds to next (the last child of the element being built, when
+  // it is text or CDATA), its length known; null when it makes a new one.
+  const xmlNode* CurrentText(const xmlParserCtxt* context);
+  // Text of the node type `type` (3 text, 4 CDATA) about to be added to the element being
+  // built; *grown is the node it will be added to, null when it makes a new one.
+  bool AddText(xmlParserCtxt* context, std::size_t length, int type, const xmlNode** grown);
 
   std::string m_refusal;
   wxString m_messages;

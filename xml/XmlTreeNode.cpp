@@ -236,7 +236,11 @@ bool XmlTreeNode::GetPropertyValueIgnoringCase(const wxString& name, wxString* v
   for (xmlAttr* a = node->properties; a != nullptr; a = a->next) {
     if (!NamesMatch(a->name, AsXml(wanted))) continue;
     if (value != nullptr) {
-      wxString found = XmlTreeProperty(a).GetValue();
+      // A value of one text, as every loaded file's, is read without a wrapper around it.
+      const xmlNode* only = a->children;
+      wxString found = only != nullptr && only->next == nullptr && only->type == XML_TEXT_NODE
+                           ? XmlTreeText::FromXml(only->content)
+                           : XmlTreeProperty(a).GetValue();
       value->swap(found);
     }
     return true;

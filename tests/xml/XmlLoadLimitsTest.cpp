@@ -193,6 +193,12 @@ TEST_F(XmlLoadLimitsTest, TextsNodesAttributesAndTheFileItselfAreBounded) {
       {"a text of the most bytes", [&] { return Doc("", "<t>" + std::string(L::kMaxTextBytes, 'h') + "</t>"); }, ""},
       {"a text one byte longer", [&] { return Doc("", "<t>" + std::string(L::kMaxTextBytes + 1, 'h') + "</t>"); },
        "a text is longer than 10000000 bytes"},
+      {"an entity's text, then text past the limit",
+       [&] {
+         return Doc("<!ENTITY e \"" + std::string(900000, 'e') + "\">",
+                    "<t>&e;" + std::string(L::kMaxTextBytes - 900000 + 1, 'h') + "</t>");
+       },
+       "a text is longer than 10000000 bytes"},
       {"a text made of CDATA sections",
        [&] { return Doc("", "<t>" + Repeat("<![CDATA[" + std::string(1000000, 'h') + "]]>", 11) + "</t>"); },
        "a text is longer than 10000000 bytes"},
