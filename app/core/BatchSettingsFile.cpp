@@ -55,10 +55,15 @@ std::vector<BatchSettingsFile::Row> BatchSettingsFile::takeRows(const XmlTreeDoc
   std::vector<Row> rows(found.size());
   for (std::size_t i = 0; i < found.size(); ++i) {
     Row& row = rows[i];
-    // A copy, with its own document: the file's tree goes when the load is over.
     row.document.Create("1.0");
     row.document.SetRoot(found[i].DeepCopy(row.document));
     row.input = XmlHelpers::getElementText(row.document.GetRoot().FindChild("input", wxString(), 0, true, true));
+    // The row copied goes from the file's tree, with everything below it, so the file and
+    // its copy are never held whole at once.
+    XmlTreeDocument taken;
+    taken.Create("1.0");
+    taken.SetRoot(found[i]);
+    found[i].DestroyIfUnlinked();
   }
   return rows;
 }
