@@ -4,18 +4,19 @@
 
 // What one load of an XML file may ask of the program (XmlTreeDocument::LoadStream holds
 // every load to these). A file that asks for more is refused whole, with the reason, before
-// it can take seconds or gigabytes; a file within them is read in well under two seconds.
+// it can take seconds or gigabytes; a file within them is read in under two seconds.
 //
 // The limits come from what the program itself writes. Its largest file is a security
-// project: one of a million hosts, each with an expiry date, is about 60 MB and holds
-// 1,000,004 elements and as many attributes, and it loads. Every text the program writes
-// is a path, a number, a date or a host, and no element gets more than one attribute. It
-// writes no DOCTYPE, no entity and no reference to anything outside the file: a file's own
-// entities (a hand edit, another tool) are read, within a budget of their own.
+// project: one of a million hosts, each with an expiry date, is about 70 MB with host names
+// of twenty characters, holds 1,000,004 elements and 1,000,001 attributes, and it loads.
+// Every text the program writes is a path, a number, a date or a host, and no element gets
+// more than one attribute. It writes no DOCTYPE, no entity and no reference to anything
+// outside the file: a file's own entities (a hand edit, another tool) are read, within a
+// budget of their own.
 namespace XmlLoadLimits {
 
-// The file's size: twice the million-host project.
-inline constexpr std::size_t kMaxFileBytes = std::size_t{128} << 20;
+// The file's size: the million-host project with host names of thirty-odd characters.
+inline constexpr std::size_t kMaxFileBytes = std::size_t{80} << 20;
 // Elements, comments, processing instructions and CDATA sections, counted as the parser
 // makes them (those an entity repeats are held by kMaxEntityBytes).
 inline constexpr std::size_t kMaxNodes = std::size_t{1} << 20;

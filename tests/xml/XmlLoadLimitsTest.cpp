@@ -221,7 +221,8 @@ TEST_F(XmlLoadLimitsTest, TextsNodesAttributesAndTheFileItselfAreBounded) {
   XmlTreeDocument doc;
   wxString errors;
   EXPECT_FALSE(doc.LoadFile(path, &errors));
-  EXPECT_NE(wxString::npos, errors.find("The file is larger than 134217728 bytes")) << errors;
+  EXPECT_NE(wxString::npos, errors.find(wxString::Format("The file is larger than %zu bytes", L::kMaxFileBytes)))
+      << errors;
 }
 
 }  // namespace
