@@ -468,15 +468,18 @@ bool XmlTreeLoadGuard::CheckReference(xmlParserCtxt* context, const unsigned cha
   }
   const bool outsideDeclarations =
       context->hasExternalSubset != 0 || context->hasPErefs != 0 || !m_outsideParameterEntity.empty();
-  const std::string outsideSource =
-      !m_outsideDtd.empty() ? "its document type definition outside the file (\"" + m_outsideDtd + "\")"
-      : !m_outsideParameterEntity.empty()
-          ? "the declarations it takes from outside itself (\"" + m_outsideParameterEntity + "\")"
-          : std::string("declarations outside the file");
+  // Where the declarations the file lacks would have come from, for the refusal.
+  const auto outsideSource = [&]() -> std::string {
+    if (!m_outsideDtd.empty()) return "its document type definition outside the file (\"" + m_outsideDtd + "\")";
+    if (!m_outsideParameterEntity.empty()) {
+      return "the declarations it takes from outside itself (\"" + m_outsideParameterEntity + "\")";
+    }
+    return "declarations outside the file";
+  };
   if (entity == nullptr) {
     // Undeclared: libxml2 says so, and only warns when an outside DTD could declare it.
     if (outsideDeclarations) {
-      Refuse(context, "the file uses the entity '" + named + "', which only " + outsideSource + " could declare" +
+      Refuse(context, "the file uses the entity '" + named + "', which only " + outsideSource() + " could declare" +
                           kNothingOutside);
       return false;
     }
@@ -517,7 +520,7 @@ bool XmlTreeLoadGuard::CheckReference(xmlParserCtxt* context, const unsigned cha
   }
   if (!expansion.undeclared.empty() && outsideDeclarations) {
     Refuse(context, "the entity '" + named + "' uses the entity '" + expansion.undeclared + "', which only " +
-                        outsideSource + " could declare" + kNothingOutside);
+                        outsideSource() + " could declare" + kNothingOutside);
     return false;
   }
   m_entityBytes = Sum(m_entityBytes, expansion.bytes);
