@@ -40,10 +40,9 @@ void addHosts(const XmlTreeNode& root, const char* section, const char* tag, con
 
 // The value of the attribute `name`, compared ignoring case; nothing when there is none.
 std::optional<wxString> attribute(const XmlTreeNode& element, const char* name) {
-  for (XmlTreeProperty p = element.GetProperties(); p.IsNonEmpty(); p = p.GetNext()) {
-    if (p.GetName().CmpNoCase(name) == 0) return p.GetValue();
-  }
-  return std::nullopt;
+  wxString value;
+  if (!element.GetPropertyValueIgnoringCase(name, &value)) return std::nullopt;
+  return value;
 }
 
 std::optional<DocumentBaseMode> modeFromText(const wxString& text) {
@@ -87,35 +86,17 @@ class ProjectElementNames {
   std::vector<std::pair<ProjectElement, XmlTreeNode>> m_patterns;
 };
 
+bool isHost(ProjectElement kind) { return kind == ProjectElement::kCodebase || kind == ProjectElement::kDocumentBase; }
+
 // Calls visit(element, kind) for every element below the root, in document order, in one
 // walk. A host's or a date's content is its text, so nothing below them is looked at.
 template <class Visit>
-void forEachProjectElement(const XmlTreeNode& root, Visit visit) {
-  const ProjectElementNames names;
-  XmlTreeNode node = root.GetChildren();
-  while (node.IsNonEmpty()) {
-    const ProjectElement kind = names.of(node);
-    if (kind != ProjectElement::kOther) visit(node, kind);
-    const bool leaf = kind == ProjectElement::kCodebase || kind == ProjectElement::kDocumentBase ||
-                      kind == ProjectElement::kLicenseDate;
-    if (!leaf) {
-      XmlTreeNode child = node.GetChildren();
-      if (child.IsNonEmpty()) {
-        node = child;
-        continue;
-      }
-    }
-    // Up until a node has a next sibling; the root's own siblings are not the project's.
-    while (!node.HasSamePointer(root)) {
-      XmlTreeNode next = node.GetNext();
-      if (next.IsNonEmpty()) {
-        node = next;
-        break;
-      }
-      node = node.GetParent();
-    }
-    if (node.HasSamePointer(root)) break;
-  }
+void forEachProjectElement(const XmlTreeNode& root, const ProjectElementNames& names, Visit visit) {
+  root.ForEachElementBelow([&](const XmlTreeNode& element) {
+    const ProjectElement kind = names.of(element);
+    if (kind != ProjectElement::kOther) visit(element, kind);
+    return !isHost(kind) && kind != ProjectElement::kLicenseDate;
+  });
 }
 
 // Gathers a project from its elements. Every host is kept, in document order, whichever
@@ -125,11 +106,17 @@ void forEachProjectElement(const XmlTreeNode& root, Visit visit) {
 // values named, because keeping either would silently drop the other.
 class ProjectReader {
  public:
+  // Room for the hosts the file holds, so a million of them are not copied as the lists grow.
+  void expect(std::size_t codebase, std::size_t documentBase) {
+    m_loaded.codebase.reserve(codebase);
+    m_loaded.documentBase.reserve(documentBase);
+  }
+
   void read(const XmlTreeNode& element, ProjectElement kind) {
     if (m_refusal) return;
     switch (kind) {
-      case ProjectElement::kCodebase: m_loaded.codebase.push_back(hostRow(element)); break;
-      case ProjectElement::kDocumentBase: m_loaded.documentBase.push_back(hostRow(element)); break;
+      case ProjectElement::kCodebase: readHost(element, m_loaded.codebase); break;
+      case ProjectElement::kDocumentBase: readHost(element, m_loaded.documentBase); break;
       case ProjectElement::kLicenseDate: readLicenseDate(XmlHelpers::getElementText(element)); break;
       case ProjectElement::kDocumentBaseSection: readDocumentBaseSection(element); break;
       case ProjectElement::kOther: break;
@@ -137,9 +124,10 @@ class ProjectReader {
   }
 
   SecurityProjectFile::Loaded finish() {
+    if (!m_refusal) refuseHostSavingRefuses();
     if (m_refusal) {
       SecurityProjectFile::Loaded refused;
-      refused.result = SecurityProjectFile::Result::kContradictory;
+      refused.result = SecurityProjectFile::Result::kRefused;
       refused.refusal = *m_refusal;
       return refused;
     }
@@ -156,8 +144,50 @@ class ProjectReader {
   }
 
  private:
-  static SecurityHostRow hostRow(const XmlTreeNode& element) {
-    return SecurityHostRow{XmlHelpers::getElementText(element), attribute(element, kExpire).value_or(wxString())};
+  // The row is made in its place and the texts swapped in: wxString has no move.
+  static void readHost(const XmlTreeNode& element, std::vector<SecurityHostRow>& list) {
+    SecurityHostRow& row = list.emplace_back();
+    wxString host = XmlHelpers::getElementText(element);
+    row.host.swap(host);
+    static const wxString expire(kExpire);  // made once: a million hosts would make it a million times
+    element.GetPropertyValueIgnoringCase(expire, &row.expire);
+  }
+
+  // A host that saving a project refuses (a line break in it, say: what is left of a CDATA
+  // section whose end was damaged) is refused on loading too, by the same rule.
+  void refuseHostSavingRefuses() {
+    const std::pair<const std::vector<SecurityHostRow>*, const char*> lists[] = {
+        {&m_loaded.codebase, kCodebase}, {&m_loaded.documentBase, kDocumentBase}};
+    for (const auto& [rows, tag] : lists) {
+      const std::optional<std::size_t> row = firstHostWithControlChar(*rows);
+      if (!row) continue;
+      m_refusal = wxString::Format(
+                      "The file's %s host %zu has a line break, a tab or another control character, "
+                      "which a project cannot hold:\n",
+                      tag, *row + 1) +
+                  visibleControlChars((*rows)[*row].host) + "\nCorrect it in the file and load it again.";
+      return;
+    }
+  }
+
+  // The text with each control character written as an escape (\n, \t, \x1B), so the
+  // message shows where they are.
+  static wxString visibleControlChars(const wxString& text) {
+    wxString shown;
+    for (const wxUniChar c : text) {
+      if (c == '\n') {
+        shown += "\\n";
+      } else if (c == '\r') {
+        shown += "\\r";
+      } else if (c == '\t') {
+        shown += "\\t";
+      } else if (c < 0x20 || c == 0x7F) {
+        shown += wxString::Format("\\x%02X", static_cast<unsigned>(c.GetValue()));
+      } else {
+        shown += c;
+      }
+    }
+    return shown;
   }
 
   static bool sameDate(const wxString& a, const wxString& b) {
@@ -227,8 +257,17 @@ SecurityProjectFile::Loaded SecurityProjectFile::fromXml(const XmlTreeDocument& 
     loaded.result = Result::kNotSecurityFile;
     return loaded;
   }
+  const ProjectElementNames names;
+  std::size_t codebase = 0;
+  std::size_t documentBase = 0;
+  forEachProjectElement(root, names, [&](const XmlTreeNode&, ProjectElement kind) {
+    if (kind == ProjectElement::kCodebase) ++codebase;
+    if (kind == ProjectElement::kDocumentBase) ++documentBase;
+  });
   ProjectReader reader;
-  forEachProjectElement(root, [&](const XmlTreeNode& element, ProjectElement kind) { reader.read(element, kind); });
+  reader.expect(codebase, documentBase);
+  forEachProjectElement(root, names,
+                        [&](const XmlTreeNode& element, ProjectElement kind) { reader.read(element, kind); });
   return reader.finish();
 }
 

@@ -28,25 +28,34 @@ class XmlTreeDocument;
 //
 // Reading checks the whole file before anything is used: an unreadable file, one the parser
 // had to repair (cut short, mismatched tags, an entity loop, a NUL byte: what a repair
-// keeps can be a host cut in half) or one whose root is not `security` gives only the
-// failure, so the caller changes nothing. Element and attribute names are compared ignoring
-// case. Each host list is every element of its name wherever it stands below the root (in
-// every section, should a hand-edited file repeat one; not inside a host or the date, whose
-// content is their text), in document order, read in one walk, so whitespace, comments or
-// other elements between hosts do not matter and no host is lost. The license date and the document-base mode are one
-// value each: repeated, they must agree, or the file is refused whole with both values named. The license date counts
-// only when it reads as a grid date; otherwise it is reported as invalid and left out. GUI thread (the XML layer's).
+// keeps can be a host cut in half), one the XML layer refuses (more than any file the
+// program writes, or something it would take from outside the file: XmlLoadLimits.h,
+// XmlTreeDocument::LoadStream), one whose root is not `security`, or one holding a host
+// that saving a project refuses (firstHostWithControlChar: a line break in a host, as a
+// damaged CDATA section leaves) gives only the failure, so the caller changes nothing.
+// Element and attribute names are compared ignoring case. Each host list is every element
+// of its name wherever it stands below the root (in every section, should a hand-edited
+// file repeat one; not inside a host or the date, whose content is their text), in
+// document order, so whitespace, comments or other elements between hosts do not matter
+// and no host is lost; the hosts are counted in one walk and read in another, so a million
+// of them are never copied as their lists grow. The license date and the document-base
+// mode are one value each: repeated, they must agree, or the file is refused whole with
+// both values named. The license date counts only when it reads as a grid date; otherwise
+// it is reported as invalid and left out. GUI thread (the XML layer's).
 class SecurityProjectFile {
  public:
-  // kContradictory: two license dates or two document-base modes that differ.
-  enum class Result { kLoaded, kUnreadable, kNotSecurityFile, kContradictory };
+  // kRefused: the file is whole but says what a project cannot hold: two license dates or
+  // two document-base modes that differ, or a host that saving refuses. kContradictory is
+  // its earlier name, which the dialog still uses.
+  enum class Result { kLoaded, kUnreadable, kNotSecurityFile, kRefused, kContradictory = kRefused };
 
   struct Loaded {
     Result result = Result::kUnreadable;
     // The parser's messages for kUnreadable ("" when the file could not be opened at all),
     // also when the parser could repair what it found.
     wxString parserMessages;
-    // For kContradictory: what the file gives twice and both values, for the user.
+    // For kRefused: what is wrong and where (what the file gives twice and both values, or
+    // which host and why), for the user.
     wxString refusal;
     std::vector<SecurityHostRow> codebase;
     std::vector<SecurityHostRow> documentBase;

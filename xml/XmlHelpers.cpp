@@ -69,6 +69,9 @@ void addElementList(const wxArrayString& texts, const wxString& tag, const wxArr
 wxString getElementText(const XmlTreeNode& node) {
   xmlNode* element = node.GetNodePtr();
   if (element == nullptr || element->type != XML_ELEMENT_NODE) return wxString();
+  // What the system writes: one text child, converted straight into the result.
+  xmlNode* only = element->children;
+  if (only != nullptr && only->next == nullptr && isText(only)) return XmlTreeText::FromXml(only->content);
   wxString text;
   for (xmlNode* child = element->children; child != nullptr; child = child->next)
     if (isText(child)) text += XmlTreeText::FromXml(child->content);

@@ -4,6 +4,7 @@
 #include <libxml/encoding.h>
 #include <libxml/globals.h>
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 #include <libxml/valid.h>
 #include <libxml/xmlIO.h>
@@ -13,7 +14,7 @@
 #include <wx/stream.h>
 #include <wx/wfstream.h>
 
-#include <climits>
+#include <algorithm>
 #include <cstdarg>
 #include <cstring>
 #include <memory>
@@ -21,10 +22,12 @@
 #include <string>
 #include <vector>
 
+#include "xml/XmlLoadLimits.h"
 #include "xml/XmlTreeDTD.h"
 #include "xml/XmlTreeDtdLinker.h"
 #include "xml/XmlTreeLifetime.h"
 #include "xml/XmlTreeLinker.h"
+#include "xml/XmlTreeLoadGuard.h"
 #include "xml/XmlTreeNamespace.h"
 #include "xml/XmlTreeNode.h"
 #include "xml/XmlTreeProperty.h"
@@ -36,13 +39,14 @@ wxIMPLEMENT_DYNAMIC_CLASS(XmlTreeDocument, XmlTreeWrapper);
 
 namespace {
 
-// The warning, error and fatal-error callback of a parse.
+// The warning, error and fatal-error callback of a parse, and the channel libxml2's tree
+// builder reports a text too long for it on (before stopping the parse).
 void collectParserMessage(void* context, const char* format, ...) {
   auto* parser = static_cast<xmlParserCtxt*>(context);
   if (parser == nullptr || parser->_private == nullptr || format == nullptr) return;
   va_list args;
   va_start(args, format);
-  *static_cast<wxString*>(parser->_private) += XmlTreeText::FromFormat(format, args);
+  static_cast<XmlTreeLoadGuard*>(parser->_private)->Messages() += XmlTreeText::FromFormat(format, args);
   va_end(args);
 }
 
@@ -111,9 +115,10 @@ xmlParserInput* refuseExternalEntity(const char*, const char*, xmlParserCtxt*) {
 
 // libxml2's process-wide defaults for the length of one parse, put back however it ends.
 // The entities a document declares itself are read as the text they stand for, so a hand
-// edit or another tool may spell a text that way; libxml2 substitutes them within its own
-// limits on how far a reference may expand. Whatever an entity or a DTD names outside the
-// file reaches only the loader above, so nothing but the file itself is ever read.
+// edit or another tool may spell a text that way; libxml2 substitutes them, and the load
+// guard holds every reference to the limits of XmlLoadLimits.h before it does. Whatever an
+// entity or a DTD names outside the file reaches only the loader above, so nothing but the
+// file itself is ever read.
 class DocumentOwnEntities {
  public:
   DocumentOwnEntities() : m_keptLoader(xmlGetExternalEntityLoader()) {
@@ -131,6 +136,34 @@ class DocumentOwnEntities {
   xmlExternalEntityLoader m_keptLoader;
   int m_keptSubstitution = 0;
 };
+
+// Parses the buffer as xmlSAXParseMemoryWithData does (libxml2's SAX2 tree builder, in
+// recovery mode), with the guard's callbacks in the handler and its messages collected.
+// The buffer is let go of as soon as libxml2 has its own copy.
+xmlDoc* parseGuarded(std::vector<char>& buffer, XmlTreeLoadGuard& guard) {
+  xmlInitParser();
+  xmlParserCtxt* parser = xmlCreateMemoryParserCtxt(buffer.data(), static_cast<int>(buffer.size()));
+  std::vector<char>().swap(buffer);
+  if (parser == nullptr) return nullptr;
+  xmlSAXHandler* handler = parser->sax;
+  std::memset(handler, 0, sizeof *handler);
+  xmlSAX2InitDefaultSAXHandler(handler, 0);
+  handler->warning = collectParserMessage;
+  handler->error = collectParserMessage;
+  handler->fatalError = collectParserMessage;
+  XmlTreeLoadGuard::Install(handler);
+  parser->_private = &guard;
+  parser->recovery = 1;
+  parser->vctxt.error = collectParserMessage;
+  parser->vctxt.warning = collectParserMessage;
+  parser->vctxt.userData = parser;
+  xmlParseDocument(parser);
+  guard.Finish(parser);
+  xmlDoc* doc = parser->myDoc;
+  parser->myDoc = nullptr;
+  xmlFreeParserCtxt(parser);
+  return doc;
+}
 
 }  // namespace
 
@@ -186,21 +219,29 @@ bool XmlTreeDocument::LoadIntactFile(const wxString& path, wxString* errors) {
 bool XmlTreeDocument::LoadStream(wxInputStream& stream, wxString* errors) {
   wxLogNull quiet;
   const size_t size = stream.GetSize();
-  if (size < 1 || size > static_cast<size_t>(INT_MAX)) {
+  if (size < 1) {
     if (errors != nullptr) *errors = "Invalid size";
     return false;
   }
-  // Only what the read delivers is parsed: the file may have changed since.
+  XmlTreeLoadGuard guard;
+  // A file larger than any load takes is not read at all.
+  if (!guard.CheckSize(size)) {
+    if (errors != nullptr) *errors = guard.Refusal();
+    return false;
+  }
+  // Only what the read delivers is parsed: the file may have changed since (one byte past
+  // the limit is enough to know it is too large).
+  const size_t most = XmlLoadLimits::kMaxFileBytes + 1;
   std::vector<char> buffer;
   try {
-    buffer.reserve(size);
+    buffer.reserve(std::min(size, most));
     char chunk[65536];
     for (;;) {
       stream.Read(chunk, sizeof chunk);
       const size_t got = stream.LastRead();
       if (got == 0) break;
-      if (buffer.size() + got > static_cast<size_t>(INT_MAX)) break;
-      buffer.insert(buffer.end(), chunk, chunk + got);
+      buffer.insert(buffer.end(), chunk, chunk + std::min(got, most - buffer.size()));
+      if (buffer.size() == most) break;
     }
   } catch (const std::bad_alloc&) {
     return false;
@@ -210,24 +251,26 @@ bool XmlTreeDocument::LoadStream(wxInputStream& stream, wxString* errors) {
     return false;
   }
 
-  xmlSAXHandler handler;
-  std::memset(&handler, 0, sizeof handler);
-  xmlSAX2InitDefaultSAXHandler(&handler, 0);
-  handler.warning = collectParserMessage;
-  handler.error = collectParserMessage;
-  handler.fatalError = collectParserMessage;
-
   DestroyIfUnlinked();
-  // This call builds the tree without a name dictionary, so nodes can move
-  // between documents, and keeps whitespace text, which the list reader needs.
-  wxString messages;
+  if (!guard.CheckBytes(buffer.data(), buffer.size())) {
+    if (errors != nullptr) *errors = guard.Refusal();
+    return false;
+  }
+  // The tree is built without a name dictionary, so nodes can move between documents,
+  // and keeps whitespace text, which the list reader needs.
   xmlDoc* doc = nullptr;
   {
     const DocumentOwnEntities entities;
-    doc = xmlSAXParseMemoryWithData(&handler, buffer.data(), static_cast<int>(buffer.size()), 1, &messages);
+    doc = parseGuarded(buffer, guard);
+  }
+  if (guard.IsRefused()) {
+    // What the parse built before it stopped is never what the file says.
+    if (doc != nullptr) xmlFreeDoc(doc);
+    if (errors != nullptr) *errors = guard.Refusal();
+    return false;
   }
   if (doc != nullptr) Refer(doc);
-  if (errors != nullptr) *errors = messages;
+  if (errors != nullptr) *errors = guard.Messages();
   return IsOk();
 }
 

@@ -51,13 +51,20 @@ class XmlTreeDocument : public XmlTreeWrapper {
   // parser had nothing to say. A file it had to repair (cut short, mismatched tags, an
   // entity loop, a forbidden character) holds only what the repair kept, so it is
   // refused like an unreadable one, *errors holding the parser's messages ("" when the
-  // file could not be opened).
+  // file could not be opened); so is a file LoadStream refuses, with the reason.
   bool LoadIntactFile(const wxString& path, wxString* errors);
   // *errors is replaced by the parser's messages ("" when it had none; "Invalid size"
   // for an empty stream). True when the parsed document has a root element. The
   // entities the document declares itself are read as the text they stand for; nothing
-  // outside it is read: an external entity stays out of the tree, and a DTD outside the
-  // file is never loaded.
+  // outside it is ever read, and a DTD outside the file is never loaded.
+  //
+  // Refused whole (false, no document held, *errors the reason, naming what and where): a
+  // file that asks more of the program than XmlLoadLimits.h allows (checked before the
+  // parse for its size and its start tags, and while it runs for everything else, before
+  // libxml2 expands a reference), and a file that needs what is outside it: an outside
+  // entity (a path or a web address) it uses, an XInclude, or an entity that only an
+  // outside DTD or parameter entity could declare. An outside DTD or entity that nothing
+  // uses is no reason.
   bool LoadStream(wxInputStream& stream, wxString* errors);
   bool SaveFile(const wxString& path, const wxString& encoding, int flags, int indent) const;
   // Bytes written, or -1 when the document is empty, the encoding unknown, or any

@@ -229,6 +229,25 @@ bool XmlTreeNode::GetPropertyValue(const wxString& name, wxString* value) const 
   return false;
 }
 
+bool XmlTreeNode::GetPropertyValueIgnoringCase(const wxString& name, wxString* value) const {
+  xmlNode* node = GetNodePtr();
+  if (node == nullptr || node->type != XML_ELEMENT_NODE) return false;
+  const std::string wanted = XmlTreeText::ToXml(name);
+  for (xmlAttr* a = node->properties; a != nullptr; a = a->next) {
+    if (!NamesMatch(a->name, AsXml(wanted))) continue;
+    if (value != nullptr) {
+      // A value of one text, as every loaded file's, is read without a wrapper around it.
+      const xmlNode* only = a->children;
+      wxString found = only != nullptr && only->next == nullptr && only->type == XML_TEXT_NODE
+                           ? XmlTreeText::FromXml(only->content)
+                           : XmlTreeProperty(a).GetValue();
+      value->swap(found);
+    }
+    return true;
+  }
+  return false;
+}
+
 wxString XmlTreeNode::GetPropertyValueOr(const wxString& name, const wxString& defaultValue) const {
   wxString value;
   return GetPropertyValue(name, &value) ? value : defaultValue;
@@ -418,6 +437,24 @@ XmlTreeNode XmlTreeNode::FindChild(const wxString& name, const wxString& /*conte
            (!compareNamespaces || child->ns == nullptr);
   };
   return XmlTreeNode(Search(node, match, skip, recursive));
+}
+
+void XmlTreeNode::ForEachElementBelow(const std::function<bool(const XmlTreeNode& element)>& visit) const {
+  xmlNode* top = GetNodePtr();
+  if (top == nullptr || top->type != XML_ELEMENT_NODE) return;
+  const XmlTreeNode held(*this);  // the walk's top stays alive whatever visit does with wrappers
+  xmlNode* current = top->children;
+  while (current != nullptr && current != top) {
+    bool enter = false;
+    if (current->type == XML_ELEMENT_NODE) enter = visit(XmlTreeNode(current)) && current->children != nullptr;
+    if (enter) {
+      current = current->children;
+      continue;
+    }
+    while (current != top && current->next == nullptr) current = current->parent;
+    if (current == top) break;
+    current = current->next;
+  }
 }
 
 XmlTreeNode XmlTreeNode::FindMatchingChild(const XmlTreeNode& pattern, int skip, bool compareNamespaces,

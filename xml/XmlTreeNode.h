@@ -2,6 +2,8 @@
 
 #include <wx/string.h>
 
+#include <functional>
+
 #include "xml/XmlTreeBaseNode.h"
 
 class XmlTreeDocument;
@@ -46,6 +48,9 @@ class XmlTreeNode : public XmlTreeBaseNode {
   XmlTreeNamespace GetDeclaredNamespace() const;
   bool HasProperty(const wxString& name) const;
   bool GetPropertyValue(const wxString& name, wxString* value) const;
+  // The same, the name compared ignoring ASCII letter case (as element names are): the
+  // first attribute of that name.
+  bool GetPropertyValueIgnoringCase(const wxString& name, wxString* value) const;
   wxString GetPropertyValueOr(const wxString& name, const wxString& defaultValue) const;
 
   // Building. Each lets go of the node held first and refers to the node made
@@ -82,6 +87,12 @@ class XmlTreeNode : public XmlTreeBaseNode {
   // An unlinked copy of this node and everything below it, made for the document
   // (empty document: for none), with its namespaces declared on the copy.
   XmlTreeNode DeepCopy(const XmlTreeDocument& into) const;
+
+  // Calls visit(element) for every element below this one (not this one), in document
+  // order, one wrapper at a time; where visit returns false, the elements inside the one
+  // it was given are passed over. The tree must not change during the walk. For reading a
+  // large tree once: other nodes cost nothing.
+  void ForEachElementBelow(const std::function<bool(const XmlTreeNode& element)>& visit) const;
 
   // Searching, comparing, changing.
   XmlTreeNode FindChild(const wxString& name, const wxString& content, int skip, bool compareNamespaces,

@@ -87,6 +87,9 @@ wxString XmlTreeProperty::GetName() const {
 
 wxString XmlTreeProperty::GetValue() const {
   if (m_property == nullptr || m_property->children == nullptr) return wxString();
+  // What a loaded file holds: one text child, read as it stands.
+  const xmlNode* only = m_property->children;
+  if (only->next == nullptr && only->type == XML_TEXT_NODE) return XmlTreeText::FromXml(only->content);
   xmlChar* value = xmlNodeListGetString(m_property->doc, m_property->children, 1);
   const wxString text = XmlTreeText::FromXml(value);
   xmlFree(value);

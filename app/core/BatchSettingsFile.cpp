@@ -39,20 +39,31 @@ BatchSettingsFile::Outcome BatchSettingsFile::load(const wxString& path, std::ve
 }
 
 std::vector<BatchSettingsFile::Row> BatchSettingsFile::takeRows(const XmlTreeDocument& loaded) {
-  std::vector<Row> rows;
-  const XmlTreeNode root = loaded.GetRoot();
-  for (XmlTreeNode found = root.FindChild(kRowName, wxString(), 0, true, true); found.IsNonEmpty();
-       found = root.FindChild(kRowName, wxString(), 0, true, true)) {
-    Row row;
+  // A row is a `video_setting` element without a namespace, its name in any letter case:
+  // what an element made with that name compares equal to.
+  XmlTreeNode pattern;
+  pattern.CreateUnlinked(1, XmlTreeDocument(), kRowName, wxString(), XmlTreeEmptyNamespace, XmlTreeEmptyProperty);
+  // The rows in document order; one inside another goes with the outer one. Found in one
+  // walk, so a batch of many rows takes as long again for each row, not for each row
+  // before it.
+  std::vector<XmlTreeNode> found;
+  loaded.GetRoot().ForEachElementBelow([&](const XmlTreeNode& element) {
+    if (!element.IsEqualWithNamespace(pattern)) return true;
+    found.push_back(element);
+    return false;
+  });
+  std::vector<Row> rows(found.size());
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    Row& row = rows[i];
     row.document.Create("1.0");
-    row.document.SetRoot(found.DeepCopy(row.document));
+    row.document.SetRoot(found[i].DeepCopy(row.document));
     row.input = XmlHelpers::getElementText(row.document.GetRoot().FindChild("input", wxString(), 0, true, true));
-    rows.push_back(std::move(row));
-    // Out of the file's tree, with everything below it, so the next search finds the
-    // next row in document order.
+    // The row copied goes from the file's tree, with everything below it, so the file and
+    // its copy are never held whole at once.
     XmlTreeDocument taken;
     taken.Create("1.0");
-    if (!taken.SetRoot(found)) break;
+    taken.SetRoot(found[i]);
+    found[i].DestroyIfUnlinked();
   }
   return rows;
 }

@@ -36,7 +36,7 @@ class BatchSettingsFile {
   // it could repair them); *errors then holds the parser's messages ("" when it could
   // not be opened).
   static Outcome load(const wxString& path, std::vector<Row>* rows, wxString* errors);
-  // The rows of a parsed batch document, whose root the caller has checked. Takes the
-  // rows out of `loaded` as it goes.
+  // The rows of a parsed batch document, whose root the caller has checked, each copied
+  // out of `loaded` into a document of its own.
   static std::vector<Row> takeRows(const XmlTreeDocument& loaded);
 };

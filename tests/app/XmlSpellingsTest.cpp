@@ -1,7 +1,8 @@
 // The four XML files of the system as another tool or a hand edit may write them: well
 // formed, with a text spelled as a CDATA section or through an entity the file declares.
 // Each is written by the program, respelled on disk, and read through the program's own
-// loader.
+// loader. A text that would come from outside the file refuses the file; the outside file
+// is never opened.
 #include "app/core/BatchSettingsFile.h"
 #include "app/core/SettingsFileFlow.h"
 #include "app/core/StreamProfilesFile.h"
@@ -129,24 +130,35 @@ TEST_F(XmlSpellingsTest, CdataAndTheFilesOwnEntitiesReadAsTheirTextAndNothingOut
     const char* label;
     // The value, given in two halves, spelled.
     std::function<Spelled(const std::string& head, const std::string& tail)> spell;
+    // A file that needs what an outside entity holds is refused rather than read without it.
+    bool refused;
   };
   const Spelling spellings[] = {
       {"a CDATA section",
        [](const std::string& head, const std::string& tail) {
          return Spelled{"", "<![CDATA[" + head + tail + "]]>"};
-       }},
+       },
+       false},
       {"a CDATA section and text",
        [](const std::string& head, const std::string& tail) {
          return Spelled{"", "<![CDATA[" + head + "]]>" + tail};
-       }},
+       },
+       false},
       {"an internal entity and text",
        [](const std::string& head, const std::string& tail) {
          return Spelled{"<!ENTITY v \"" + head + "\">", "&v;" + tail};
-       }},
+       },
+       false},
+      {"an external entity declared but not used",
+       [&](const std::string& head, const std::string& tail) {
+         return Spelled{"<!ENTITY outside SYSTEM \"" + outside + "\">", head + tail};
+       },
+       false},
       {"an external entity after the text",
        [&](const std::string& head, const std::string& tail) {
          return Spelled{"<!ENTITY outside SYSTEM \"" + outside + "\">", head + tail + "&outside;"};
-       }},
+       },
+       true},
   };
 
   for (const Kind& kind : kinds) {
@@ -162,7 +174,17 @@ TEST_F(XmlSpellingsTest, CdataAndTheFilesOwnEntitiesReadAsTheirTextAndNothingOut
       SCOPED_TRACE(spelling.label);
       const Spelled spelled = spelling.spell(head, tail);
       WriteFileText(path.ToStdString(), Respelled(saved, kind.element, value, spelled.declarations, spelled.text));
-      EXPECT_EQ(kind.read(path), value);
+      if (spelling.refused) {
+        // The settings flow says why in a box (XmlHostileFilesTest reads every kind's reason).
+        if (std::string(kind.file) == "settings.xml" || std::string(kind.file) == "batch.xml") {
+          m_prompts.ExpectStartingWith(UserPrompts::Kind::kError, "Error", "Couldn't parse the file you chose:\n")
+              .EndingWith("nothing outside a file is read, so the file is not loaded without it.");
+        }
+        EXPECT_EQ(kind.read(path), "<refused>");
+        m_prompts.VerifyAllShown();
+      } else {
+        EXPECT_EQ(kind.read(path), value);
+      }
     }
   }
   EXPECT_FALSE(watch.opened()) << "the external entity's file was read";

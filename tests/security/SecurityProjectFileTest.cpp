@@ -337,3 +337,55 @@ TEST_F(SecurityProjectFileTest, FailedSaveSaysSoAndKeepsTheOldFile) {
   ASSERT_TRUE(SecurityProjectFile::save(Path("security.xml"), empty));
   EXPECT_NE(ReadFileText(m_dir.file("security.xml")), kSavedProject) << "a good save replaces it";
 }
+
+// One flipped byte in a CDATA section's end leaves a well-formed project with one host
+// fewer, the damaged one holding the markup up to the next section's end and a line break.
+// Saving refuses such a host (firstHostWithControlChar); so does loading, naming it.
+TEST_F(SecurityProjectFileTest, AHostSavingWouldRefuseIsRefusedOnLoadingAndNamed) {
+  const auto project = [](const std::string& lastEnd) {
+    std::string hosts;
+    for (int i = 0; i < 10; ++i) {
+      hosts += "        <codebase><![CDATA[h" + std::to_string(i) + ".example.com" + (i == 4 ? lastEnd : "]]>") +
+               "</codebase>\n";
+    }
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<security>\n    <SECTION_CODEBASE>\n" + hosts +
+           "    </SECTION_CODEBASE>\n</security>\n";
+  };
+  ASSERT_EQ(LoadText(project("]]>")).codebase.size(), 10u);
+
+  const SecurityProjectFile::Loaded damaged = LoadText(project("]]?"));
+  EXPECT_EQ(damaged.result, SecurityProjectFile::Result::kRefused);
+  EXPECT_EQ(damaged.refusal,
+            "The file's codebase host 5 has a line break, a tab or another control character, which a project "
+            "cannot hold:\n"
+            "h4.example.com]]?</codebase>\\n        <codebase><![CDATA[h5.example.com\n"
+            "Correct it in the file and load it again.");
+  EXPECT_TRUE(damaged.codebase.empty()) << "nothing of a refused file is used";
+  // The rule is saving's own: the host the loader names is one saving refuses.
+  const wxString host = "h4.example.com]]?</codebase>\n        <codebase><![CDATA[h5.example.com";
+  EXPECT_EQ(firstHostWithControlChar({{"h3.example.com", ""}, {host, ""}}), std::optional<std::size_t>(1));
+
+  const SecurityProjectFile::Loaded tab = LoadText(Wrapped(
+      "<SECTION_DOCUMENTBASE mode=\"Another File\"><documentbase>a.example\tb</documentbase></SECTION_DOCUMENTBASE>"));
+  EXPECT_EQ(tab.result, SecurityProjectFile::Result::kRefused);
+  EXPECT_EQ(tab.refusal,
+            "The file's documentbase host 1 has a line break, a tab or another control character, which a project "
+            "cannot hold:\na.example\\tb\nCorrect it in the file and load it again.");
+}
+
+// The largest file the program writes: a project of a million hosts, each with its date,
+// is within every limit of the XML layer and loads whole.
+TEST_F(SecurityProjectFileTest, AMillionHostsLoad) {
+  const int hosts = 1000000;
+  std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<security>\n    <SECTION_CODEBASE>\n";
+  text.reserve(static_cast<std::size_t>(hosts) * 70);
+  for (int i = 0; i < hosts; ++i) {
+    text += "        <codebase expire=\"05/03/2030\">h" + std::to_string(i) + ".example.com</codebase>\n";
+  }
+  text += "    </SECTION_CODEBASE>\n    <SECTION_DOCUMENTBASE mode=\"Same Security File\"/>\n</security>\n";
+  const SecurityProjectFile::Loaded loaded = LoadText(text);
+  ASSERT_EQ(loaded.result, SecurityProjectFile::Result::kLoaded) << loaded.parserMessages;
+  ASSERT_EQ(loaded.codebase.size(), static_cast<std::size_t>(hosts));
+  EXPECT_EQ(loaded.codebase.front(), (SecurityHostRow{"h0.example.com", "05/03/2030"}));
+  EXPECT_EQ(loaded.codebase.back(), (SecurityHostRow{"h999999.example.com", "05/03/2030"}));
+}

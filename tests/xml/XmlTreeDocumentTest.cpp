@@ -92,7 +92,7 @@ TEST_F(XmlTreeDocumentTest, LoadReportsEachKindOfInputAsSpecified) {
       {"declaration only", "<?xml version=\"1.0\"?>\n<!-- nothing -->\n", false, kNonEmpty, ""},
       {"stray ampersand", "<r><a>x & y</a></r>", true, kNonEmpty, "xmlParseEntityRef"},
       {"well-formed", "<r><a>x</a></r>", true, kEmpty, ""},
-      {"entity expansion", laughs, true, kNonEmpty, ""},
+      {"entity expansion", laughs, false, kNonEmpty, "entities would add more than"},
       {"CR LF", "<r>\r\n    <a>x</a>\r\n</r>\r\n", true, kEmpty, ""},
       {"not UTF-8", "<r>caf\xE9</r>", true, kNonEmpty, "Input is not proper UTF-8"},
   };
@@ -128,7 +128,9 @@ TEST_F(XmlTreeDocumentTest, LoadReportsEachKindOfInputAsSpecified) {
 
 // Another tool or a hand edit may spell a text through an entity the file declares: it
 // reads as that text, markup and all. What an entity or a DTD names outside the file is
-// never read, whatever libxml2's defaults were, and they are as they were afterwards.
+// never read, whatever libxml2's defaults were, and they are as they were afterwards: a
+// file that needs it is refused whole, naming what it refers to, rather than read without
+// it.
 TEST_F(XmlTreeDocumentTest, OwnEntitiesReadAsTheirTextAndNothingOutsideTheFileIsOpened) {
   const std::string text = m_dir.file("outside.txt");
   const std::string dtd = m_dir.file("outside.dtd");
@@ -137,17 +139,27 @@ TEST_F(XmlTreeDocumentTest, OwnEntitiesReadAsTheirTextAndNothingOutsideTheFileIs
   struct Row {
     const char* label;
     std::string doctype;
-    const char* a;  // the element a's content
-    const char* text;
-    const char* mentions;  // "" when the parser has nothing to say
+    std::string a;      // the element a's content
+    const char* text;   // "<refused>" when the file is refused
+    std::string names;  // what the parser's messages or the refusal must name; "" for none
   };
   const Row rows[] = {
       {"internal, nested", "[<!ENTITY e \"abc\"><!ENTITY n \"1&e;2\">]", "x&e;y&n;", "xabcy1abc2", ""},
       {"internal, markup", "[<!ENTITY m \"<b>in</b>tail\">]", "&m;", "tail", ""},
-      {"external", "[<!ENTITY x SYSTEM \"" + text + "\">]", "x&x;y", "xy", ""},
-      {"external DTD", "SYSTEM \"" + dtd + "\"", "x&got;y", "xy", "Entity 'got' not defined"},
-      {"external parameter entity", "[<!ENTITY % p SYSTEM \"" + dtd + "\"> %p;]", "x&got;y", "xy",
-       "Entity 'got' not defined"},
+      {"outside DTD named, nothing of it used", "SYSTEM \"" + dtd + "\"", "xy", "xy", ""},
+      {"outside entity declared, never used", "[<!ENTITY x SYSTEM \"" + text + "\">]", "xy", "xy", ""},
+      {"outside entity", "[<!ENTITY x SYSTEM \"" + text + "\">]", "x&x;y", "<refused>",
+       "takes the entity 'x' from outside itself (\"" + text + "\")"},
+      {"web address", "[<!ENTITY x SYSTEM \"http://hosts.example.net/x.txt\">]", "x&x;y", "<refused>",
+       "(\"http://hosts.example.net/x.txt\")"},
+      {"outside entity inside an own one", "[<!ENTITY x SYSTEM \"" + text + "\"><!ENTITY w \"1&x;2\">]", "&w;",
+       "<refused>", "the entity 'w' takes the entity 'x' from outside the file (\"" + text + "\")"},
+      {"outside DTD", "SYSTEM \"" + dtd + "\"", "x&got;y", "<refused>",
+       "the entity 'got', which only its document type definition outside the file (\"" + dtd + "\") could declare"},
+      {"outside parameter entity", "[<!ENTITY % p SYSTEM \"" + dtd + "\"> %p;]", "x&got;y", "<refused>",
+       "the entity 'got', which only the declarations it takes from outside itself (\"" + dtd + "\") could declare"},
+      {"XInclude", "[]", "<xi:include xmlns:xi=\"http://www.w3.org/2001/XInclude\" href=\"" + text + "\"/>",
+       "<refused>", "includes \"" + text + "\" with XInclude"},
   };
   const xmlExternalEntityLoader loader = xmlGetExternalEntityLoader();
   const int substitution = xmlSubstituteEntitiesDefaultValue;
@@ -158,10 +170,16 @@ TEST_F(XmlTreeDocumentTest, OwnEntitiesReadAsTheirTextAndNothingOutsideTheFileIs
     WriteFileText(m_dir.file("in.xml"), "<!DOCTYPE r " + row.doctype + "><r><a>" + row.a + "</a></r>");
     XmlTreeDocument doc;
     wxString errors;
-    ASSERT_TRUE(doc.LoadFile(m_dir.file("in.xml"), &errors));
-    EXPECT_EQ(row.text, XmlHelpers::getElementText(doc.GetRoot().FindChild("a", "", 0, true, true)));
-    EXPECT_EQ(*row.mentions == '\0', errors.empty()) << errors;
-    EXPECT_NE(wxString::npos, errors.find(row.mentions)) << errors;
+    const bool refused = std::string(row.text) == "<refused>";
+    ASSERT_EQ(!refused, doc.LoadFile(m_dir.file("in.xml"), &errors)) << errors;
+    if (refused) {
+      EXPECT_FALSE(doc.IsNonEmpty()) << "nothing of a refused file is kept";
+      EXPECT_NE(wxString::npos, errors.find(wxString::FromUTF8(row.names.c_str()))) << errors;
+      EXPECT_NE(wxString::npos, errors.find("nothing outside a file is read")) << errors;
+    } else {
+      EXPECT_EQ(row.text, XmlHelpers::getElementText(doc.GetRoot().FindChild("a", "", 0, true, true)));
+      EXPECT_EQ("", errors);
+    }
     EXPECT_FALSE(textWatch.opened());
     EXPECT_FALSE(dtdWatch.opened());
     EXPECT_EQ(loader, xmlGetExternalEntityLoader());
