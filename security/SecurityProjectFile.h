@@ -45,9 +45,8 @@ class XmlTreeDocument;
 class SecurityProjectFile {
  public:
   // kRefused: the file is whole but says what a project cannot hold: two license dates or
-  // two document-base modes that differ, or a host that saving refuses. kContradictory is
-  // its earlier name, which the dialog still uses.
-  enum class Result { kLoaded, kUnreadable, kNotSecurityFile, kRefused, kContradictory = kRefused };
+  // two document-base modes that differ, or a host that saving refuses.
+  enum class Result { kLoaded, kUnreadable, kNotSecurityFile, kRefused };
 
   struct Loaded {
     Result result = Result::kUnreadable;

@@ -490,7 +490,7 @@ void securityDialog::OnLoadXml(wxCommandEvent& /*event*/) {
     case SecurityProjectFile::Result::kNotSecurityFile:
       m_prompts->ShowPlain("Loaded file is not a security file", nullptr);
       return;
-    case SecurityProjectFile::Result::kContradictory: m_prompts->ShowPlain(loaded.refusal, nullptr); return;
+    case SecurityProjectFile::Result::kRefused: m_prompts->ShowPlain(loaded.refusal, nullptr); return;
   }
 
   clearGrids();

@@ -315,7 +315,7 @@ TEST_F(SecurityProjectFileTest, ARepeatedDateOrModeMustAgreeOrTheFileIsRefusedWh
     SCOPED_TRACE(c.name);
     const SecurityProjectFile::Loaded loaded = LoadText(Wrapped(c.body));
     if (!c.refusal.empty()) {
-      EXPECT_EQ(loaded.result, SecurityProjectFile::Result::kContradictory);
+      EXPECT_EQ(loaded.result, SecurityProjectFile::Result::kRefused);
       EXPECT_EQ(loaded.refusal, wxString::FromUTF8(c.refusal));
       EXPECT_TRUE(loaded.codebase.empty()) << "nothing of a refused file is used";
       EXPECT_FALSE(loaded.documentBaseSectionFound);
