@@ -41,8 +41,8 @@ engine_stages=(runtime streams ogg samples sources encoders container)
 # folders may include it, so nothing that must run without a display can. The application
 # reaches the engine through the headers of @application-engine only, never the platform.
 # tests/security and tests/xml share tests/app's small helpers (the wxString printer, the
-# window support). The security package's match key is MD5 through libavutil, in
-# md5Context.cpp; it takes nothing else of FFmpeg.
+# window support). FFmpeg's headers stay in the platform and the engine: the application,
+# the security package (its MD5 is its own) and the XML layer include none of them.
 table=$(
   cat <<'EOF'
 frameWellCommon         |                                   |
@@ -50,7 +50,7 @@ frameWellCommon/desktop | frameWellCommon                   | @wxBase
 frameWellCommon/windows | frameWellCommon/desktop frameWellCommon | wx
 platform                | frameWellCommon                   | FFmpeg SDL
 xml                     | frameWellCommon                   | @wxBase
-security                | frameWellCommon/desktop xml frameWellCommon | @wxBase libavutil/md5.h libavutil/mem.h
+security                | frameWellCommon/desktop xml frameWellCommon | @wxBase
 security/gui            | security frameWellCommon/windows frameWellCommon/desktop xml frameWellCommon | wx
 app/core                | frameWellCommon/desktop xml @application-engine frameWellCommon | @wxBase
 app/gui                 | app/core frameWellCommon/windows frameWellCommon/desktop app/_images security security/gui xml @application-engine frameWellCommon | wx

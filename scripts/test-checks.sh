@@ -53,7 +53,7 @@ EOF
 printf '%s\n' '#include "engine/sources/SourceLimits.h"' '#include "engine/EncodeJob.h"' \
   '#include "xml/XmlTree.h"' '#include <wx/string.h>' '#include <wx/filename.h>' >app/core/Rules.cpp
 printf '%s\n' '#include <wx/frame.h>' '#include "app/core/Rules.h"' '#include "security/SecretPhrase.h"' >app/gui/Window.cpp
-printf '%s\n' '#include <wx/string.h>' '#include <libavutil/md5.h>' >security/SecretPhrase.cpp
+printf '%s\n' '#include <wx/string.h>' >security/SecretPhrase.cpp
 printf '%s\n' '#include <wx/string.h>' '#include <wx/log.h>' >xml/XmlTree.cpp
 printf '%s\n' '#include <SDL.h>' '#include <libavformat/avformat.h>' >platform/AvInput.cpp
 if ! out=$(scripts/check-layers.sh 2>&1); then fail "the layer check refuses a tree that keeps the layers:"$'\n'"$out"; fi
@@ -123,6 +123,7 @@ cases=(
   "app/gui/Planted.cpp|1|#include <libavutil/frame.h>"
   "app/core/Planted.cpp|1|#include <x86_64-linux-gnu/libavutil/frame.h>"
   "security/Planted.cpp|1|#include <libavcodec/avcodec.h>"
+  "security/Planted.cpp|1|#include <libavutil/md5.h>"
   "xml/Planted.cpp|1|#include <libswscale/swscale.h>"
   # SDL.
   "engine/sources/Planted.cpp|1|#include <SDL.h>"

@@ -1,18 +1,15 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
+#include <cstdint>
 #include <string>
 
-struct AVMD5;
-
-// One MD5 computation (RFC 1321): feed bytes with update, close it with final, then read
-// the 16-byte digest. The match key of a security file is one of these over the secret
-// phrase and the file's content lines. Not copyable; one thread at a time.
+// One MD5 computation: feed bytes with update, close it with final, then read the 16-byte
+// digest. The match key of a security file is one of these over the secret phrase and the
+// file's content lines. Not copyable; one thread at a time.
 //
 // Updates after final are ignored, and final a second time changes nothing, so the digest
-// always belongs to the bytes fed before the first final. A failed allocation throws
-// std::bad_alloc from the constructor, as any allocation would.
+// always belongs to the bytes fed before the first final.
 class md5Context {
  public:
   static constexpr std::size_t kDigestBytes = 16;
@@ -30,13 +27,12 @@ class md5Context {
   std::string hexDigest() const;
 
  private:
-  // Frees the context with the library's own call, in the .cpp beside the others: this
-  // header needs none of the library's headers, and the package nothing of the media layer.
-  struct ContextFree {
-    void operator()(AVMD5* context) const;
-  };
+  static constexpr std::size_t kBlockBytes = 64;
 
-  std::unique_ptr<AVMD5, ContextFree> m_context;
+  std::uint32_t m_state[4] = {};
+  // Bytes fed so far; its remainder by kBlockBytes is how much of m_block is waiting.
+  std::uint64_t m_length = 0;
+  unsigned char m_block[kBlockBytes] = {};
   unsigned char m_digest[kDigestBytes] = {};
   bool m_finished = false;
 };
