@@ -22,9 +22,9 @@ void BlackStreamBranch::stream() {
   const REFERENCE_TIME step = SourceFilter::kBlackFrameTime;
   for (int64_t i = 0;; ++i) {
     const REFERENCE_TIME at = window().start + i * step;
-    if (window().stop >= 0 && at >= window().stop) return;
-    // Past where the sound ended, or stopped: no more frames.
-    if (hasPace() && keepPace(SourceClock::kNoTime, at + step, false) < at + step) return;
+    if (window().stop >= 0 && SourceClock::StartsPast(at, window().stop)) return;
+    // A frame that would outlast the sound, or the graph stopped: no more frames.
+    if (hasPace() && SourceClock::Outlasts(at + step, keepPace(SourceClock::kNoTime, at + step, false))) return;
     const REFERENCE_TIME relative = at - window().start;
     if (!deliver(frame.data(), static_cast<int32_t>(frame.size()), relative, relative + step)) return;
   }

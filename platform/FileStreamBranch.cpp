@@ -505,7 +505,7 @@ bool FileStreamBranch::deliverPicture(const AVFrame* frame, REFERENCE_TIME at, R
   // past the file's end.
   const REFERENCE_TIME end = keepPace(m_pictureClock->reach(), at, true);
   if (end == StreamPace::kCancelled) return false;
-  if (at >= end) {
+  if (SourceClock::StartsPast(at, end)) {
     m_ended = true;
     return false;
   }
@@ -573,7 +573,7 @@ bool FileStreamBranch::doSound(const SourceClock::SoundActions& actions, uint8_t
     if (kept > action.first &&
         !deliverPieces(from ? from + static_cast<size_t>(action.first) * frameBytes : nullptr, kept - action.first))
       return false;
-    if (end <= until) {
+    if (SourceClock::StartsPast(until, end)) {
       m_ended = true;
       return false;
     }

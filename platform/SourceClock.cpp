@@ -24,6 +24,14 @@ int64_t Rescale(int64_t a, int64_t b, int64_t c) {
 
 }  // namespace
 
+SourceClock::InWindow SourceClock::Place(REFERENCE_TIME start, double clipStart, double clipEnd) {
+  const double at = static_cast<double>(start);
+  const double unit = static_cast<double>(kUnitsPerSecond);
+  if (clipStart * unit > at) return InWindow::kBefore;
+  if (clipEnd >= 0.0 && at > clipEnd * unit) return InWindow::kAfter;
+  return InWindow::kWithin;
+}
+
 REFERENCE_TIME SourceClock::ClampStamp(REFERENCE_TIME t) { return std::clamp(t, -kStampLimit, kStampLimit); }
 
 REFERENCE_TIME SourceClock::Units(int64_t value, int num, int den) {

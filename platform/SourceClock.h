@@ -56,6 +56,8 @@ struct SourceTimes {
 //   kStartTolerance) are dropped, sound to the sample. The window's stop ends a
 //   stream at the first picture that starts at or after it, and cuts sound to
 //   the sample; only a time that is believed ends anything.
+// - A sound stream's last packet that its container says lasts less than its
+//   samples marks the rest as an encoder's padding: only what it lasts is kept.
 // - The first frame within kLeadTolerance after the window's start starts
 //   with it: codecs and containers hold back their first frames by a few. A
 //   hole of no more than that after a stream's first picture, where the
@@ -99,6 +101,20 @@ class SourceClock {
   // A seek that lands this far past the window's start (a picture's own
   // duration more for pictures) went too far, and is tried again further back.
   static constexpr REFERENCE_TIME kSeekTolerance = kUnitsPerSecond / 20;
+
+  // Where a window the renderers cut themselves (its start and end in
+  // seconds, an end below 0: none) leaves a sample that starts at `start`:
+  // before its start, after its end (one that starts at the end still belongs
+  // to it), or within.
+  enum class InWindow { kBefore, kWithin, kAfter };
+  static InWindow Place(REFERENCE_TIME start, double clipStart, double clipEnd);
+  // Whether what starts at `at` lies past an end at `end` (another stream's,
+  // where the streams of a file end together): what starts at the end is past
+  // it.
+  static bool StartsPast(REFERENCE_TIME at, REFERENCE_TIME end) { return at >= end; }
+  // Whether what ends at `stop` outlasts an end at `end`: the black picture
+  // beside a sound makes no frame that would.
+  static bool Outlasts(REFERENCE_TIME stop, REFERENCE_TIME end) { return stop > end; }
 
   static REFERENCE_TIME ClampStamp(REFERENCE_TIME t);
   // `value` in units of `num`/`den` seconds as 100-ns units, within
@@ -297,8 +313,11 @@ class SourceClock {
     REFERENCE_TIME slotEnd() const { return slotTime(m_slot + 1); }
     void next() { ++m_slot; }
     int64_t filled() const { return m_slot; }
-    // Whether the next slot starts after a window `length` long.
-    bool pastEnd(REFERENCE_TIME length) const { return slotStart() > length; }
+    // Whether the next slot starts after a window `seconds` long: a slot
+    // that starts at its end still belongs to it.
+    bool pastEnd(double seconds) const {
+      return static_cast<double>(slotStart()) > seconds * static_cast<double>(kUnitsPerSecond);
+    }
 
    private:
     REFERENCE_TIME slotTime(int64_t slot) const;

@@ -23,7 +23,7 @@ void StreamBranch::start() {
     // No thread: the stream ends here, told as a failure, so nobody waits
     // for samples that will never come.
     fail(started.message());
-    paceEnded(m_paceReached);
+    paceEnded(m_paceReached, m_paceReached != SourceClock::kNoTime);
     if (!aborted()) m_renderer->EndOfStream();
   }
 }
@@ -38,7 +38,9 @@ void StreamBranch::body() {
   } catch (...) {
     fail("Decoding stopped.");
   }
-  paceEnded(m_paceReached);
+  // A branch that never told its end ends the others where it last reached;
+  // one that read nothing ends nothing.
+  paceEnded(m_paceReached, m_paceReached != SourceClock::kNoTime);
   if (!aborted()) m_renderer->EndOfStream();
 }
 

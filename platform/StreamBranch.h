@@ -21,10 +21,11 @@ class StreamPace;
 // renderer, one at a time, for the graph's window [start, stop).
 //
 // Sample times are counted from the window's start (SourceTimes: the file's
-// origin, the window's start and the user's end, in media time). The branch ends at the end
-// of its stream, at the stop position, when its renderer refuses a sample (it
-// ended, for example at a clip end) or on a failure; on every one of these it
-// calls the renderer's EndOfStream. It ends without that call only when the
+// origin, the window's start and the user's end, in media time). The branch
+// ends at the end of its stream, at the stop position, where another stream of
+// its file ended (its pace), when its renderer refuses a sample (it ended, for
+// example at a clip end) or on a failure; on every one of these it calls the
+// renderer's EndOfStream. It ends without that call only when the
 // graph aborts it (Stop), which ends the renderer's stream itself.
 //
 // A failure (a read or decode error the decoder does not conceal, an exception
@@ -82,7 +83,7 @@ class StreamBranch {
   REFERENCE_TIME keepPace(REFERENCE_TIME reached, REFERENCE_TIME until, bool strictly);
   // Tells the pace where the stream ended; bounds false: its end ends nothing
   // (a still picture). Only the first call counts; a branch that never tells
-  // ends where it last reached.
+  // ends where it last reached, or ends nothing when it reached nothing.
   void paceEnded(REFERENCE_TIME at, bool bounds = true);
   bool hasPace() const { return m_pace != nullptr; }
   const std::atomic<bool>* abortFlag() const { return m_abort; }

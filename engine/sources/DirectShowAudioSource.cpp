@@ -4,6 +4,7 @@
 #include "engine/samples/AudioSampleFactory.h"
 #include "platform/MediaSample.h"
 #include "platform/MediaType.h"
+#include "platform/SourceClock.h"
 
 DirectShowAudioSource::DirectShowAudioSource(aeEngineContext* context)
     : dsl::BaseRenderer("DirectShowAudioSource"), AudioSampleDistributor(context) {
@@ -43,11 +44,10 @@ dsl::HRESULT DirectShowAudioSource::DoRenderSample(dsl::MediaSample* sample) {
   sample->GetTime(&start, &stop);
 
   if (m_clipCheck.load()) {
-    const double first = clipStart() * 10000000.0;
-    const bool ended = clipEnd() >= 0.0 && static_cast<double>(start) > clipEnd() * 10000000.0;
-    if (first > static_cast<double>(start) || ended) {
+    const dsl::SourceClock::InWindow place = dsl::SourceClock::Place(start, clipStart(), clipEnd());
+    if (place != dsl::SourceClock::InWindow::kWithin) {
       m_refusedSampleTime.store(start);
-      if (ended) EndOfStream();
+      if (place == dsl::SourceClock::InWindow::kAfter) EndOfStream();
       return dsl::S_OK;
     }
   }

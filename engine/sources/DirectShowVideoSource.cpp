@@ -89,11 +89,11 @@ dsl::HRESULT DirectShowVideoSource::DoRenderSample(dsl::MediaSample* sample) {
     return dsl::S_OK;
   }
   if (m_clipCheck.load()) {
-    const double first = clipStart() * 10000000.0;
+    const dsl::SourceClock::InWindow place = dsl::SourceClock::Place(start, clipStart(), clipEnd());
     // The timeline judges the end by its slots, once a frame's time is known.
-    const bool ended = !m_timeline.load() && clipEnd() >= 0.0 && static_cast<double>(start) > clipEnd() * 10000000.0;
-    if (first > static_cast<double>(start) || ended) {
-      if (ended) EndOfStream();
+    if (place == dsl::SourceClock::InWindow::kBefore) return dsl::S_OK;
+    if (place == dsl::SourceClock::InWindow::kAfter && !m_timeline.load()) {
+      EndOfStream();
       return dsl::S_OK;
     }
   }
@@ -155,9 +155,7 @@ bool DirectShowVideoSource::deliverAtSlot(VideoSample* sample) {
 }
 
 bool DirectShowVideoSource::pastClipEnd() const {
-  if (!m_clipCheck.load() || clipEnd() < 0.0) return false;
-  // As a frame that starts at the end still belongs to the window.
-  return static_cast<double>(m_slots.slotStart()) > (clipEnd() - clipStart()) * 10000000.0;
+  return m_clipCheck.load() && clipEnd() >= 0.0 && m_slots.pastEnd(clipEnd() - clipStart());
 }
 
 void DirectShowVideoSource::sendAtSlot(VideoSample* sample) {
