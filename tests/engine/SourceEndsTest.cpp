@@ -33,6 +33,7 @@
 
 #include "engine/EncodeJob.h"
 #include "engine/aeEngineFactory.h"
+#include "tests/engine/PlainOggJob.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/FfmpegTools.h"
 #include "tests/support/FixtureFiles.h"
@@ -189,18 +190,7 @@ std::vector<double> HoleStarts(const std::string& path) {
   return ::testing::AssertionFailure() << "none at " << at << " s, but at:" << found;
 }
 
-EncodeJobProfile Profile(const std::string& name) {
-  EncodeJobProfile profile;
-  profile.name = name;
-  profile.width = 160;
-  profile.height = 128;
-  profile.frameRate = 25;
-  profile.videoBitrate = 200000;
-  profile.audioBitrate = 64000;
-  profile.sampleRate = 44100;
-  profile.channels = 2;
-  return profile;
-}
+EncodeJobProfile Profile(const std::string& name) { return SmallProfile(name); }
 
 // An audio-only job's profile: its picture is the black video.
 EncodeJobProfile AudioOnlyProfile(const std::string& name) {
@@ -219,32 +209,14 @@ class SourceEndsTest : public ::testing::Test {
 
   EncodeJobDescription describe(const std::string& input, const std::vector<EncodeJobProfile>& profiles,
                                 const std::string& blackVideo = "", double clipStart = 0.0, double clipEnd = 0.0) {
-    EncodeJobDescription description;
-    description.input = input;
-    description.clipStart = clipStart;
-    description.clipEnd = clipEnd;
-    description.output = m_dir.path();
-    description.temporaryDirectory = m_dir.path();
-    description.plainOgg = true;
-    description.profiles = profiles;
-    if (!blackVideo.empty()) description.blackVideoFile = m_dir.file(blackVideo);
-    return description;
+    return PlainOggJob(input, m_dir.path(), profiles, blackVideo.empty() ? "" : m_dir.file(blackVideo), clipStart,
+                       clipEnd);
   }
 
   // Encodes `input` into plain Ogg files, one per profile, in the test's folder.
   Status encode(const std::string& input, const std::vector<EncodeJobProfile>& profiles,
                 const std::string& blackVideo = "", double clipStart = 0.0, double clipEnd = 0.0) {
-    EncodeJob job(m_factory, describe(input, profiles, blackVideo, clipStart, clipEnd));
-    Status result = job.open();
-    if (result.ok()) {
-      job.start();
-      if (!job.waitFor(kJobLimitMs)) {
-        ADD_FAILURE() << "the job did not finish";
-        job.cancel();
-      }
-      result = job.wait();
-    }
-    return result;
+    return RunJob(m_factory, describe(input, profiles, blackVideo, clipStart, clipEnd), kJobLimitMs);
   }
 
   // Encodes `input` with one profile "p" and checks that both streams of the

@@ -24,6 +24,7 @@
 
 #include "engine/EncodeJob.h"
 #include "engine/aeEngineFactory.h"
+#include "tests/engine/PlainOggJob.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/FfmpegTools.h"
 #include "tests/support/FixtureFiles.h"
@@ -343,18 +344,7 @@ const TimingCase kCases[] = {
      0.1, 3, 3},
 };
 
-EncodeJobProfile Profile(const std::string& name, double rate) {
-  EncodeJobProfile profile;
-  profile.name = name;
-  profile.width = 160;
-  profile.height = 128;
-  profile.frameRate = rate;
-  profile.videoBitrate = 200000;
-  profile.audioBitrate = 64000;
-  profile.sampleRate = 44100;
-  profile.channels = 2;
-  return profile;
-}
+EncodeJobProfile Profile(const std::string& name, double rate) { return SmallProfile(name, rate); }
 
 }  // namespace
 
@@ -366,26 +356,10 @@ class SourceTimingTest : public ::testing::Test {
   // Encodes `input` into plain Ogg files, one per profile, in the test's folder.
   Status encode(const std::string& input, const std::vector<EncodeJobProfile>& profiles,
                 const std::string& blackVideo = "", double clipStart = 0.0, double clipEnd = 0.0) {
-    EncodeJobDescription description;
-    description.input = input;
-    description.clipStart = clipStart;
-    description.clipEnd = clipEnd;
-    description.output = m_dir.path();
-    description.temporaryDirectory = m_dir.path();
-    description.plainOgg = true;
-    description.profiles = profiles;
-    if (!blackVideo.empty()) description.blackVideoFile = m_dir.file(blackVideo);
-    EncodeJob job(m_factory, description);
-    Status result = job.open();
-    if (result.ok()) {
-      job.start();
-      if (!job.waitFor(kJobLimitMs)) {
-        ADD_FAILURE() << "the job did not finish";
-        job.cancel();
-      }
-      result = job.wait();
-    }
-    return result;
+    return RunJob(m_factory,
+                  PlainOggJob(input, m_dir.path(), profiles, blackVideo.empty() ? "" : m_dir.file(blackVideo),
+                              clipStart, clipEnd),
+                  kJobLimitMs);
   }
 };
 
