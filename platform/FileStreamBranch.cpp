@@ -253,12 +253,6 @@ int FileStreamBranch::seekTo(int64_t at) {
 
 namespace {
 
-// Readers that find a time without an index by reading on from the last
-// place they know, through the whole file if need be, though their packets
-// carry their own stamps. (Raw ADTS sound carries none: its times are only
-// counted from its start, so only reading on finds one.)
-const char* const kReadOnToSeek[] = {"flv", nullptr};
-
 // Where the first FLV tag at or after `from` begins: a tag of sound, picture or
 // script data whose size the size written after it repeats. A reader set down
 // amid a tag takes its bytes for a tag whose size may be megabytes, and reads
@@ -283,10 +277,12 @@ int64_t FlvTagAt(AVIOContext* io, int64_t from) {
 }  // namespace
 
 bool FileStreamBranch::indexed(int64_t at) const {
-  bool readsOn = false;
-  for (const char* const* name = kReadOnToSeek; *name; ++name)
-    readsOn = readsOn || std::strcmp(m_format->iformat->name, *name) == 0;
-  if (!readsOn) return true;
+  // An FLV reader without an index finds a time by reading on from the last
+  // place it knows, through the whole file if need be, though its packets
+  // carry their own stamps. (Raw ADTS sound carries none: its times are only
+  // counted from its start, so only reading on finds one.) Other readers seek
+  // by an index or by halving the file themselves.
+  if (std::strcmp(m_format->iformat->name, "flv") != 0) return true;
   // The stream the library would seek by: its index reaches the time.
   const int chosen = av_find_default_stream_index(m_format);
   if (chosen < 0) return false;
@@ -298,7 +294,7 @@ bool FileStreamBranch::indexed(int64_t at) const {
 
 int FileStreamBranch::bisect(int64_t at) {
   // Halves the stretch of bytes in which the time lies, by the stamps of the
-  // packets found at its middle, until it is small; the read then starts at
+  // packets found at the tag nearest its middle, until it is small; the read then starts at
   // its beginning, and the key frame check that follows goes back further
   // when that is not enough.
   constexpr int64_t kCloseEnough = int64_t{256} << 10;
@@ -310,8 +306,7 @@ int FileStreamBranch::bisect(int64_t at) {
   AvPtr<AVPacket> packet(av_packet_alloc());
   if (!packet) return -1;
   while (high - low > kCloseEnough && !aborted()) {
-    int64_t middle = low + (high - low) / 2;
-    if (std::strcmp(m_format->iformat->name, "flv") == 0) middle = FlvTagAt(m_format->pb, middle);
+    const int64_t middle = FlvTagAt(m_format->pb, low + (high - low) / 2);
     if (middle < 0 || av_seek_frame(m_format, -1, middle, AVSEEK_FLAG_BYTE) < 0) return -1;
     REFERENCE_TIME found = SourceClock::kNoTime;
     // A few packets at most: the first of them with a stamp tells.
@@ -326,7 +321,7 @@ int FileStreamBranch::bisect(int64_t at) {
     else
       high = middle;
   }
-  if (low > 0 && std::strcmp(m_format->iformat->name, "flv") == 0) low = FlvTagAt(m_format->pb, low);
+  if (low > 0) low = FlvTagAt(m_format->pb, low);
   return low < 0 ? -1 : av_seek_frame(m_format, -1, low, AVSEEK_FLAG_BYTE);
 }
 

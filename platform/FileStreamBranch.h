@@ -82,8 +82,8 @@ class FileStreamBranch : public StreamBranch {
   // Whether the library finds `at` (its time base) without reading on through
   // the file to it.
   bool indexed(int64_t at) const;
-  // Seeks by halving a stretch of bytes, for a file whose reader would read on
-  // to find `at`; the library's code.
+  // Seeks an FLV file by halving a stretch of bytes, where its reader would
+  // read on to find `at`; the library's code.
   int bisect(int64_t at);
   // Where a first frame after a seek shows that it went too far.
   REFERENCE_TIME pastStart() const;
