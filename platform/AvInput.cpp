@@ -15,6 +15,7 @@ extern "C" {
 }
 
 #include "frameWellCommon/SystemErrorText.h"
+#include "platform/SourceClock.h"
 #include "platform/StreamEnds.h"
 
 namespace dsl {
@@ -119,6 +120,62 @@ int64_t AvInput::seekFile(void* opaque, int64_t offset, int whence) {
   return at < 0 ? AVERROR(errno) : static_cast<int64_t>(at);
 }
 
+HRESULT AvInput::openFormat(const std::string& path, bool further) {
+  m_context.reset();
+  if (m_io) {
+    av_freep(&m_io->buffer);
+    avio_context_free(&m_io);
+  }
+  constexpr int kBufferSize = 64 * 1024;
+  auto* buffer = static_cast<uint8_t*>(av_malloc(kBufferSize));
+  m_io = buffer ? avio_alloc_context(buffer, kBufferSize, 0, this, &AvInput::readFile, nullptr, &AvInput::seekFile)
+                : nullptr;
+  AVFormatContext* raw = m_io ? avformat_alloc_context() : nullptr;
+  if (!raw) {
+    if (!m_io) av_free(buffer);
+    m_problem = SystemErrorText(ENOMEM);
+    close();
+    return E_FAIL;
+  }
+  raw->pb = m_io;
+  raw->flags |= AVFMT_FLAG_CUSTOM_IO;
+  raw->interrupt_callback.callback = &AvInput::interrupted;
+  raw->interrupt_callback.opaque = this;
+  // The name only helps the library tell the kind of file, by its extension;
+  // a file that refers to others may name local files only.
+  AVDictionary* options = nullptr;
+  av_dict_set(&options, "protocol_whitelist", "file", 0);
+  if (further) {
+    av_dict_set_int(&options, "analyzeduration", 2 * SourceClock::kMaxGap / 10, 0);
+    av_dict_set_int(&options, "probesize", kFurtherProbeBytes, 0);
+  }
+  int rc = avformat_open_input(&raw, path.c_str(), nullptr, &options);
+  av_dict_free(&options);
+  if (rc < 0) {  // the call freed the context
+    m_problem = AvErrorText(rc);
+    close();
+    return VFW_E_UNKNOWN_FILE_TYPE;
+  }
+  m_context.reset(raw);
+  if (const int found = avformat_find_stream_info(raw, nullptr); found < 0) {
+    m_problem = AvErrorText(found);
+    close();
+    return VFW_E_UNKNOWN_FILE_TYPE;
+  }
+  return S_OK;
+}
+
+bool AvInput::missesParameters() const {
+  if (!m_context) return false;
+  for (unsigned i = 0; i < m_context->nb_streams; ++i) {
+    const AVCodecParameters* par = m_context->streams[i]->codecpar;
+    if (par->codec_type == AVMEDIA_TYPE_VIDEO && (par->width <= 0 || par->height <= 0)) return true;
+    if (par->codec_type == AVMEDIA_TYPE_AUDIO && (par->sample_rate <= 0 || par->ch_layout.nb_channels <= 0))
+      return true;
+  }
+  return false;
+}
+
 HRESULT AvInput::open(const std::string& path, const std::atomic<bool>* abort) {
   initLibrary();
   close();
@@ -155,38 +212,13 @@ HRESULT AvInput::open(const std::string& path, const std::atomic<bool>* abort) {
     close();
     return E_NOT_REGULAR_FILE;
   }
-  constexpr int kBufferSize = 64 * 1024;
-  auto* buffer = static_cast<uint8_t*>(av_malloc(kBufferSize));
-  m_io = buffer ? avio_alloc_context(buffer, kBufferSize, 0, this, &AvInput::readFile, nullptr, &AvInput::seekFile)
-                : nullptr;
-  AVFormatContext* raw = m_io ? avformat_alloc_context() : nullptr;
-  if (!raw) {
-    if (!m_io) av_free(buffer);
-    m_problem = SystemErrorText(ENOMEM);
-    close();
-    return E_FAIL;
-  }
-  raw->pb = m_io;
-  raw->flags |= AVFMT_FLAG_CUSTOM_IO;
-  raw->interrupt_callback.callback = &AvInput::interrupted;
-  raw->interrupt_callback.opaque = this;
-  // The name only helps the library tell the kind of file, by its extension;
-  // a file that refers to others may name local files only.
-  AVDictionary* options = nullptr;
-  av_dict_set(&options, "protocol_whitelist", "file", 0);
-  int rc = avformat_open_input(&raw, path.c_str(), nullptr, &options);
-  av_dict_free(&options);
-  if (rc < 0) {  // the call freed the context
-    m_problem = AvErrorText(rc);
-    close();
-    return VFW_E_UNKNOWN_FILE_TYPE;
-  }
-  m_context.reset(raw);
-  if (const int found = avformat_find_stream_info(raw, nullptr); found < 0) {
-    m_problem = AvErrorText(found);
-    close();
-    return VFW_E_UNKNOWN_FILE_TYPE;
-  }
+  if (const HRESULT hr = openFormat(path, false); Failed(hr)) return hr;
+  // A stream that starts late (30 s or more into a transport stream, say) is
+  // not yet known by what the library reads first: the file is read again,
+  // further, for as long as the longest hole the clock holds over.
+  if (missesParameters() && ::lseek(m_descriptor, 0, SEEK_SET) == 0)
+    if (const HRESULT hr = openFormat(path, true); Failed(hr)) return hr;
+  AVFormatContext* raw = m_context.get();
 
   for (unsigned i = 0; i < raw->nb_streams; ++i) {
     const AVStream* stream = raw->streams[i];

@@ -77,6 +77,15 @@ class AvInput {
   static void initLibrary();
 
  private:
+  // What the library may read to find a late stream's format, when the first
+  // read did not find it: a bound, so a file of one stream is not read whole.
+  static constexpr int64_t kFurtherProbeBytes = int64_t{256} << 20;
+
+  // Opens the file's format from its start and finds its streams' formats;
+  // `further`: reading on for as long as the longest hole held over.
+  HRESULT openFormat(const std::string& path, bool further);
+  // Whether a picture or sound stream's format is still unknown.
+  bool missesParameters() const;
   static int interrupted(void* opaque);
   static int readFile(void* opaque, uint8_t* buffer, int size);
   static int64_t seekFile(void* opaque, int64_t offset, int whence);

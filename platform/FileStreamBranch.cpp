@@ -102,6 +102,7 @@ void FileStreamBranch::stream() {
       return;
     }
     m_pictureClock = std::make_unique<SourceClock::Pictures>(window(), m_frameTime);
+    m_heldTo = std::max<REFERENCE_TIME>(0, window().start);
   } else {
     m_soundClock = std::make_unique<SourceClock::Sound>(window(), m_sampleRate);
   }
@@ -489,33 +490,83 @@ bool FileStreamBranch::doPictures(const SourceClock::PictureActions& actions, AV
         m_heldPictures.push_back(std::move(held));
         break;
       }
-      case SourceClock::PictureAction::kEnd: m_ended = true; return false;
+      case SourceClock::PictureAction::kDropHeld:
+        if (!m_heldPictures.empty()) m_heldPictures.pop_front();
+        break;
+      case SourceClock::PictureAction::kEnd:
+        // The window's stop: the picture on show stays up to it.
+        (void)holdUntil(nullptr, action.at, true);
+        m_ended = true;
+        return false;
     }
   }
   return true;
 }
 
-bool FileStreamBranch::deliverPicture(const AVFrame* frame, REFERENCE_TIME at, REFERENCE_TIME duration) {
-  // A picture that starts where another stream of the file already ended is
-  // past the file's end.
-  const REFERENCE_TIME end = keepPace(m_pictureClock->reach(), at, true);
-  if (end == StreamPace::kCancelled) return false;
-  if (SourceClock::StartsPast(at, end)) {
-    m_ended = true;
-    return false;
-  }
-  if (frame->width <= 0 || frame->height <= 0 || frame->format < 0) return true;
-
+bool FileStreamBranch::convertPicture(const AVFrame* frame, bool* usable) {
+  *usable = false;
+  if (!frame || frame->width <= 0 || frame->height <= 0 || frame->format < 0) return true;
   // A frame of another size than the connected one is scaled to it.
   const PictureScaler::Result converted = m_pictures.convert(frame);
   if (converted == PictureScaler::Result::kCannotConvert) {
     fail("its pictures cannot be converted");
     return false;
   }
-  if (converted == PictureScaler::Result::kSkipped) return true;
+  *usable = converted != PictureScaler::Result::kSkipped;
+  return true;
+}
+
+bool FileStreamBranch::holdUntil(const AVFrame* frame, REFERENCE_TIME until, bool last) {
+  // The picture on show (`frame` where none is yet) is held over in steps of
+  // the pace: each waits for the other streams to have read only that far,
+  // so a hole or a late start of any length is never waited for in one
+  // piece. Where another stream ended within it, the picture is held up to
+  // that end, and the stream ends there too.
+  bool converted = false;
+  bool usable = false;
+  for (;;) {
+    const bool stepping = until - m_heldTo > SourceClock::kPaceStep;
+    const REFERENCE_TIME step = stepping ? m_heldTo + SourceClock::kPaceStep : until;
+    if (!stepping && !last) return true;
+    const REFERENCE_TIME end = keepPace(m_pictureClock->reach(), step, false);
+    if (end == StreamPace::kCancelled) return false;
+    const bool ends = SourceClock::StartsPast(step, end);
+    const REFERENCE_TIME to = ends ? end : step;
+    if (!m_shown && frame && !converted) {
+      converted = true;
+      if (!convertPicture(frame, &usable)) return false;
+    }
+    if (to > m_heldTo &&
+        !holdOver(usable ? m_pictures.data() : nullptr, usable ? m_pictures.size() : 0, to - window().start))
+      return false;
+    m_heldTo = std::max(m_heldTo, to);
+    if (ends) {
+      m_ended = true;
+      return false;
+    }
+    if (!stepping) return true;
+  }
+}
+
+bool FileStreamBranch::deliverPicture(const AVFrame* frame, REFERENCE_TIME at, REFERENCE_TIME duration) {
+  if (!holdUntil(frame, at, false)) return false;
+  // A picture that starts where another stream of the file already ended is
+  // past the file's end: the picture on show stays up to that end.
+  const REFERENCE_TIME end = keepPace(m_pictureClock->reach(), at, true);
+  if (end == StreamPace::kCancelled) return false;
+  if (SourceClock::StartsPast(at, end)) {
+    (void)holdUntil(nullptr, end, true);
+    m_ended = true;
+    return false;
+  }
+  bool usable = false;
+  if (!convertPicture(frame, &usable)) return false;
+  if (!usable) return true;
   const REFERENCE_TIME relative = std::max<REFERENCE_TIME>(0, at - window().start);
   const REFERENCE_TIME stamp =
       frame->best_effort_timestamp != AV_NOPTS_VALUE ? mediaTime(frame->best_effort_timestamp) : SourceClock::kNoTime;
+  m_shown = true;
+  m_heldTo = std::max(m_heldTo, at + duration);
   return deliver(m_pictures.data(), m_pictures.size(), relative, relative + duration, stamp);
 }
 
@@ -560,17 +611,25 @@ bool FileStreamBranch::doSound(const SourceClock::SoundActions& actions, uint8_t
     uint8_t* from = action.kind == SourceClock::SoundAction::kThis   ? data
                     : action.kind == SourceClock::SoundAction::kHeld ? m_heldSound.data()
                                                                      : nullptr;
+    // In steps of the pace, each waiting only for the others to have read as
+    // far as it reaches: a long silence is never waited for in one piece.
     // Sound past where another stream of the file ended is past the file's end.
-    const REFERENCE_TIME until = m_soundClock->running(m_soundPlaced + action.count - action.first);
-    const REFERENCE_TIME end = keepPace(reach, until, false);
-    if (end == StreamPace::kCancelled) return false;
-    const int64_t kept = end == StreamPace::kNoEnd ? action.count : m_soundClock->cut(action, end);
-    if (kept > action.first &&
-        !deliverPieces(from ? from + static_cast<size_t>(action.first) * frameBytes : nullptr, kept - action.first))
-      return false;
-    if (SourceClock::StartsPast(until, end)) {
-      m_ended = true;
-      return false;
+    const int64_t step = std::max<int64_t>(1, av_rescale(SourceClock::kPaceStep, m_sampleRate, kUnitsPerSecond));
+    for (int64_t first = action.first; first < action.count; first += step) {
+      SourceClock::SoundAction part = action;
+      part.first = first;
+      part.count = std::min(action.count, first + step);
+      const REFERENCE_TIME until = m_soundClock->running(m_soundPlaced + part.count - part.first);
+      const REFERENCE_TIME end = keepPace(reach, until, false);
+      if (end == StreamPace::kCancelled) return false;
+      const int64_t kept = end == StreamPace::kNoEnd ? part.count : m_soundClock->cut(part, end);
+      if (kept > part.first &&
+          !deliverPieces(from ? from + static_cast<size_t>(part.first) * frameBytes : nullptr, kept - part.first))
+        return false;
+      if (SourceClock::StartsPast(until, end)) {
+        m_ended = true;
+        return false;
+      }
     }
   }
   return true;

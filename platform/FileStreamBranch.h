@@ -110,6 +110,13 @@ class FileStreamBranch : public StreamBranch {
   // must end.
   bool doPictures(const SourceClock::PictureActions& actions, AVFrame* frame);
   bool deliverPicture(const AVFrame* frame, REFERENCE_TIME at, REFERENCE_TIME duration);
+  // Scales `frame` to the connected format; false on a failure. `usable`:
+  // whether there is a picture to hand on.
+  bool convertPicture(const AVFrame* frame, bool* usable);
+  // Holds the picture on show over the slots up to `until` (running time),
+  // keeping the pace; without `last`, only the steps before the last one.
+  // false when the branch must end.
+  bool holdUntil(const AVFrame* frame, REFERENCE_TIME until, bool last);
   bool doSound(const SourceClock::SoundActions& actions, uint8_t* data);
   // In pieces of at most a second; data null: silence.
   bool deliverPieces(uint8_t* data, int64_t count);
@@ -136,6 +143,10 @@ class FileStreamBranch : public StreamBranch {
   std::unique_ptr<SourceClock::Sound> m_soundClock;
   // Pictures the clock holds, in the order it holds them.
   std::deque<AvPtr<AVFrame>> m_heldPictures;
+  // Whether a picture was handed on, and how far (running time) the pictures
+  // handed on and held over reach.
+  bool m_shown = false;
+  REFERENCE_TIME m_heldTo = 0;
   // Damaged frames in a row from one packet; damaged packets and frames in all.
   int m_badPackets = 0;
   int64_t m_damaged = 0;

@@ -45,6 +45,12 @@ class MediaSample {
     m_mediaStop = stop;
     m_hasMediaTime = true;
   }
+  // A picture that is no new one: the picture on show stays on show up to the
+  // sample's stop (this one, where none is shown yet). A branch hands these on
+  // across a hole, so that what follows the hole is never waited for in one
+  // piece.
+  bool IsHoldOver() const { return m_holdOver; }
+  void SetHoldOver() { m_holdOver = true; }
 
  private:
   uint8_t* m_data;
@@ -55,6 +61,7 @@ class MediaSample {
   bool m_hasMediaTime = false;
   REFERENCE_TIME m_mediaStart = 0;
   REFERENCE_TIME m_mediaStop = 0;
+  bool m_holdOver = false;
 };
 
 }  // namespace dsl

@@ -22,6 +22,8 @@ int64_t Rescale(int64_t a, int64_t b, int64_t c) {
   return static_cast<int64_t>(a < 0 ? -bounded : bounded);
 }
 
+REFERENCE_TIME Distance(REFERENCE_TIME a, REFERENCE_TIME b) { return a > b ? a - b : b - a; }
+
 }  // namespace
 
 SourceClock::InWindow SourceClock::Place(REFERENCE_TIME start, double clipStart, double clipEnd) {
@@ -150,8 +152,12 @@ void SourceClock::Pictures::take(REFERENCE_TIME at, REFERENCE_TIME duration, boo
 
 void SourceClock::Pictures::settle(REFERENCE_TIME nextAt, PictureActions* actions) {
   m_jumped = false;
+  // The frame after it confirms its time when it follows it more closely than
+  // it follows where the pictures stood, or as closely: a rate that drops or rises (pictures left
+  // out, a stretch at half the rate) then keeps every picture at its time,
+  // while a damaged stamp, far from both, moves nothing.
   const REFERENCE_TIME step = nextAt - m_jumpAt;
-  const bool confirmed = step > 0 && step - m_jumpStep <= m_jumpStep / 2;
+  const bool confirmed = step > 0 && step <= Distance(nextAt + m_shift, m_jumpExpected);
   const REFERENCE_TIME off = m_jumpAt + m_shift - m_jumpExpected;
   // Where it stands: its own time when the frame after it confirms a hole or
   // an overlap; where the pictures stood when its clock started afresh, or
@@ -161,6 +167,7 @@ void SourceClock::Pictures::settle(REFERENCE_TIME nextAt, PictureActions* action
     m_shift = ClampShift(m_shift - off);
   else if (confirmed)
     running = m_jumpAt + m_shift;
+  if (confirmed) m_step = std::min(step, kStampLimit);
   m_last = running;
   m_believed = confirmed;
   place(PictureAction::kHeld, running, m_jumpDuration, actions);
@@ -192,10 +199,13 @@ void SourceClock::Pictures::place(PictureAction::Kind kind, REFERENCE_TIME runni
                                   PictureActions* actions) {
   m_reach = m_reach == kNoTime ? running + duration : std::max(m_reach, running + duration);
   if (m_first == kNoTime) m_first = running;
-  if (running < m_times.start - kStartTolerance) return;
+  if (running < m_times.start - kStartTolerance) {
+    if (kind == PictureAction::kHeld) actions->add({PictureAction::kDropHeld, running, 0});
+    return;
+  }
   if (m_times.stop >= 0 && running >= m_times.stop) {
     m_ended = true;
-    actions->add({PictureAction::kEnd, running, 0});
+    actions->add({PictureAction::kEnd, m_times.stop, 0});
     return;
   }
   actions->add({kind, running, duration});
@@ -368,7 +378,8 @@ void SourceClock::Sound::append(SoundAction::Kind kind, int64_t first, int64_t c
 
 // Slots.
 
-void SourceClock::Slots::reset(double framesPerSecond) {
+void SourceClock::Slots::reset(double framesPerSecond, bool fromStart) {
+  m_fromStart = fromStart;
   const double rate = framesPerSecond > 0.0 ? framesPerSecond : 25.0;
   m_slotUnits = static_cast<double>(kUnitsPerSecond) / rate;
   m_slot = 0;
@@ -386,7 +397,7 @@ SourceClock::Slots::Place SourceClock::Slots::place(REFERENCE_TIME at) {
   if (m_lastArrival != kNoTime && at > m_lastArrival) m_step = at - m_lastArrival;
   m_lastArrival = at;
   REFERENCE_TIME shifted = at + m_shift;
-  if (m_slot == 0 && shifted >= 0 && shifted <= kLeadTolerance) {
+  if (m_fromStart && m_slot == 0 && shifted >= 0 && shifted <= kLeadTolerance) {
     m_shift -= shifted;
     shifted = 0;
   }
@@ -401,12 +412,21 @@ SourceClock::Slots::Place SourceClock::Slots::place(REFERENCE_TIME at) {
   Place place;
   if (slots <= -0.5 * step / m_slotUnits) {
     place.drop = true;
-  } else if (slots >= 1.0) {
-    // Holes come no longer than kMaxGap.
-    const double most = static_cast<double>(kMaxGap) / m_slotUnits;
-    place.repeats = static_cast<int64_t>(std::floor(std::min(slots, most)));
+  } else {
+    place.repeats = Whole(slots, m_slotUnits);
   }
   return place;
+}
+
+int64_t SourceClock::Slots::repeatsBefore(REFERENCE_TIME at) const {
+  return Whole(static_cast<double>(ClampStamp(at) + m_shift - slotTime(m_slot)) / m_slotUnits, m_slotUnits);
+}
+
+int64_t SourceClock::Slots::Whole(double slots, double slotUnits) {
+  if (slots < 1.0) return 0;
+  // Holes come no longer than kMaxGap.
+  const double most = static_cast<double>(kMaxGap) / slotUnits;
+  return static_cast<int64_t>(std::floor(std::min(slots, most)));
 }
 
 }  // namespace dsl

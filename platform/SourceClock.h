@@ -37,8 +37,9 @@ struct SourceTimes {
 //   step late and no more than half a step early; sound: within
 //   kSoundTolerance of where the stamps of the frames before it lead) is placed
 //   at once. Any other frame is held until the frame after it shows whether
-//   its time is true, by following it (pictures: within one and a half of the
-//   steps the stream kept; sound: within kSoundContinuity). If so, it stands at
+//   its time is true, by following it (pictures: no further from it than from
+//   where the pictures stood, so a rate that drops or rises keeps its times;
+//   sound: within kSoundContinuity). If so, it stands at
 //   its own time: a hole before it is held over (pictures) or filled with
 //   silence (sound), and what overlaps is dropped; a jump ahead beyond kMaxGap
 //   or back beyond kMaxOverlap is the stream's clock starting afresh, and the
@@ -53,9 +54,14 @@ struct SourceTimes {
 //   its samples for most of a run of kPaceRun frames (a damaged rate in its
 //   header sets the stamps' unit) is timed by its samples from then on.
 // - Frames that begin before the window (pictures: by more than
-//   kStartTolerance) are dropped, sound to the sample. The window's stop ends a
-//   stream at the first picture that starts at or after it, and cuts sound to
-//   the sample; only a time that is believed ends anything.
+//   kStartTolerance) are dropped, sound to the sample; the first picture at or
+//   after the window's start stands in from the start (Slots). The window's
+//   stop ends a stream at the first picture that starts at or after it, the
+//   picture on show held up to the stop, and cuts sound to the sample; only a
+//   time that is believed ends anything.
+// - A stream hands on at most kPaceStep at a time while it keeps the pace of
+//   the file's other streams: sound in pieces, a picture held over a hole or
+//   before a late first picture in steps.
 // - A sound stream's last packet that its container says lasts less than its
 //   samples marks the rest as an encoder's padding: only what it lasts is kept.
 // - The first frame within kLeadTolerance after the window's start starts
@@ -101,6 +107,12 @@ class SourceClock {
   // A seek that lands this far past the window's start (a picture's own
   // duration more for pictures) went too far, and is tried again further back.
   static constexpr REFERENCE_TIME kSeekTolerance = kUnitsPerSecond / 20;
+  // The most a stream hands on at once while it keeps the pace of the file's
+  // other streams (a piece of sound, a picture held over part of a hole): what
+  // one stream waits for another to read is never further ahead than this, far
+  // less than the page queues hold (OggPageQueue), so no stream waits on one
+  // that is itself held back.
+  static constexpr REFERENCE_TIME kPaceStep = kUnitsPerSecond;
 
   // Where a window the renderers cut themselves (its start and end in
   // seconds, an end below 0: none) leaves a sample that starts at `start`:
@@ -127,15 +139,17 @@ class SourceClock {
   // One decision on a picture: show the frame just given (kThis) or the one
   // held before it (kHeld) at `at` (media time, the running time of the
   // stream) for `duration`; hold the frame just given until the next one
-  // (kHoldThis); or end the stream (kEnd).
+  // (kHoldThis); let go of the frame held first, which falls before the
+  // window (kDropHeld); or end the stream (kEnd), the picture on show held
+  // up to `at` (the window's stop, where it falls in a hole).
   struct PictureAction {
-    enum Kind { kThis, kHeld, kHoldThis, kEnd } kind = kThis;
+    enum Kind { kThis, kHeld, kHoldThis, kDropHeld, kEnd } kind = kThis;
     REFERENCE_TIME at = 0;
     REFERENCE_TIME duration = 0;
   };
-  // Decisions in order; nothing follows a kEnd. A frame that is dropped
-  // (before the window) gets none. Frames held are shown (kHeld) in the order
-  // they were held.
+  // Decisions in order; nothing follows a kEnd. A frame just given that is
+  // dropped (before the window) gets none; a held one is let go (kDropHeld).
+  // Frames held are shown or let go in the order they were held.
   struct PictureActions {
     PictureAction list[5];
     int count = 0;
@@ -300,7 +314,12 @@ class SourceClock {
   // branch placed them by the rules above.
   class Slots {
    public:
-    void reset(double framesPerSecond);
+    // fromStart: the window starts where the stream does, so that a first
+    // picture within kLeadTolerance of it was held back by its codec and
+    // starts with it, the pictures after it moved along; a window that starts
+    // later keeps every picture at its time, the first one standing in from
+    // the window's start.
+    void reset(double framesPerSecond, bool fromStart = true);
     // A picture at `at` (from the window's start): how many repeats come
     // before it, or whether it is dropped.
     struct Place {
@@ -308,6 +327,9 @@ class SourceClock {
       bool drop = false;
     };
     Place place(REFERENCE_TIME at);
+    // How many repeats a picture at `at` would find before it: the slots a
+    // picture on show is held over up to `at`, by the same rule as place().
+    int64_t repeatsBefore(REFERENCE_TIME at) const;
     // The slot the next picture fills, and the one after it.
     REFERENCE_TIME slotStart() const { return slotTime(m_slot); }
     REFERENCE_TIME slotEnd() const { return slotTime(m_slot + 1); }
@@ -321,8 +343,11 @@ class SourceClock {
 
    private:
     REFERENCE_TIME slotTime(int64_t slot) const;
+    // The whole slots in `slots` of them, no more than a hole can hold.
+    static int64_t Whole(double slots, double slotUnits);
 
     double m_slotUnits = 400000.0;
+    bool m_fromStart = true;
     int64_t m_slot = 0;
     REFERENCE_TIME m_shift = 0;
     REFERENCE_TIME m_lastArrival = kNoTime;

@@ -65,10 +65,20 @@ void StreamBranch::fail(const std::string& message) {
 
 bool StreamBranch::deliver(uint8_t* data, int32_t length, REFERENCE_TIME start, REFERENCE_TIME stop,
                            REFERENCE_TIME stamp) {
-  if (aborted()) return false;
   MediaSample sample(data, length, start, stop, &m_type);
   if (stamp != SourceClock::kNoTime) sample.SetMediaTime(stamp, stamp + (stop - start));
-  const HRESULT hr = m_renderer->Receive(&sample);
+  return hand(&sample, stop);
+}
+
+bool StreamBranch::holdOver(uint8_t* data, int32_t length, REFERENCE_TIME until) {
+  MediaSample sample(data, length, until, until, &m_type);
+  sample.SetHoldOver();
+  return hand(&sample, until);
+}
+
+bool StreamBranch::hand(MediaSample* sample, REFERENCE_TIME stop) {
+  if (aborted()) return false;
+  const HRESULT hr = m_renderer->Receive(sample);
   REFERENCE_TIME seen = m_position->load();
   while (stop > seen && !m_position->compare_exchange_weak(seen, stop)) {
   }

@@ -14,6 +14,7 @@
 namespace dsl {
 
 class BaseRenderer;
+class MediaSample;
 class StreamPace;
 
 // One running branch of the graph: a streaming thread that produces the
@@ -68,6 +69,10 @@ class StreamBranch {
   // it was placed elsewhere (MediaSample::GetMediaTime).
   bool deliver(uint8_t* data, int32_t length, REFERENCE_TIME start, REFERENCE_TIME stop,
                REFERENCE_TIME stamp = SourceClock::kNoTime);
+  // Hands on a hold over (MediaSample::IsHoldOver): the picture on show stays
+  // up to `until`, counted from the window's start; `data` the picture that
+  // stands in where none is shown yet (may be null).
+  bool holdOver(uint8_t* data, int32_t length, REFERENCE_TIME until);
   bool aborted() const { return m_abort->load(); }
   // The branch cannot deliver the rest of its stream: `message` says why, for
   // the user. Only the first failure is told; an aborted branch tells none.
@@ -90,6 +95,7 @@ class StreamBranch {
 
  private:
   void body();
+  bool hand(MediaSample* sample, REFERENCE_TIME stop);
 
   BaseRenderer* m_renderer;
   MediaType m_type;

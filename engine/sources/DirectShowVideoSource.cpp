@@ -70,7 +70,7 @@ dsl::HRESULT DirectShowVideoSource::OnStartStreaming() {
     m_endDelivered = false;
     m_pending = nullptr;
   }
-  m_slots.reset(frameRate());
+  m_slots.reset(frameRate(), !(clipStart() > 0.0));
   broadcastFormat(m_formatWidth, m_formatHeight, frameRate(), cropTop(), cropBottom(), cropLeft(), cropRight());
   broadcastStart();
   return dsl::S_OK;
@@ -79,6 +79,11 @@ dsl::HRESULT DirectShowVideoSource::OnStartStreaming() {
 dsl::HRESULT DirectShowVideoSource::DoRenderSample(dsl::MediaSample* sample) {
   dsl::REFERENCE_TIME start = 0, stop = 0;
   sample->GetTime(&start, &stop);
+  // A hold over is no frame: only the timeline has slots to hold it on.
+  if (sample->IsHoldOver()) {
+    if (m_timeline.load() && !m_counting.load() && m_converter && m_factory) holdOver(sample, stop);
+    return dsl::S_OK;
+  }
   if (m_counting.load()) {
     // The rate the stream's own stamps show, not the one its frames were
     // placed at.
@@ -118,12 +123,28 @@ dsl::HRESULT DirectShowVideoSource::DoRenderSample(dsl::MediaSample* sample) {
   return dsl::S_OK;
 }
 
+int64_t DirectShowVideoSource::timelineOrigin() const {
+  return m_clipCheck.load()
+             ? std::llround(std::min(clipStart() * 10000000.0, static_cast<double>(dsl::SourceClock::kStampLimit)))
+             : 0;
+}
+
+void DirectShowVideoSource::holdOver(dsl::MediaSample* sample, int64_t until) {
+  const int64_t at = until - timelineOrigin();
+  int64_t repeats = m_slots.repeatsBefore(at);
+  if (repeats <= 0) return;
+  // Nothing shown yet: the picture stands in for what comes before it, as it
+  // does when it comes late (renderOnTimeline).
+  if (m_slots.filled() == 0) {
+    if (sample->GetActualDataLength() <= 0 || !m_converter->convert(sample)) return;
+    if (deinterlace()) m_deinterlacer.deinterlace(m_picture, m_pictureLines, m_frameWidth, m_frameHeight);
+  }
+  for (; repeats > 0; --repeats)
+    if (!deliverAtSlot(copyOf(m_picture))) return;
+}
+
 dsl::HRESULT DirectShowVideoSource::renderOnTimeline(dsl::MediaSample* sample, int64_t start) {
-  const int64_t origin =
-      m_clipCheck.load()
-          ? std::llround(std::min(clipStart() * 10000000.0, static_cast<double>(dsl::SourceClock::kStampLimit)))
-          : 0;
-  const dsl::SourceClock::Slots::Place place = m_slots.place(start - origin);
+  const dsl::SourceClock::Slots::Place place = m_slots.place(start - timelineOrigin());
   if (place.drop) return dsl::S_OK;
   // The converter still holds the picture shown last: it is held over the
   // hole. At the very start the frame itself stands in for what came before.

@@ -36,6 +36,11 @@ class aeEngineContext;
 // every time given here is believed. Delivered times are then the slots' own,
 // counted from the window's start.
 //
+// A hold over (MediaSample::IsHoldOver) is no frame: the picture on show fills
+// the slots before its stop, as it would before the next frame's time, so a
+// branch hands a hole on in steps (the frame itself stands in where nothing is
+// shown yet).
+//
 // The clip check drops frames that start before the clip start. Its end is
 // judged, on the timeline, by the slots: the stream ends at the first slot
 // that starts after the clip end. Without the timeline, the first frame that
@@ -83,6 +88,11 @@ class DirectShowVideoSource : public dsl::BaseRenderer, public VideoSampleDistri
  private:
   bool setupFormat(const dsl::MediaType& type);
   dsl::HRESULT renderOnTimeline(dsl::MediaSample* sample, int64_t start);
+  // Where the timeline's slots start, in the samples' times.
+  int64_t timelineOrigin() const;
+  // Holds the picture on show over the slots before `until` (this sample's
+  // picture, where none is shown yet).
+  void holdOver(dsl::MediaSample* sample, int64_t until);
   // false once the next slot lies past the clip end: the sample goes back to
   // the pool and the stream ends.
   bool deliverAtSlot(VideoSample* sample);

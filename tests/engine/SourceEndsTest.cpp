@@ -37,7 +37,7 @@
 #include "tests/support/Eventually.h"
 #include "tests/support/FfmpegTools.h"
 #include "tests/support/FixtureFiles.h"
-#include "tests/support/HFrameTestReader.h"
+#include "tests/support/HFrameProfiles.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestMedia.h"
 
@@ -646,6 +646,75 @@ TEST_F(SourceEndsTest, StreamsOfVeryDifferentBitRatesAndAHoleInOneNeverHoldEachO
       ASSERT_EQ(ReadEncoded(m_dir.file(std::string(profile) + ".ogg"), &encoded), "");
       EXPECT_NEAR(encoded.sound, 16.0, kOneSoundBlock);
       EXPECT_NEAR(encoded.picture, 16.0, 2 * kOneFrame);
+    }
+  }
+}
+
+// One stream of the source holds a hole, or starts late, of `gap` seconds:
+// shorter than the longest hole held over (kMaxGap, 60 s), just past the page
+// queues' 20 s, or longer than any hole. Whatever the gap, in whichever
+// stream, container and output, the job runs to its end. A hole held over
+// keeps its length: both streams last as long as the source. A longer one is
+// the clock starting afresh, and the streams still end together.
+TEST_F(SourceEndsTest, HolesAndLateStartsOfAnyLengthInEitherStreamNeverStopAJob) {
+  enum Kind { kPictureHole, kSoundHole, kPictureLate, kSoundLate };
+  struct Case {
+    const char* container;
+    Kind kind;
+    int gap;
+    bool hframe;
+  };
+  const Case cases[] = {
+      {"mp4", kPictureHole, 21, false}, {"mp4", kSoundHole, 59, true},   {"mp4", kPictureLate, 61, false},
+      {"mp4", kSoundLate, 19, true},    {"mkv", kPictureHole, 59, true}, {"mkv", kSoundHole, 21, false},
+      {"mkv", kPictureLate, 19, true},  {"mkv", kSoundLate, 61, false},  {"ts", kPictureHole, 61, false},
+      {"ts", kSoundHole, 19, true},     {"ts", kPictureLate, 21, false}, {"ts", kSoundLate, 59, true},
+  };
+  const std::map<std::string, std::string> codecs = {
+      {"mp4", " -c:v mpeg4 -c:a aac"}, {"mkv", " -c:v mpeg4 -c:a libvorbis"}, {"ts", " -c:v mpeg2video -c:a mp2"}};
+  // At ten frames a second, a long source encodes in a moment. A file whose
+  // pictures hold a long hole may state an average rate far below that,
+  // which is then the one encoded: its frames last up to a third of a second.
+  const EncodeJobProfile profile = SmallProfile("p", 10.0);
+  const double frame = 0.35;
+  for (const Case& c : cases) {
+    const std::string gap = std::to_string(c.gap);
+    const std::string name = std::string(c.kind == kPictureHole   ? "picturehole"
+                                         : c.kind == kSoundHole   ? "soundhole"
+                                         : c.kind == kPictureLate ? "picturelate"
+                                                                  : "soundlate") +
+                             gap + "." + c.container;
+    SCOPED_TRACE(name + (c.hframe ? " to HFrame" : " to Ogg"));
+    // The stream with the gap holds 3 s; the other runs through it.
+    const double length = 3.0 + c.gap;
+    const bool pictureGap = c.kind == kPictureHole || c.kind == kPictureLate;
+    const std::string late = c.kind == kPictureLate || c.kind == kSoundLate ? " -itsoffset " + gap : "";
+    std::string arguments = (pictureGap ? late : "") + Picture(pictureGap ? 3 : length) + (pictureGap ? "" : late) +
+                            Sound(pictureGap ? length : 3);
+    if (c.kind == kPictureHole) arguments += " -vf \"setpts='PTS+gte(T,1)*" + gap + "/TB'\" -fps_mode passthrough";
+    if (c.kind == kSoundHole) arguments += " -af \"asetpts='PTS+gte(T,1)*" + gap + "/TB'\"";
+    const std::string input = Make(name, arguments + codecs.at(c.container));
+
+    EncodeJobDescription description = describe(input, {profile});
+    std::string ogg = m_dir.file("p.ogg");
+    if (c.hframe) {
+      description.plainOgg = false;
+      description.output = m_dir.file("job.fwf");
+    }
+    const Status result = RunJob(m_factory, description, kJobLimitMs);
+    ASSERT_TRUE(result.ok()) << result.message();
+    if (c.hframe) {
+      HFrameTestFile file;
+      std::vector<ProbedStream> streams;
+      ogg = m_dir.file("profile.ogg");
+      ASSERT_EQ(DecodeProfile(m_dir.file("job.fwf"), 0, ogg, &file, &streams), "");
+    }
+    Encoded encoded;
+    ASSERT_EQ(ReadEncoded(ogg, &encoded), "");
+    EXPECT_NEAR(encoded.picture, encoded.sound, 2 * frame) << "the streams end together";
+    if (c.gap < 60) {
+      EXPECT_NEAR(encoded.sound, length, kOneSoundBlock) << "sound (the picture lasts " << encoded.picture << " s)";
+      EXPECT_NEAR(encoded.picture, length, 2 * frame);
     }
   }
 }

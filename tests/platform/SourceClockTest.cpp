@@ -52,7 +52,7 @@ struct Placed {
 Placed PlacePictures(const PictureCase& c, SourceClock::Pictures& pictures) {
   Placed placed;
   SourceClock::Slots slots;
-  slots.reset(c.rate);
+  slots.reset(c.rate, c.startMs <= 0);
   std::deque<int> held;
   int shown = -1;
   const REFERENCE_TIME start = c.startMs * kMs;
@@ -60,11 +60,20 @@ Placed PlacePictures(const PictureCase& c, SourceClock::Pictures& pictures) {
     for (int i = 0; i < actions.count; ++i) {
       const SourceClock::PictureAction& action = actions.list[i];
       if (action.kind == SourceClock::PictureAction::kEnd) {
+        // The picture on show stays up to the end, as the renderer holds it.
+        for (int64_t n = shown < 0 ? 0 : slots.repeatsBefore(action.at - start); n > 0; --n) {
+          placed.slots.push_back(shown);
+          slots.next();
+        }
         placed.ended = true;
         return;
       }
       if (action.kind == SourceClock::PictureAction::kHoldThis) {
         held.push_back(arrival);
+        continue;
+      }
+      if (action.kind == SourceClock::PictureAction::kDropHeld) {
+        held.pop_front();
         continue;
       }
       int which = arrival;
@@ -151,7 +160,28 @@ INSTANTIATE_TEST_SUITE_P(
         PictureCase{"TheWindowCuts", 25, {0, 40, 80, 120, 160, 200, 240}, {2, 3, 4}, 80, 200},
         // Only a time that is believed ends anything.
         PictureCase{
-            "OneStampJumpingPastTheStopEndsNothing", 25, {0, 40, 80, 30000, 160, 200, 240}, {0, 1, 2, 3, 4}, 0, 200}),
+            "OneStampJumpingPastTheStopEndsNothing", 25, {0, 40, 80, 30000, 160, 200, 240}, {0, 1, 2, 3, 4}, 0, 200},
+        // Pictures left out of a variable rate: those held for their times
+        // and dropped before the window are let go, so the window starts with
+        // the first picture at or after its start, standing at the start.
+        PictureCase{"AWindowAfterPicturesLeftOutStartsWithTheNextPicture",
+                    25,
+                    {0, 40, 80, 200, 240, 280, 320, 440, 480, 520},
+                    {6, 6, 6, 7, 8, 9},
+                    300},
+        // A stretch at a third of the rate, then back: every picture keeps its
+        // time, the one before each longer step held over it.
+        PictureCase{"ARateThatDropsAndRisesKeepsEveryPictureAtItsTime",
+                    25,
+                    {0, 40, 80, 120, 240, 360, 480, 520, 560},
+                    {0, 1, 2, 3, 3, 3, 4, 4, 4, 5, 5, 5, 6, 7, 8}},
+        // A stop inside a hole: the picture on show stays up to it.
+        PictureCase{"AStopInsideAHoleHoldsThePictureOnShowUpToIt",
+                    25,
+                    {0, 40, 80, 1000, 1040},
+                    Joined({{0, 1, 2}, Repeated(2, 9)}),
+                    0,
+                    500}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SourceClockTest, APictureStreamTellsWhetherItsEndCanEndTheOthers) {
