@@ -36,6 +36,18 @@ SourceClock::InWindow SourceClock::Place(REFERENCE_TIME start, double clipStart,
 
 REFERENCE_TIME SourceClock::ClampStamp(REFERENCE_TIME t) { return std::clamp(t, -kStampLimit, kStampLimit); }
 
+REFERENCE_TIME SourceClock::FromSeconds(double seconds) {
+  if (!std::isfinite(seconds)) return 0;
+  const double units = std::clamp(seconds * static_cast<double>(kUnitsPerSecond), -static_cast<double>(kStampLimit),
+                                  static_cast<double>(kStampLimit));
+  return std::llround(units);
+}
+
+REFERENCE_TIME SourceClock::FrameStep(double framesPerSecond) {
+  const double rate = framesPerSecond > 0.0 && std::isfinite(framesPerSecond) ? framesPerSecond : kDefaultFrameRate;
+  return std::max<REFERENCE_TIME>(1, std::llround(static_cast<double>(kUnitsPerSecond) / rate));
+}
+
 REFERENCE_TIME SourceClock::Units(int64_t value, int num, int den) {
   if (num <= 0 || den <= 0) return 0;
   return ClampStamp(Rescale(value, static_cast<int64_t>(num) * kUnitsPerSecond, den));

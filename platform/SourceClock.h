@@ -81,6 +81,8 @@ class SourceClock {
   static constexpr REFERENCE_TIME kStampLimit = REFERENCE_TIME{1} << 58;
   // A picture that starts this little before the window still belongs to it.
   static constexpr REFERENCE_TIME kStartTolerance = 10000;
+  // The frame rate of a stream that states none.
+  static constexpr double kDefaultFrameRate = 25.0;
   static constexpr REFERENCE_TIME kLeadTolerance = kUnitsPerSecond / 4;
   static constexpr REFERENCE_TIME kSoundTolerance = kUnitsPerSecond / 25;
   static constexpr REFERENCE_TIME kSoundContinuity = kUnitsPerSecond / 250;
@@ -129,6 +131,14 @@ class SourceClock {
   static bool Outlasts(REFERENCE_TIME stop, REFERENCE_TIME end) { return stop > end; }
 
   static REFERENCE_TIME ClampStamp(REFERENCE_TIME t);
+  // Seconds as the user types them (a window's ends), to the nearest unit,
+  // within kStampLimit; what is not a finite number is 0.
+  static REFERENCE_TIME FromSeconds(double seconds);
+  // A frame's step at `framesPerSecond`, to the nearest unit; the default
+  // rate's where it has none.
+  static REFERENCE_TIME FrameStep(double framesPerSecond);
+  // Whether [start, end) holds a whole frame of `step`.
+  static bool HoldsAFrame(REFERENCE_TIME start, REFERENCE_TIME end, REFERENCE_TIME step) { return end - start >= step; }
   // `value` in units of `num`/`den` seconds as 100-ns units, within
   // kStampLimit; `den` and `num` positive.
   static REFERENCE_TIME Units(int64_t value, int num, int den);

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/SourceClock.h"
+
 namespace {
 
 std::string Number(double value) {
@@ -78,9 +80,14 @@ double SourceLimits::defaultClipEnd(double videoLength, bool videoMeasured, doub
 }
 
 std::string SourceLimits::emptyWindowReason(double start, double end, double sourceEnd, double frameRate) {
-  const double step = 1.0 / (frameRateEncodable(frameRate) ? frameRate : 25.0);
-  if (end > 0.0 && end - start < step) return "it is shorter than one frame";
-  if (sourceEnd >= 0.0 && start + step > sourceEnd) return endsAt(sourceEnd);
+  // Judged in the clock's units, so that a window typed as one frame's width
+  // holds that frame wherever it starts.
+  const dsl::REFERENCE_TIME step = dsl::SourceClock::FrameStep(frameRateEncodable(frameRate) ? frameRate : 0.0);
+  const dsl::REFERENCE_TIME from = dsl::SourceClock::FromSeconds(start);
+  if (end > 0.0 && !dsl::SourceClock::HoldsAFrame(from, dsl::SourceClock::FromSeconds(end), step))
+    return "it is shorter than one frame";
+  if (sourceEnd >= 0.0 && !dsl::SourceClock::HoldsAFrame(from, dsl::SourceClock::FromSeconds(sourceEnd), step))
+    return endsAt(sourceEnd);
   return "";
 }
 

@@ -338,3 +338,25 @@ TEST(SourceClockTest, ALengthClaimedIsKeptWhileItAgreesWithWhatWasDelivered) {
 }
 
 }  // namespace
+
+// A window one frame wide holds that frame wherever it starts: the ends the
+// user typed are judged in the clock's units, not in floating point.
+TEST(SourceClockTest, AWindowOneFrameWideHoldsAFrameWhereverItStarts) {
+  struct Case {
+    double start;
+    double end;
+    double rate;
+    bool holds;
+  };
+  const Case cases[] = {
+      {13, 13.04, 25, true},     {3.2, 3.24, 25, true},   {0.6853, 0.7253, 25, true},
+      {7200, 7200.04, 25, true}, {13, 13.039, 25, false}, {1, 1.0333, 30, false},
+      {1, 1.0334, 30, true},     {2, 2.04, 0, true},      {2.5, 2.5 + 1.0 / 29.97, 29.97, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.start) + " to " + std::to_string(c.end) + " at " + std::to_string(c.rate));
+    EXPECT_EQ(SourceClock::HoldsAFrame(SourceClock::FromSeconds(c.start), SourceClock::FromSeconds(c.end),
+                                       SourceClock::FrameStep(c.rate)),
+              c.holds);
+  }
+}
