@@ -21,11 +21,26 @@ namespace dsl {
 // audio-only job, which follows the sound to its end whatever length the file
 // claims, and a still picture, which tells at its end that it bounds nothing.
 //
-// Waiting on what the others have *read*, never on what they handed on, leaves
-// room: a stream always tells how far it has read before it waits, and it
-// reads on (through holes, past frames held for their stamps) without waiting,
-// so two streams never wait on each other, and a hole of any length in one
-// lets the other run up to its far side.
+// Every wait between a file and the pages, what it waits for, and why that
+// comes:
+// - waitFor (a branch): the other streams to have read up to the end of what
+//   it hands on next. It hands on at most SourceClock::kPaceStep at a time
+//   (sound in pieces, a picture held over a hole or before a late first
+//   picture in steps), and before it waits it tells how far it has read,
+//   which is at least as far as what it hands on. So the stream that has read
+//   least never waits here, and no two streams wait on each other.
+// - The renderers' samples (the video pool of kLookAhead frames, a sound
+//   sample until every encoder released it) and the encoders' queues: an
+//   encoder takes and releases every sample unless its page queue is full.
+// - The page queue (OggPageQueue): full only with kMinQueuedSeconds (20 s) of
+//   its stream, which the stream manager takes in time order.
+// - The stream manager: a page of every stream that has not ended. The stream
+//   it waits for is behind the queued pages by 20 s; every other stream has
+//   handed on at least as far as the least read stream less one step, so the
+//   stream waited for is not held back by the pace, nor by a queue, and reads
+//   on until its page comes.
+// So the chain has no loop as long as a step and an encoder's delay stay well
+// under the page queue's 20 s, whatever the holes and late starts.
 //
 // The graph resets it before a run, joins every branch before they start, and
 // cancels it when it stops, so that nobody waits on a stream that was stopped.
