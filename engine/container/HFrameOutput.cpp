@@ -73,7 +73,7 @@ void HFrameOutput::run() {
 }
 
 Status HFrameOutput::result() const {
-  const Status kept = keptResult();
+  Status kept = keptResult();
   if (kept.ok() && !m_finished.isSet()) return m_stream->status();
   return kept;
 }
