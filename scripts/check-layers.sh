@@ -1,97 +1,65 @@
 #!/usr/bin/env bash
-# Fails when a C++ file of the work tree includes a header its folder may not include.
+# Keeps the layers of cmake/layers.table, the one layer table, in two halves:
+#
+# - The build: a configure of the project (build/layers-check, without the suites) runs
+#   cmake/Layers.cmake's judge over every layer target: what it links, its include
+#   folders, forced includes, search-path options and precompiled headers, against the
+#   table. The compiler then keeps the rest of what it can see: each library compiles
+#   from an include root that holds only the folders its row allows.
+# - The sources: every #include and __has_include of the work tree is judged here, since
+#   the compiler finds some third-party headers on its own search path whatever the
+#   layer (FFmpeg's, ogg's, X11's), and an include of ours that resolves is not always
+#   one the row allows (the engine's stages share one library; the application may name
+#   only the engine headers of @application-engine, though their own includes are
+#   compiled with it). Symlinks are refused (the layers hold plain files), and so are
+#   header templates (configure_file's .h.in) whose includes break the table.
+#
 # The files are the tracked ones and the new ones not yet added, but not those git
 # ignores (the build directories among them): a file is checked before it is committed.
-# Every C++ file kind is read (.cpp, .h, .hpp, .cc, .hh, .inl, ...), and so is any other
-# file of ours that one of them includes (the .xpm images), with its own folder's row.
+# Every C++ file kind is read (.cpp, .h, .hpp, .cc, .hh, .inl, ...), templates of them
+# (.h.in, .h.cmake), and any other file of ours that one of them includes (the .xpm
+# images), with its own folder's row.
 #
-# The table below is the layering: each folder's row names every folder its files may
-# include besides their own, then the third-party headers they may include. An include
-# of ours is judged by the folder of the including file and the folder of the file it
-# names; it names files from the repository root ("engine/ogg/x.h"), as every include
-# here does, and one that names no such file that way is refused too, so a relative
-# spelling cannot step round the table. <...> includes are judged the same way when they
-# name a file of ours; the others by the library they belong to (wx, FFmpeg, SDL; the
-# standard library and the rest are not judged here).
+# An include of ours is judged by the folder of the including file and the folder of the
+# file it names; it names files from the repository root ("engine/ogg/x.h"), as every
+# include here does, and one that names no such file that way is refused too, so a
+# relative spelling cannot step round the table. <...> includes are judged the same way
+# when they name a file of ours; the others by the library of the table they belong to,
+# and a header of no library there is refused outside the rows that may use anything. A
+# file is also judged by the third-party headers it reaches through the headers of ours
+# it includes: the application may not see FFmpeg through an engine header it may use.
 #
 # An include is read as the compiler reads it: lines joined at a backslash, comments
 # (also inside the line, also over several lines) and string literals taken for what
 # they are, "#  include", "%:include", #include_next and #import alike. One the check
 # cannot follow, through a macro, is refused, and so is a path with ".", ".." or an
 # empty part. Each offence is printed as file:line with the rule it breaks; the exit
-# status is 1 when there is any, 0 when there is none. Needs only git, bash and awk; no
-# build. scripts/test-checks.sh plants offences in a scratch tree and checks each is told.
+# status is 1 when there is any, 0 when there is none.
+#   scripts/check-layers.sh [--sources-only]   (--sources-only: no configure)
+# Needs git, bash and awk, and for the build's half cmake and the packages of
+# scripts/install-deps.sh. scripts/test-checks.sh plants offences and checks each is told.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+sources_only=0
+[ "${1:-}" = --sources-only ] && sources_only=1
 
-# The engine's stages in the order they build on each other: a stage may include the
-# stages before it and never one after it. The job owner and the factory (engine/ itself)
-# stand on all of them.
-engine_stages=(runtime streams ogg samples sources encoders container)
-
-# Rows: "folder | folders it may include | third-party headers it may include".
-# In the second column "engine/*" is any stage of the engine; "@libraries" is every folder
-# of a library (every row below outside tests/ and bench/); a path names one header; and
-# "@name" the headers of the group row "@name". "tests/*" is the row for every test suite
-# without a row of its own.
-# In the third column "wx" is any header of the toolkit, "@wxBase" only those of its base
-# library (the group row below), "FFmpeg" its libav*/libsw* headers, "SDL" SDL's, "*"
-# anything; a path names one header.
-# frameWellCommon/windows is header only, over the toolkit's windows: only the two window
-# folders may include it, so nothing that must run without a display can. The application
-# reaches the engine through the headers of @application-engine only, never the platform.
-# tests/security and tests/xml share tests/app's small helpers (the wxString printer, the
-# window support). FFmpeg's headers stay in the platform and the engine: the application,
-# the security package (its MD5 is its own) and the XML layer include none of them.
-table=$(
-  cat <<'EOF'
-frameWellCommon         |                                   |
-frameWellCommon/desktop | frameWellCommon                   | @wxBase
-frameWellCommon/windows | frameWellCommon/desktop frameWellCommon | wx
-platform                | frameWellCommon                   | FFmpeg SDL
-xml                     | frameWellCommon                   | @wxBase
-security                | frameWellCommon/desktop xml frameWellCommon | @wxBase
-security/gui            | security frameWellCommon/windows frameWellCommon/desktop xml frameWellCommon | wx
-app/core                | frameWellCommon/desktop xml @application-engine frameWellCommon | @wxBase
-app/gui                 | app/core frameWellCommon/windows frameWellCommon/desktop app/_images security security/gui xml @application-engine frameWellCommon | wx
-bench                   | @libraries                        | *
-tests/support           | @libraries                        | *
-tests/*                 | tests/support @libraries          | *
-tests/security          | tests/support tests/app @libraries | *
-tests/xml               | tests/support tests/app @libraries | *
-EOF
-  # The engine sits on the platform's media graph and the common layer; each stage also
-  # on the stages before it. FFmpeg's types stay in the .cpp files that use them.
-  before="frameWellCommon platform"
-  for stage in "${engine_stages[@]}"; do
-    echo "engine/$stage | $before | FFmpeg"
-    before="$before engine/$stage"
-  done
-  echo "engine | $before | FFmpeg"
-  # The engine headers the application uses: the job owner and the factory, and the
-  # engine's types that their calls hand to the application or take from it (the
-  # factory's sources, probe, device list, encoders and output), the finished-run event
-  # the worker signals, the source limits the job's check shares with the engine, the
-  # source-filter registration at start and end, and the temporary-file journal at start.
-  echo "@application-engine | engine/EncodeJob.h engine/aeEngineFactory.h" \
-    "engine/runtime/aeEvent.h engine/streams/TemporaryFiles.h" \
-    "engine/sources/aeAVFileSource.h engine/sources/MediaFileInfo.h engine/sources/SourceLimits.h" \
-    "engine/sources/SourceFilterModules.h engine/sources/aeAVCaptureSourceEnumerator.h" \
-    "engine/encoders/NorvaleAvEncoder.h engine/container/HFrameOutput.h"
-  # The toolkit's base library, the part that needs no display: the XML layer, the
-  # shared desktop base, the security package and the application core take only these.
-  # A header of the base library not yet named here is added to this row.
-  echo "@wxBase | wx/arrstr.h wx/cmdline.h wx/datetime.h wx/file.h wx/fileconf.h wx/filefn.h" \
-    "wx/filename.h wx/intl.h wx/log.h wx/object.h wx/stdpaths.h wx/strconv.h wx/stream.h" \
-    "wx/string.h wx/textbuf.h wx/thread.h wx/tokenzr.h wx/utils.h wx/version.h wx/wfstream.h"
-)
+table=cmake/layers.table
+[ -f "$table" ] || {
+  echo "No layer table: $table" >&2
+  exit 2
+}
+offences=0
 
 # Tracked files still in the work tree, and new ones not ignored, by their own names
 # (-z: git quotes unusual ones otherwise). A tracked file deleted but not yet committed
 # is no longer there to include or to read.
 files=()
 while IFS= read -r -d '' f; do
-  if [ -f "$f" ]; then files+=("$f"); fi
+  if [ -L "$f" ]; then
+    # A symlink would let a folder hold any layer's file under its own name.
+    echo "$f:1: is a symlink (to $(readlink -- "$f")): the layers hold plain files (cmake/layers.table)"
+    offences=$((offences + 1))
+  elif [ -f "$f" ]; then files+=("$f"); fi
 done < <(git ls-files -z --cached --others --exclude-standard | sort -zu)
 # Every kind of C++ source and header, in either case, "./" first so that no name reads
 # as an awk assignment. Files of other kinds are read when a C++ file includes them.
@@ -100,11 +68,11 @@ shopt -s nocasematch
 for f in "${files[@]}"; do
   case "$f" in
     *.c | *.cc | *.cp | *.cpp | *.cxx | *.c++ | *.cppm | *.ixx | *.h | *.hh | *.hp | *.hpp | *.hxx | *.h++ | \
-      *.inl | *.ipp | *.tpp | *.tcc | *.txx | *.inc) sources+=("./$f") ;;
+      *.inl | *.ipp | *.tpp | *.tcc | *.txx | *.inc | *.h.in | *.hpp.in | *.hh.in | *.cpp.in | *.h.cmake | \
+      *.hpp.cmake | *.h.cmakein) sources+=("./$f") ;;
   esac
 done
 shopt -u nocasematch
-[ ${#sources[@]} -eq 0 ] && exit 0
 
 # Two inputs first, the table and the work tree's files; then the C++ files themselves.
 awk '
@@ -115,39 +83,49 @@ awk '
     top = substr(dir, 1, index(dir "/", "/") - 1)
     return (top "/*") in allowed ? top "/*" : ""
   }
-  function inGroup(name, item) { return (name in allowed) && index(" " allowed[name] " ", " " item " ") > 0 }
+  function inGroup(name, item) { return (name in group) && index(" " group[name] " ", " " item " ") > 0 }
   function mayInclude(row, dir, inc,    n, i, items) {
     n = split(allowed[row], items, " ")
     for (i = 1; i <= n; ++i) {
       if (items[i] == dir || items[i] == inc) return 1
       if (items[i] == "@libraries") { if (dir in library) return 1; continue }
       if (items[i] ~ /^@/ && inGroup(items[i], inc)) return 1
-      if (items[i] ~ /\/\*$/ && index(dir, substr(items[i], 1, length(items[i]) - 1)) == 1) return 1
     }
     return 0
   }
-  # The third-party library a header belongs to, by any part of its path
-  # (<x86_64-linux-gnu/libavutil/md5.h> belongs to FFmpeg too); wxKey is then the toolkit
-  # header as the @wxBase row names it.
-  function libraryOf(path,    n, i, j, parts) {
+  # A shell pattern of the table as an anchored regular expression.
+  function patternRegex(glob) {
+    gsub(/[.+^$(){}|\[\]\\]/, "\\\\&", glob)
+    gsub(/\*/, ".*", glob); gsub(/\?/, ".", glob)
+    return "^" glob "$"
+  }
+  # The library of the table a header belongs to: "system" or "wxBase" when the whole
+  # path is one of theirs, else the first library one part of the path matches
+  # (<x86_64-linux-gnu/libavutil/md5.h> belongs to FFmpeg too); "" for none. wxKey is
+  # then the toolkit header as the wxBase row names it (wx/string.h).
+  function libraryOf(path,    n, i, j, k, parts) {
+    for (k = 1; k <= nWhole; ++k) if (path ~ wholeRegex[k]) return wholeLib[k]
     n = split(path, parts, "/")
-    for (i = 1; i <= n; ++i) {
-      if (i < n && parts[i] ~ /^wx(-[0-9.]+)?$/) {
-        wxKey = "wx"
-        for (j = i + 1; j <= n; ++j) wxKey = wxKey "/" parts[j]
-        return "wx"
-      }
-      if (parts[i] ~ /^(libav|libsw|libpostproc)/) return "FFmpeg"
-      if (parts[i] ~ /^SDL/) return "SDL"
-    }
+    wxKey = ""
+    for (i = n - 1; i >= 1; --i) if (parts[i] == "wx") { wxKey = "wx"; for (j = i + 1; j <= n; ++j) wxKey = wxKey "/" parts[j]; break }
+    for (i = 1; i <= n; ++i)
+      for (k = 1; k <= nPart; ++k)
+        if (parts[i] ~ partRegex[k]) {
+          if (partLib[k] == "wx" && wxKey != "" && ("wxBase" SUBSEP wxKey) in wholeOf) return "wxBase"
+          return partLib[k]
+        }
     return ""
   }
-  function mayIncludeLibrary(row, lib, inc,    n, i, items) {
-    n = split(third[row], items, " ")
+  function mayUse(row, lib,    n, i, items) {
+    if (lib == "system") return 1
+    n = split(uses[row], items, " ")
     for (i = 1; i <= n; ++i)
-      if (items[i] == "*" || items[i] == lib || items[i] == inc || (lib == "wx" && items[i] == "@wxBase" && inGroup("@wxBase", wxKey)))
-        return 1
+      if (items[i] == "*" || items[i] == lib || (lib == "wxBase" && items[i] == "wx")) return 1
     return 0
+  }
+  function refusal(row, lib, inc) {
+    return folder(file) " may not use " (lib == "" ? "a header of no library of the table (" inc ")" : lib " (" inc ")") \
+      " (libraries it may use: " (uses[row] == "" ? "none but the system" : uses[row]) ")"
   }
   function offend(why) { printf "%s:%s: includes %s: %s\n", file, line, shown, why; ++offences }
   # Whether a file under the root is there but not ours (git ignores it): the compiler
@@ -161,9 +139,8 @@ awk '
     return probed[path]
   }
 
-  function judge(text,    operand, closer, rest, inc, quoted, from, to, row, lib) {
-    operand = text
-    sub(/^[ \t\f\v]*(#|%:)[ \t\f\v]*(include_next|include|import)/, "", operand)
+  # Judges the header name after an include (or inside __has_include).
+  function judge(operand,    closer, rest, inc, quoted, from, to, row, lib, k) {
     sub(/^[ \t\f\v\r]+/, "", operand)
     quoted = substr(operand, 1, 1) == "\""
     closer = quoted ? "\"" : ">"
@@ -185,14 +162,14 @@ awk '
       if (quoted) { offend("names no file of the repository from its root (includes are spelled from the root)"); return }
       if (ignoredFile(inc)) { offend("names a file of the work tree that git ignores"); return }
       lib = libraryOf(inc)
-      if (lib == "") return
       row = rowOf(from)
       if (row == "") { offend("folder " from " has no row in the layer table"); return }
-      if (!mayIncludeLibrary(row, lib, inc))
-        offend(from " may not include " lib " headers" (lib == "wx" && index(" " third[row] " ", " @wxBase ") ? " outside @wxBase, as " wxKey " is" : "") \
-          " (third-party headers it may include: " (third[row] == "" ? "none of these" : third[row]) ")")
+      if (!mayUse(row, lib)) { offend(refusal(row, lib, inc)); return }
+      # Kept for what includes this file: it reaches this header too.
+      if (lib != "system") { k = ++nLib[file]; libHeader[file, k] = inc; libName[file, k] = lib }
       return
     }
+    k = ++nEdge[file]; edgeTo[file, k] = inc; edgeLine[file, k] = line
     # A file of ours of another kind (an image, a table) is read too, as part of its folder.
     if (!(inc in reading)) { reading[inc] = 1; ARGV[ARGC++] = "./" inc }
     to = folder(inc)
@@ -203,9 +180,22 @@ awk '
       offend(from " may not include " to " (it may include: " (allowed[row] == "" ? "nothing outside itself" : allowed[row]) ")")
   }
 
-  # One logical line ends: judge it when it is an include.
-  function finish() {
-    if (code ~ /^[ \t\f\v]*(#|%:)[ \t\f\v]*(include_next|include|import)([^A-Za-z0-9_]|$)/) { line = codeLine; judge(code) }
+  # One logical line ends: judge it when it is an include, and every __has_include in it
+  # (a header a file may not include, it may not ask for either).
+  function finish(    operand, rest) {
+    line = codeLine
+    if (code ~ /^[ \t\f\v]*(#|%:)[ \t\f\v]*(include_next|include|import)([^A-Za-z0-9_]|$)/) {
+      operand = code
+      sub(/^[ \t\f\v]*(#|%:)[ \t\f\v]*(include_next|include|import)/, "", operand)
+      judge(operand)
+    }
+    rest = code
+    while (match(rest, /__has_include(_next)?[ \t\f\v]*\([ \t\f\v]*/)) {
+      rest = substr(rest, RSTART + RLENGTH)
+      operand = rest
+      sub(/[ \t\f\v]*\).*$/, "", operand)
+      judge(operand)
+    }
     code = ""; codeLine = 0
   }
   # Appends one spliced line to the logical line in "code", without its comments (each
@@ -233,7 +223,7 @@ awk '
       if (tok == "<") {
         # The header name of an include is taken as it stands, up to its ">".
         code = code "<"
-        if (code ~ /^[ \t\f\v]*(#|%:)[ \t\f\v]*(include_next|include|import)[ \t\f\v]*<$/ && (n = index(s, ">"))) {
+        if (code ~ /(^[ \t\f\v]*(#|%:)[ \t\f\v]*(include_next|include|import)|__has_include(_next)?[ \t\f\v]*\()[ \t\f\v]*<$/ && (n = index(s, ">"))) {
           code = code substr(s, 1, n); s = substr(s, n + 1)
         }
         continue
@@ -263,13 +253,24 @@ awk '
     for (i = 3; i < ARGC; ++i) { f = ARGV[i]; sub(/^\.\//, "", f); reading[f] = 1 }
   }
   FNR == 1 && part < 3 { ++part }
+  part == 1 && (/^[ \t]*#/ || /^[ \t]*$/) { next }
+  part == 1 && /^\[.*\]$/ { section = substr($0, 2, length($0) - 2); next }
   part == 1 {
-    split($0, cells, "|")
-    dir = cells[1]; gsub(/[[:space:]]/, "", dir)
-    list = cells[2]; gsub(/[[:space:]]+/, " ", list); gsub(/^ | $/, "", list)
-    libs = cells[3]; gsub(/[[:space:]]+/, " ", libs); gsub(/^ | $/, "", libs)
-    allowed[dir] = list; third[dir] = libs
-    if (dir !~ /^(tests|bench|@)/ && dir !~ /\*/) library[dir] = 1
+    n = split($0, cells, "|")
+    for (i = 1; i <= n; ++i) { gsub(/[[:space:]]+/, " ", cells[i]); gsub(/^ | $/, "", cells[i]) }
+    if (section == "layers") {
+      allowed[cells[1]] = cells[3]; uses[cells[1]] = cells[4]
+      if (cells[2] != "-") library[cells[1]] = 1
+    } else if (section == "groups") {
+      group[cells[1]] = cells[2]
+    } else if (section == "libraries") {
+      n = split(cells[3], items, " ")
+      for (i = 1; i <= n; ++i)
+        if (cells[1] == "system" || cells[1] == "wxBase") {
+          wholeOf[cells[1], items[i]] = 1
+          if (cells[1] == "system") { wholeRegex[++nWhole] = patternRegex(items[i]); wholeLib[nWhole] = "system" }
+        } else { partRegex[++nPart] = patternRegex(items[i]); partLib[nPart] = cells[1] }
+    }
     next
   }
   part == 2 { isOurs[$0] = 1; next }
@@ -292,11 +293,57 @@ awk '
     # Inside a comment or a raw string the line has not ended.
     if (state == "") finish()
   }
+  # The third-party headers a file reaches through its own includes, as "library|header"
+  # words of reachedList[file]; a loop of includes ends where it began.
+  function reach(f,    k, g, nk, keys, j) {
+    if (f in reachDone) return
+    reachDone[f] = 1
+    for (k = 1; k <= nLib[f]; ++k) addReached(f, libName[f, k] "|" libHeader[f, k])
+    for (k = 1; k <= nEdge[f]; ++k) {
+      g = edgeTo[f, k]
+      reach(g)
+      nk = split(reachedList[g], keys, " ")
+      for (j = 1; j <= nk; ++j) addReached(f, keys[j])
+    }
+  }
+  function addReached(f, key) {
+    if ((f, key) in reached) return
+    reached[f, key] = 1
+    reachedList[f] = reachedList[f] " " key
+  }
+  # Each file against what its includes of ours bring: told at the include that brings it.
+  function judgeReach(f,    row, k, g, nk, keys, j, parts, told) {
+    row = rowOf(folder(f))
+    if (row == "") return
+    for (k = 1; k <= nEdge[f]; ++k) {
+      g = edgeTo[f, k]
+      reach(g)
+      nk = split(reachedList[g], keys, " ")
+      for (j = 1; j <= nk; ++j) {
+        split(keys[j], parts, "|")
+        if (mayUse(row, parts[1]) || (parts[1] in told)) continue
+        told[parts[1]] = 1
+        file = f; line = edgeLine[f, k]; shown = "\"" g "\""
+        offend("it brings " parts[2] " with it, and " refusal(row, parts[1], parts[2]))
+      }
+    }
+  }
   END {
     endFile()
+    for (f in nEdge) judgeReach(f)
     if (offences) {
-      printf "%d include(s) break the layers; the table is in scripts/check-layers.sh.\n", offences > "/dev/stderr"
+      printf "%d include(s) break the layers of cmake/layers.table.\n", offences > "/dev/stderr"
       exit 1
     }
   }
-' <(printf '%s\n' "$table") <(printf '%s\n' "${files[@]}") "${sources[@]}"
+'  "$table" <(printf '%s\n' "${files[@]}") "${sources[@]}" || offences=$((offences + 1))
+
+# The build's half: a configure runs cmake/Layers.cmake's judge over every layer target.
+# Its build folder is kept, so a second run takes a second or two.
+if [ "$sources_only" -eq 0 ]; then
+  if ! out=$(cmake -S . -B build/layers-check -DFW_BUILD_TESTS=OFF -DFW_BUILD_BENCH=OFF 2>&1 >/dev/null); then
+    printf '%s\n' "$out" | grep -v '^$' >&2
+    offences=$((offences + 1))
+  fi
+fi
+[ "$offences" -eq 0 ]

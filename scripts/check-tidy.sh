@@ -35,28 +35,35 @@ ours() {
 }
 mapfile -t sources < <(ours '*.cpp')
 [ ${#sources[@]} -eq 0 ] && exit 0
-# A file the build does not compile would silently go unchecked.
-missing=$(printf '%s\n' "${sources[@]}" | python3 -c '
+# A file the build does not compile would silently go unchecked. The layers compile their
+# sources from their include roots in the build tree (cmake/Layers.cmake), links to the
+# files of the tree: each file is found in the database by where its entry leads.
+compiled=$(printf '%s\n' "${sources[@]}" | python3 -c '
 import json, os, sys
 root, db = sys.argv[1], sys.argv[2]
-known = {os.path.normpath(os.path.join(e["directory"], e["file"])) for e in json.load(open(db))}
+known = {}
+for e in json.load(open(db)):
+    path = os.path.normpath(os.path.join(e["directory"], e["file"]))
+    known.setdefault(os.path.realpath(path), path)
 for line in sys.stdin:
     path = line.rstrip("\n")
-    if os.path.join(root, path) not in known:
-        print(path)
+    entry = known.get(os.path.join(root, path))
+    print(("compiled\t" + entry) if entry else ("missing\t" + path))
 ' "$root" "$build/compile_commands.json")
+missing=$(printf '%s\n' "$compiled" | sed -n 's/^missing\t//p')
 if [ -n "$missing" ]; then
   echo "Not in $build/compile_commands.json (configure it with the asan preset, which builds bench/ too):" >&2
   echo "$missing" >&2
   exit 2
 fi
 
-# Each file as an anchored regular expression of its absolute path; the headers of our
-# own folders only, by absolute path, so the toolkit's .../wx/xml/ headers stay out.
+# Each file as an anchored regular expression of the path it is compiled from; the
+# headers of our own folders only, by absolute path in the tree or in an include root, so
+# the toolkit's .../wx/xml/ headers stay out.
 files=()
-for f in "${sources[@]}"; do files+=("^$(printf '%s' "$root/$f" | regex_escape)\$"); done
+while IFS= read -r f; do files+=("^$(printf '%s' "$f" | regex_escape)\$"); done < <(printf '%s\n' "$compiled" | sed -n 's/^compiled\t//p')
 folders=$(ours '*.h' '*.hh' '*.hpp' '*.hxx' '*.inl' '*.ipp' | cut -d/ -f1 -s | sort -u | paste -sd'|')
-header_filter="^$(printf '%s' "$root" | regex_escape)/($folders)/"
+header_filter="^($(printf '%s' "$root" | regex_escape)|$(printf '%s' "$build" | regex_escape)/layers/[^/]+)/($folders)/"
 
 status=0
 output=$(run-clang-tidy -quiet -j"$(nproc)" -p "$build" -header-filter="$header_filter" "${files[@]}" 2>&1) || status=$?

@@ -10,13 +10,12 @@ HFrameOutput::HFrameOutput(aeEngineContext* context, const std::string& path)
     : HFrameOutput(context, std::make_unique<aeFileOutputStream>(path, aeFileOutputStream::Publish::kOnCommit)) {}
 
 HFrameOutput::HFrameOutput(aeEngineContext* /*context*/, std::unique_ptr<IOutputStream> stream)
-    : m_stream(std::move(stream)), m_writer(std::make_unique<aeHFrameWriter>(m_stream.get())) {}
+    : AbstractOutput(Status::Ok()),
+      m_stream(std::move(stream)),
+      m_writer(std::make_unique<aeHFrameWriter>(m_stream.get())) {}
 
 HFrameOutput::~HFrameOutput() {
-  if (m_thread.started()) {
-    setCancelled(true);
-    m_thread.join();
-  }
+  cancelAndJoin();
   // The writer's contents remove their temporary files; the stream goes last
   // because the writer refers to it.
   m_writer.reset();
@@ -51,20 +50,10 @@ Status HFrameOutput::openStatus() const {
 void HFrameOutput::setCancelled(bool cancelled) { m_writer->setCancelled(cancelled); }
 
 void HFrameOutput::start() {
-  const Status started = m_thread.start("HFrame Output", [this] {
-    run();
-    return result();
-  });
-  if (!started.ok()) {
-    // No thread: the job ends here, as a failure that whoever waits can read.
+  startOwnThread("HFrame Output", [this] {
     m_writer->abandonContents();
     (void)m_stream->close();
-    {
-      std::lock_guard<std::mutex> lock(m_resultLock);
-      m_result = started;
-    }
-    m_finished.set();
-  }
+  });
 }
 
 void HFrameOutput::run() {
@@ -80,19 +69,11 @@ void HFrameOutput::run() {
   } catch (const std::exception& e) {
     status = Status::Error(std::string("Writing the media file failed: ") + e.what());
   }
-  if (!status.ok()) m_writer->abandonContents();
-  status.KeepFirst(m_stream->close());
-  // Only a complete file takes the final name; otherwise any previous file stays as it was.
-  if (status.ok()) status = m_stream->commit();
-  {
-    std::lock_guard<std::mutex> lock(m_resultLock);
-    m_result = status;
-  }
-  m_finished.set();
+  commitRun(status, *m_stream, [this] { m_writer->abandonContents(); });
 }
 
 Status HFrameOutput::result() const {
-  std::lock_guard<std::mutex> lock(m_resultLock);
-  if (m_result.ok() && !m_finished.isSet()) return m_stream->status();
-  return m_result;
+  Status kept = keptResult();
+  if (kept.ok() && !m_finished.isSet()) return m_stream->status();
+  return kept;
 }

@@ -2,13 +2,11 @@
 
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "engine/container/AbstractOutput.h"
 #include "engine/streams/IOutputStream.h"
-#include "frameWellCommon/StageThread.h"
 
 class AVContentEncoder;
 class HFrameAVContent;
@@ -50,7 +48,7 @@ class HFrameOutput : public AbstractOutput {
   // Adds the content of one stream profile whose temporary file goes into
   // `temporaryDirectory`; returns the new number of contents.
   int addContent(AVContentEncoder* encoder, const std::string& temporaryDirectory);
-  void setCancelled(bool cancelled);
+  void setCancelled(bool cancelled) override;
   // Every content added from now on tells `listener` the first failure to
   // write its temporary data, as it happens.
   void setContentFailureListener(std::function<void(const Status&)> listener);
@@ -69,7 +67,4 @@ class HFrameOutput : public AbstractOutput {
   std::unique_ptr<aeHFrameWriter> m_writer;
   std::vector<HFrameAVContent*> m_avContents;  // owned by the writer
   std::function<void(const Status&)> m_contentFailureListener;
-  StageThread m_thread;
-  mutable std::mutex m_resultLock;
-  Status m_result;
 };

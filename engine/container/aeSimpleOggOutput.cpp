@@ -9,7 +9,9 @@
 
 aeSimpleOggOutput::aeSimpleOggOutput(aeEngineContext* /*context*/, std::unique_ptr<IOutputStream> stream,
                                      std::unique_ptr<AVContentEncoder> encoder)
-    : m_stream(std::move(stream)), m_encoder(std::move(encoder)) {
+    : AbstractOutput(Status::Error("The Ogg output has not run.")),
+      m_stream(std::move(stream)),
+      m_encoder(std::move(encoder)) {
   m_encoder->addOutputStream(m_stream.get());
 }
 
@@ -19,10 +21,7 @@ aeSimpleOggOutput::aeSimpleOggOutput(aeEngineContext* context, const std::string
                         std::move(encoder)) {}
 
 aeSimpleOggOutput::~aeSimpleOggOutput() {
-  if (m_thread.started()) {
-    setCancelled(true);
-    m_thread.join();
-  }
+  cancelAndJoin();
   // The encoder's stream manager writes into the stream, so it ends first.
   // A file stream that was never committed leaves no file behind.
   m_encoder.reset();
@@ -32,18 +31,8 @@ aeSimpleOggOutput::~aeSimpleOggOutput() {
 bool aeSimpleOggOutput::isOpen() const { return m_stream->status().ok(); }
 
 void aeSimpleOggOutput::start() {
-  const Status started = m_thread.start("Ogg Output", [this] {
-    run();
-    return result();
-  });
-  if (!started.ok()) {
-    // No thread: the job ends here, as a failure that whoever waits can read.
-    {
-      std::lock_guard<std::mutex> lock(m_resultLock);
-      m_result = started;
-    }
-    m_finished.set();
-  }
+  // Nothing was started before the thread: no thread leaves nothing to let go of.
+  startOwnThread("Ogg Output", [] {});
 }
 
 Status aeSimpleOggOutput::waitForStream() {
@@ -69,22 +58,12 @@ void aeSimpleOggOutput::run() {
   } catch (const std::exception& e) {
     status = Status::Error(std::string("Writing the Ogg file failed: ") + e.what());
   }
-  if (!status.ok()) m_encoder->stopStreams();
-  status.KeepFirst(m_stream->close());
-  // Only a whole file gets its name; the previous file of that name stays
-  // until then.
-  if (status.ok()) status = m_stream->commit();
-  {
-    std::lock_guard<std::mutex> lock(m_resultLock);
-    m_result = status;
-  }
-  m_finished.set();
+  commitRun(status, *m_stream, [this] { m_encoder->stopStreams(); });
 }
 
 Status aeSimpleOggOutput::result() const {
   // Before the end, a file that did not open is already the reason the job
   // cannot run.
   if (!m_finished.isSet() && !m_stream->status().ok()) return m_stream->status();
-  std::lock_guard<std::mutex> lock(m_resultLock);
-  return m_result;
+  return keptResult();
 }

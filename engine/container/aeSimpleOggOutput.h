@@ -1,12 +1,11 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "engine/container/AbstractOutput.h"
-#include "frameWellCommon/StageThread.h"
 #include "frameWellCommon/Status.h"
 
 class AVContentEncoder;
@@ -51,7 +50,7 @@ class aeSimpleOggOutput : public AbstractOutput {
 
   // False when the output file could not be created; result() says why.
   bool isOpen() const;
-  void setCancelled(bool cancelled) { m_cancelled.store(cancelled); }
+  void setCancelled(bool cancelled) override { m_cancelled.store(cancelled); }
 
   void start() override;
   void run() override;
@@ -67,7 +66,4 @@ class aeSimpleOggOutput : public AbstractOutput {
   std::unique_ptr<IOutputStream> m_stream;
   std::unique_ptr<AVContentEncoder> m_encoder;
   std::atomic<bool> m_cancelled{false};
-  StageThread m_thread;
-  mutable std::mutex m_resultLock;
-  Status m_result = Status::Error("The Ogg output has not run.");
 };

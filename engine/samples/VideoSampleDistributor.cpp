@@ -1,22 +1,8 @@
 #include "engine/samples/VideoSampleDistributor.h"
 
-#include <algorithm>
-
-#include "engine/samples/VideoSample.h"
-#include "engine/samples/VideoSampleConsumer.h"
-
-VideoSampleDistributor::VideoSampleDistributor(aeEngineContext* context) : m_context(context) {}
+VideoSampleDistributor::VideoSampleDistributor(aeEngineContext* context) : SampleDistributor(context) {}
 
 VideoSampleDistributor::~VideoSampleDistributor() = default;
-
-void VideoSampleDistributor::addConsumer(VideoSampleConsumer* consumer) {
-  if (consumer) m_consumers.push_back(consumer);
-}
-
-void VideoSampleDistributor::removeConsumer(VideoSampleConsumer* consumer) {
-  if (!consumer) return;
-  m_consumers.erase(std::remove(m_consumers.begin(), m_consumers.end(), consumer), m_consumers.end());
-}
 
 void VideoSampleDistributor::setDeinterlace(bool deinterlace) { m_deinterlace.store(deinterlace); }
 bool VideoSampleDistributor::deinterlace() const { return m_deinterlace.load(); }
@@ -30,28 +16,9 @@ void VideoSampleDistributor::setCropBottom(int32_t pixels) { m_cropBottom.store(
 int32_t VideoSampleDistributor::cropBottom() const { return m_cropBottom.load(); }
 void VideoSampleDistributor::setFrameRate(double framesPerSecond) { m_frameRate.store(framesPerSecond); }
 double VideoSampleDistributor::frameRate() const { return m_frameRate.load(); }
-void VideoSampleDistributor::setClipStart(double seconds) { m_clipStart.store(seconds); }
-void VideoSampleDistributor::setClipEnd(double seconds) { m_clipEnd.store(seconds); }
-double VideoSampleDistributor::clipStart() const { return m_clipStart.load(); }
-double VideoSampleDistributor::clipEnd() const { return m_clipEnd.load(); }
-int64_t VideoSampleDistributor::lastSampleTime() const { return m_lastSampleTime.load(); }
 
 void VideoSampleDistributor::broadcastFormat(int32_t width, int32_t height, double frameRate, int32_t cropTop,
                                              int32_t cropBottom, int32_t cropLeft, int32_t cropRight) {
-  for (VideoSampleConsumer* consumer : m_consumers)
+  for (VideoSampleConsumer* consumer : consumers())
     consumer->setInputFormat(width, height, frameRate, cropTop, cropBottom, cropLeft, cropRight);
-}
-
-void VideoSampleDistributor::broadcastStart() {
-  for (VideoSampleConsumer* consumer : m_consumers) consumer->begin();
-}
-
-void VideoSampleDistributor::deliver(VideoSample* sample) {
-  if (!sample) return;
-  for (size_t i = 0; i < m_consumers.size(); ++i) sample->addRef();
-  for (VideoSampleConsumer* consumer : m_consumers) consumer->consume(sample);
-}
-
-void VideoSampleDistributor::broadcastEnd() {
-  for (VideoSampleConsumer* consumer : m_consumers) consumer->end();
 }
