@@ -468,6 +468,14 @@ bool FileStreamBranch::videoFrame(AVFrame* frame) {
 }
 
 bool FileStreamBranch::doPictures(const SourceClock::PictureActions& actions, AVFrame* frame) {
+  // The picture on show before the window, for a window that falls wholly in
+  // a hole: the last one the clock dropped.
+  bool taken = false;
+  for (int i = 0; i < actions.count; ++i)
+    taken = taken || actions.list[i].kind == SourceClock::PictureAction::kThis ||
+            actions.list[i].kind == SourceClock::PictureAction::kHoldThis ||
+            actions.list[i].kind == SourceClock::PictureAction::kEnd;
+  if (frame && !taken && !m_shown && !keepDropped(frame)) return false;
   for (int i = 0; i < actions.count; ++i) {
     const SourceClock::PictureAction& action = actions.list[i];
     switch (action.kind) {
@@ -491,16 +499,27 @@ bool FileStreamBranch::doPictures(const SourceClock::PictureActions& actions, AV
         break;
       }
       case SourceClock::PictureAction::kDropHeld:
-        if (!m_heldPictures.empty()) m_heldPictures.pop_front();
+        if (!m_heldPictures.empty()) {
+          m_dropped = std::move(m_heldPictures.front());
+          m_heldPictures.pop_front();
+        }
         break;
       case SourceClock::PictureAction::kEnd:
         // The window's stop: the picture on show stays up to it.
-        (void)holdUntil(nullptr, action.at, true);
+        (void)holdUntil(action.showDropped ? m_dropped.get() : nullptr, action.at, true);
         m_ended = true;
         return false;
     }
   }
   return true;
+}
+
+bool FileStreamBranch::keepDropped(const AVFrame* frame) {
+  if (!m_dropped) m_dropped.reset(av_frame_alloc());
+  av_frame_unref(m_dropped.get());
+  if (m_dropped && av_frame_ref(m_dropped.get(), frame) >= 0) return true;
+  fail("there is not enough memory for its pictures");
+  return false;
 }
 
 bool FileStreamBranch::convertPicture(const AVFrame* frame, bool* usable) {

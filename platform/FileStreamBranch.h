@@ -113,6 +113,9 @@ class FileStreamBranch : public StreamBranch {
   // Scales `frame` to the connected format; false on a failure. `usable`:
   // whether there is a picture to hand on.
   bool convertPicture(const AVFrame* frame, bool* usable);
+  // Keeps a reference to `frame` as the last picture dropped before the
+  // window; false on a failure.
+  bool keepDropped(const AVFrame* frame);
   // Holds the picture on show over the slots up to `until` (running time),
   // keeping the pace; without `last`, only the steps before the last one.
   // false when the branch must end.
@@ -147,6 +150,8 @@ class FileStreamBranch : public StreamBranch {
   // handed on and held over reach.
   bool m_shown = false;
   REFERENCE_TIME m_heldTo = 0;
+  // The last picture the clock dropped before the window.
+  AvPtr<AVFrame> m_dropped;
   // Damaged frames in a row from one packet; damaged packets and frames in all.
   int m_badPackets = 0;
   int64_t m_damaged = 0;

@@ -212,14 +212,16 @@ void SourceClock::Pictures::place(PictureAction::Kind kind, REFERENCE_TIME runni
   m_reach = m_reach == kNoTime ? running + duration : std::max(m_reach, running + duration);
   if (m_first == kNoTime) m_first = running;
   if (running < m_times.start - kStartTolerance) {
+    m_dropped = true;
     if (kind == PictureAction::kHeld) actions->add({PictureAction::kDropHeld, running, 0});
     return;
   }
   if (m_times.stop >= 0 && running >= m_times.stop) {
     m_ended = true;
-    actions->add({PictureAction::kEnd, m_times.stop, 0});
+    actions->add({PictureAction::kEnd, m_times.stop, 0, m_dropped && !m_shown});
     return;
   }
+  m_shown = true;
   actions->add({kind, running, duration});
 }
 

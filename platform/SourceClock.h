@@ -151,11 +151,14 @@ class SourceClock {
   // stream) for `duration`; hold the frame just given until the next one
   // (kHoldThis); let go of the frame held first, which falls before the
   // window (kDropHeld); or end the stream (kEnd), the picture on show held
-  // up to `at` (the window's stop, where it falls in a hole).
+  // up to `at` (the window's stop, where it falls in a hole). A window that
+  // falls wholly in a hole shows the picture on show at its start, the last
+  // one dropped before it (kEnd with `showDropped`), for the whole window.
   struct PictureAction {
     enum Kind { kThis, kHeld, kHoldThis, kDropHeld, kEnd } kind = kThis;
     REFERENCE_TIME at = 0;
     REFERENCE_TIME duration = 0;
+    bool showDropped = false;
   };
   // Decisions in order; nothing follows a kEnd. A frame just given that is
   // dropped (before the window) gets none; a held one is let go (kDropHeld).
@@ -210,6 +213,9 @@ class SourceClock {
     REFERENCE_TIME m_first = kNoTime;
     bool m_ended = false;
     bool m_believed = false;
+    // Whether a picture was dropped before the window, and one shown in it.
+    bool m_dropped = false;
+    bool m_shown = false;
     // The first pictures (how many), held until the third shows where the
     // first stands.
     int m_opening = 0;

@@ -151,8 +151,9 @@ std::string DirectShowFileSource::refusal() const {
   // Less than one frame of the source is nothing to encode. Where every
   // stream's end was measured, a window past it is known to hold nothing
   // before anything is read; elsewhere the run finds out (emptyWindow).
-  const std::string empty = SourceLimits::emptyWindowReason(start, end, measuredEnd(),
-                                                            m_blackVideo || !m_hasVideoStream ? 25.0 : m_frameRate);
+  const bool soundOnly = m_blackVideo || !m_hasVideoStream;
+  const std::string empty =
+      SourceLimits::emptyWindowReason(start, end, measuredEnd(), soundOnly ? 0.0 : m_frameRate, soundOnly);
   return empty.empty() ? "" : emptyWindowText(empty);
 }
 
@@ -397,8 +398,19 @@ Status DirectShowFileSource::status() {
 }
 
 std::string DirectShowFileSource::emptyWindow() const {
+  if (m_stopRequested.load()) return "";
+  // A stream of which nothing at all was read (a track that holds no
+  // samples) is no stream: the job says so as it does for a file without
+  // one, whatever the container, rather than finish with it empty.
+  const auto nothingOf = [](const dsl::BaseRenderer* renderer, int64_t delivered) {
+    return renderer && renderer->streamRead() == dsl::BaseRenderer::kNothingRead && delivered <= 0;
+  };
+  if (m_hasVideoStream && !m_blackVideo && nothingOf(m_videoRenderer.get(), m_videoRenderer->lastSampleTime()))
+    return "The source file \"" + m_path + "\" has no video.";
+  if (m_hasAudioStream && nothingOf(m_audioRenderer.get(), m_audioRenderer->lastSampleTime()))
+    return "The source file \"" + m_path + "\" has no sound.";
   const double start = m_clipStart.load();
-  if (!(start > 0.0) || m_stopRequested.load()) return "";
+  if (!(start > 0.0)) return "";
   // The file's own streams: an audio-only job's picture is the black video's.
   std::vector<std::pair<const dsl::BaseRenderer*, int64_t>> streams;
   if (m_hasVideoStream && !m_blackVideo && m_videoRenderer)

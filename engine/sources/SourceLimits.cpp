@@ -79,21 +79,28 @@ double SourceLimits::defaultClipEnd(double videoLength, bool videoMeasured, doub
   return -1.0;
 }
 
-std::string SourceLimits::emptyWindowReason(double start, double end, double sourceEnd, double frameRate) {
+std::string SourceLimits::emptyWindowReason(double start, double end, double sourceEnd, double frameRate,
+                                            bool soundOnly) {
   // Judged in the clock's units, so that a window typed as one frame's width
   // holds that frame wherever it starts.
   const dsl::REFERENCE_TIME step = dsl::SourceClock::FrameStep(frameRateEncodable(frameRate) ? frameRate : 0.0);
   const dsl::REFERENCE_TIME from = dsl::SourceClock::FromSeconds(start);
   if (end > 0.0 && !dsl::SourceClock::HoldsAFrame(from, dsl::SourceClock::FromSeconds(end), step))
     return "it is shorter than one frame";
-  if (sourceEnd >= 0.0 && !dsl::SourceClock::HoldsAFrame(from, dsl::SourceClock::FromSeconds(sourceEnd), step))
+  // Sound alone is encoded however little of it there is: the black picture
+  // follows it.
+  const dsl::REFERENCE_TIME through = dsl::SourceClock::FromSeconds(sourceEnd);
+  if (sourceEnd >= 0.0 && (soundOnly ? through <= from : !dsl::SourceClock::HoldsAFrame(from, through, step)))
     return endsAt(sourceEnd);
   return "";
 }
 
 std::string SourceLimits::endsAt(double at) {
-  // To a tenth: the last frame's padding is no part of what the user sees.
-  return "it ends at " + seconds(std::round(at * 10.0) / 10.0);
+  // To a tenth: the last frame's padding is no part of what the user sees;
+  // a source shorter than that is told to the millisecond, never as ending
+  // at 0 s.
+  const double tenths = std::round(at * 10.0) / 10.0;
+  return "it ends at " + seconds(tenths > 0.0 || at <= 0.0 ? tenths : std::round(at * 1000.0) / 1000.0);
 }
 
 std::string SourceLimits::seconds(double value) {

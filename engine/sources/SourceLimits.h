@@ -64,7 +64,10 @@ class SourceLimits {
   // and shows `frameRate` frames a second: less than one frame of it is
   // nothing. "" when the window holds at least a frame, else the end of a
   // sentence: "it is shorter than one frame", "it ends at 2 s".
-  static std::string emptyWindowReason(double start, double end, double sourceEnd, double frameRate);
+  // With `soundOnly` (the source's picture is the black video), any sound
+  // after the start is something.
+  static std::string emptyWindowReason(double start, double end, double sourceEnd, double frameRate,
+                                       bool soundOnly = false);
   // "it ends at 2 s", to a tenth of a second.
   static std::string endsAt(double at);
   // "2.5 s": a time as the messages give it.

@@ -718,3 +718,43 @@ TEST_F(SourceEndsTest, HolesAndLateStartsOfAnyLengthInEitherStreamNeverStopAJob)
     }
   }
 }
+
+// A sound track that holds no samples gets one answer whatever the container:
+// the job fails saying the file has no sound, as for a file without a sound
+// track, and never finishes with an empty stream. Sound alone of a few
+// milliseconds is encoded, the black picture following it.
+TEST_F(SourceEndsTest, AnEmptySoundTrackFailsAsNoSoundAndATinySoundIsEncoded) {
+  const std::string onePicture = " -f lavfi -i testsrc=size=160x120:rate=1:duration=1";
+  const std::string noSamples =
+      " -f lavfi -i anullsrc=r=44100:cl=stereo -t 1 -map 0:v -map 1:a -frames:v 1 -af atrim=0:0";
+  struct Empty {
+    const char* name;
+    const char* codecs;
+  };
+  const Empty empties[] = {{"nosamples.mkv", " -c:v mpeg4 -c:a libvorbis"},
+                           {"nosamples.webm", " -c:v libvpx -c:a libvorbis"},
+                           {"nosamples.ogg", " -c:v libtheora -c:a libvorbis"},
+                           {"nosamples.avi", " -c:v mpeg4 -c:a libmp3lame"}};
+  for (const Empty& e : empties) {
+    SCOPED_TRACE(e.name);
+    const std::string input = Make(e.name, onePicture + noSamples + e.codecs);
+    const Status result = encode(input, {Profile("p")});
+    EXPECT_EQ(result.message(), "The source file \"" + input + "\" has no sound.");
+  }
+  struct Tiny {
+    const char* name;
+    const char* codec;
+  };
+  const Tiny tinies[] = {
+      {"tiny.ogg", " -c:a libvorbis"}, {"tiny.opus", " -c:a libopus"}, {"tiny.mka", " -c:a libvorbis"}};
+  for (const Tiny& t : tinies) {
+    SCOPED_TRACE(t.name);
+    const std::string input = Make(t.name, Sound(0.012, 48000) + " -ac 2" + t.codec);
+    const Status result = encode(input, {AudioOnlyProfile("p")}, "sync.bvs");
+    ASSERT_TRUE(result.ok()) << result.message();
+    Encoded encoded;
+    ASSERT_EQ(ReadEncoded(m_dir.file("p.ogg"), &encoded), "");
+    EXPECT_GT(encoded.sound, 0.0);
+    EXPECT_LE(encoded.sound, 0.1);
+  }
+}

@@ -55,11 +55,19 @@ Placed PlacePictures(const PictureCase& c, SourceClock::Pictures& pictures) {
   slots.reset(c.rate, c.startMs <= 0);
   std::deque<int> held;
   int shown = -1;
+  int dropped = -1;
   const REFERENCE_TIME start = c.startMs * kMs;
   auto act = [&](const SourceClock::PictureActions& actions, int arrival) {
+    bool taken = false;
+    for (int i = 0; i < actions.count; ++i)
+      taken = taken || actions.list[i].kind == SourceClock::PictureAction::kThis ||
+              actions.list[i].kind == SourceClock::PictureAction::kHoldThis ||
+              actions.list[i].kind == SourceClock::PictureAction::kEnd;
+    if (!taken && arrival >= 0) dropped = arrival;
     for (int i = 0; i < actions.count; ++i) {
       const SourceClock::PictureAction& action = actions.list[i];
       if (action.kind == SourceClock::PictureAction::kEnd) {
+        if (action.showDropped) shown = dropped;
         // The picture on show stays up to the end, as the renderer holds it.
         for (int64_t n = shown < 0 ? 0 : slots.repeatsBefore(action.at - start); n > 0; --n) {
           placed.slots.push_back(shown);
@@ -73,6 +81,7 @@ Placed PlacePictures(const PictureCase& c, SourceClock::Pictures& pictures) {
         continue;
       }
       if (action.kind == SourceClock::PictureAction::kDropHeld) {
+        dropped = held.front();
         held.pop_front();
         continue;
       }
@@ -176,6 +185,13 @@ INSTANTIATE_TEST_SUITE_P(
                     {0, 40, 80, 120, 240, 360, 480, 520, 560},
                     {0, 1, 2, 3, 3, 3, 4, 4, 4, 5, 5, 5, 6, 7, 8}},
         // A stop inside a hole: the picture on show stays up to it.
+        // A window wholly inside a hole shows the picture on show at its start.
+        PictureCase{"AWindowInsideAHoleShowsThePictureOnShowThroughout",
+                    25,
+                    {0, 40, 80, 2000, 2040},
+                    Repeated(2, 10),
+                    500,
+                    900},
         PictureCase{"AStopInsideAHoleHoldsThePictureOnShowUpToIt",
                     25,
                     {0, 40, 80, 1000, 1040},
