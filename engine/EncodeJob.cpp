@@ -17,6 +17,7 @@
 #include "engine/sources/aeAVCaptureSource.h"
 #include "engine/sources/aeAVFileSource.h"
 #include "engine/streams/aeFileOutputStream.h"
+#include "platform/SourceClock.h"
 
 namespace {
 
@@ -92,10 +93,10 @@ Status EncodeJob::buildSource() {
   m_source = std::move(file);
   // An audio-only job's picture comes from elsewhere, whatever the file's own.
   if (!d.blackVideoFile.empty()) m_fileSource->setBlackVideoFile(d.blackVideoFile);
-  // Set here as well as for each encoder, so that a window that holds nothing
-  // of the file is refused before anything is made.
-  m_fileSource->setClipStart(d.clipStart);
-  m_fileSource->setClipEnd(d.clipEnd);
+  // The job's window, made once from what the user typed (checked in build),
+  // so that a window that holds nothing of the file is refused before
+  // anything is made.
+  m_fileSource->setWindow(dsl::SourceClock::Window(d.clipStart, d.clipEnd));
   // A source that refused the file says which stream and why.
   FW_RETURN_IF_ERROR(m_source->status());
   if (!m_fileSource->hasVideoStream() && !m_fileSource->hasAudioStream())
@@ -176,10 +177,6 @@ std::unique_ptr<NorvaleAvEncoder> EncodeJob::makeEncoder(const EncodeJobProfile&
   if (audioOnly && m_fileSource) m_fileSource->setBlackVideoFile(d.blackVideoFile);
   encoder->createVideoEncoder(p.name);
   encoder->setFailureListener([this](const Status& status) { failed(status); });
-  if (m_fileSource) {
-    m_fileSource->setClipStart(d.clipStart);
-    m_fileSource->setClipEnd(d.clipEnd);
-  }
 
   VideoEncoderSettings& video = encoder->videoSettings();
   if (!audioOnly && m_source->hasVideo()) {

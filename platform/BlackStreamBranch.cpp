@@ -22,7 +22,7 @@ void BlackStreamBranch::stream() {
   const REFERENCE_TIME step = SourceFilter::kBlackFrameTime;
   for (int64_t i = 0;; ++i) {
     const REFERENCE_TIME at = window().start + i * step;
-    if (window().stop >= 0 && SourceClock::StartsPast(at, window().stop)) return;
+    if (window().hasEnd() && SourceClock::StartsPast(at, window().end)) return;
     // A frame that would outlast the sound, or the graph stopped: no more frames.
     if (hasPace() && SourceClock::Outlasts(at + step, keepPace(SourceClock::kNoTime, at + step, false))) return;
     const REFERENCE_TIME relative = at - window().start;

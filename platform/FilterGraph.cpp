@@ -215,18 +215,17 @@ bool FilterGraph::isRunning() const {
   return m_running;
 }
 
-HRESULT FilterGraph::SetPositions(REFERENCE_TIME start, REFERENCE_TIME stop) {
+HRESULT FilterGraph::SetWindow(const ClipWindow& window) {
   std::lock_guard<std::mutex> guard(m_stateLock);
   if (m_running) return VFW_E_WRONG_STATE;
-  m_start = std::max<REFERENCE_TIME>(0, start);
-  m_stop = stop < 0 ? -1 : std::max(stop, m_start);
+  m_window = window;
   return S_OK;
 }
 
 HRESULT FilterGraph::GetCurrentPosition(REFERENCE_TIME* position) const {
   if (!position) return E_POINTER;
   std::lock_guard<std::mutex> guard(m_stateLock);
-  *position = m_start + m_position.load();
+  *position = m_window.start + m_position.load();
   return S_OK;
 }
 
@@ -259,8 +258,7 @@ HRESULT FilterGraph::Run() {
     m_complete = pending.empty();
     m_error.clear();
     m_pending = pending;
-    window.start = m_start;
-    window.stop = m_stop;
+    static_cast<ClipWindow&>(window) = m_window;
   }
   m_abort.store(false);
   m_position.store(0);

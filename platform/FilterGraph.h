@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ClipWindow.h"
 #include "platform/DsTypes.h"
 #include "platform/MediaType.h"
 #include "platform/StreamPace.h"
@@ -91,9 +92,9 @@ class FilterGraph {
   std::string GetErrorMessage() const;
   // There is no clock to set or remove.
   HRESULT SetSyncSource(void* /*clock*/) { return S_OK; }
-  // Absolute media times (100-ns units); a negative stop means the end of
-  // the streams. Used from the next Run on, for every source in the graph.
-  HRESULT SetPositions(REFERENCE_TIME start, REFERENCE_TIME stop);
+  // The job's window, used from the next Run on, for every source in the
+  // graph.
+  HRESULT SetWindow(const ClipWindow& window);
   // The window's start plus the stop time of the latest sample delivered.
   HRESULT GetCurrentPosition(REFERENCE_TIME* position) const;
   bool isRunning() const;
@@ -159,8 +160,7 @@ class FilterGraph {
   bool m_complete = false;
   std::string m_error;
   std::set<const BaseFilter*> m_pending;
-  REFERENCE_TIME m_start = 0;
-  REFERENCE_TIME m_stop = -1;
+  ClipWindow m_window;
 };
 
 }  // namespace dsl

@@ -26,11 +26,16 @@ REFERENCE_TIME Distance(REFERENCE_TIME a, REFERENCE_TIME b) { return a > b ? a -
 
 }  // namespace
 
-SourceClock::InWindow SourceClock::Place(REFERENCE_TIME start, double clipStart, double clipEnd) {
-  const double at = static_cast<double>(start);
-  const double unit = static_cast<double>(kUnitsPerSecond);
-  if (clipStart * unit > at) return InWindow::kBefore;
-  if (clipEnd >= 0.0 && at > clipEnd * unit) return InWindow::kAfter;
+ClipWindow SourceClock::Window(double startSeconds, double endSeconds) {
+  ClipWindow window;
+  window.start = std::max<REFERENCE_TIME>(0, FromSeconds(startSeconds));
+  if (std::isfinite(endSeconds) && endSeconds > 0.0) window.end = std::max(window.start, FromSeconds(endSeconds));
+  return window;
+}
+
+SourceClock::InWindow SourceClock::Place(REFERENCE_TIME start, const ClipWindow& window) {
+  if (start < window.start) return InWindow::kBefore;
+  if (window.hasEnd() && start > window.end) return InWindow::kAfter;
   return InWindow::kWithin;
 }
 
@@ -216,9 +221,9 @@ void SourceClock::Pictures::place(PictureAction::Kind kind, REFERENCE_TIME runni
     if (kind == PictureAction::kHeld) actions->add({PictureAction::kDropHeld, running, 0});
     return;
   }
-  if (m_times.stop >= 0 && running >= m_times.stop) {
+  if (m_times.hasEnd() && running >= m_times.end) {
     m_ended = true;
-    actions->add({PictureAction::kEnd, m_times.stop, 0, m_dropped && !m_shown});
+    actions->add({PictureAction::kEnd, m_times.end, 0, m_dropped && !m_shown});
     return;
   }
   m_shown = true;
@@ -370,8 +375,8 @@ int64_t SourceClock::Sound::cut(const SoundAction& action, REFERENCE_TIME end) c
 void SourceClock::Sound::append(SoundAction::Kind kind, int64_t first, int64_t count, REFERENCE_TIME at,
                                 SoundActions* actions) {
   bool ends = false;
-  if (m_times.stop >= 0) {
-    const REFERENCE_TIME stop = m_times.stop - toRunning();
+  if (m_times.hasEnd()) {
+    const REFERENCE_TIME stop = m_times.end - toRunning();
     if (at >= stop) {
       count = 0;
       ends = true;

@@ -3,20 +3,17 @@
 #include <bitset>
 #include <cstdint>
 
+#include "platform/ClipWindow.h"
 #include "platform/DsTypes.h"
 
 namespace dsl {
 
-// Where a job reads its source: found once, when the job is built, and carried
-// as one value to every branch of the graph. Media time counts from `origin`,
-// the file's first time stamp, so a file whose stamps start late still starts
-// at 0; the window is in media time.
-struct SourceTimes {
+// Where a job reads its source: the job's window, and where the file's media
+// time starts. Media time counts from `origin`, the file's first time stamp,
+// so a file whose stamps start late still starts at 0; the window is in media
+// time. Without an end every stream is read to its own end.
+struct SourceTimes : ClipWindow {
   REFERENCE_TIME origin = 0;
-  REFERENCE_TIME start = 0;
-  // The end the user asked for; negative: none, every stream is read to its
-  // own end.
-  REFERENCE_TIME stop = -1;
 };
 
 // Every rule about a source's time stamps, with its one set of constants:
@@ -116,12 +113,15 @@ class SourceClock {
   // that is itself held back.
   static constexpr REFERENCE_TIME kPaceStep = kUnitsPerSecond;
 
-  // Where a window the renderers cut themselves (its start and end in
-  // seconds, an end below 0: none) leaves a sample that starts at `start`:
-  // before its start, after its end (one that starts at the end still belongs
-  // to it), or within.
+  // The job's window from the ends the user typed, in seconds (an end of 0:
+  // none), each to the nearest unit; made once per job. The typed ends are
+  // checked before (finite, not negative, the start before the end).
+  static ClipWindow Window(double startSeconds, double endSeconds);
+  // Where a window the renderers cut themselves leaves a sample that starts at
+  // `start`: before its start, after its end (one that starts at the end still
+  // belongs to it), or within.
   enum class InWindow { kBefore, kWithin, kAfter };
-  static InWindow Place(REFERENCE_TIME start, double clipStart, double clipEnd);
+  static InWindow Place(REFERENCE_TIME start, const ClipWindow& window);
   // Whether what starts at `at` lies past an end at `end` (another stream's,
   // where the streams of a file end together): what starts at the end is past
   // it.
@@ -134,6 +134,8 @@ class SourceClock {
   // Seconds as the user types them (a window's ends), to the nearest unit,
   // within kStampLimit; what is not a finite number is 0.
   static REFERENCE_TIME FromSeconds(double seconds);
+  // Units as seconds, for what the user reads (messages, the progress).
+  static double ToSeconds(REFERENCE_TIME t) { return static_cast<double>(t) / static_cast<double>(kUnitsPerSecond); }
   // A frame's step at `framesPerSecond`, to the nearest unit; the default
   // rate's where it has none.
   static REFERENCE_TIME FrameStep(double framesPerSecond);
@@ -351,11 +353,9 @@ class SourceClock {
     REFERENCE_TIME slotEnd() const { return slotTime(m_slot + 1); }
     void next() { ++m_slot; }
     int64_t filled() const { return m_slot; }
-    // Whether the next slot starts after a window `seconds` long: a slot
+    // Whether the next slot starts after a window `length` long: a slot
     // that starts at its end still belongs to it.
-    bool pastEnd(double seconds) const {
-      return static_cast<double>(slotStart()) > seconds * static_cast<double>(kUnitsPerSecond);
-    }
+    bool pastEnd(REFERENCE_TIME length) const { return slotStart() > length; }
 
    private:
     REFERENCE_TIME slotTime(int64_t slot) const;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/ClipWindow.h"
+
 class aeEngineContext;
 
 // What the audio and the video distributor share: the list of connected consumers, the
@@ -35,11 +37,9 @@ class SampleDistributor {
     if (!consumer) return;
     m_consumers.erase(std::remove(m_consumers.begin(), m_consumers.end(), consumer), m_consumers.end());
   }
-  // Clip window in seconds, 0 until set.
-  virtual void setClipStart(double seconds) { m_clipStart.store(seconds); }
-  virtual void setClipEnd(double seconds) { m_clipEnd.store(seconds); }
-  virtual double clipStart() const { return m_clipStart.load(); }
-  virtual double clipEnd() const { return m_clipEnd.load(); }
+  // The job's window, as the source was given it; the whole source until set.
+  void setWindow(const dsl::ClipWindow& window) { m_window = window; }
+  const dsl::ClipWindow& window() const { return m_window; }
 
   // Stop time (100-ns units) of the last sample the renderer delivered.
   int64_t lastSampleTime() const { return m_lastSampleTime.load(); }
@@ -69,7 +69,6 @@ class SampleDistributor {
  private:
   aeEngineContext* m_context;
   std::atomic<int64_t> m_lastSampleTime{0};
-  std::atomic<double> m_clipStart{0.0};
-  std::atomic<double> m_clipEnd{0.0};
+  dsl::ClipWindow m_window;
   std::vector<Consumer*> m_consumers;
 };

@@ -44,7 +44,7 @@ dsl::HRESULT DirectShowAudioSource::DoRenderSample(dsl::MediaSample* sample) {
   sample->GetTime(&start, &stop);
 
   if (m_clipCheck.load()) {
-    const dsl::SourceClock::InWindow place = dsl::SourceClock::Place(start, clipStart(), clipEnd());
+    const dsl::SourceClock::InWindow place = dsl::SourceClock::Place(start, window());
     if (place != dsl::SourceClock::InWindow::kWithin) {
       m_refusedSampleTime.store(start);
       if (place == dsl::SourceClock::InWindow::kAfter) EndOfStream();

@@ -56,7 +56,6 @@ bool DirectShowFileSource::validClipWindow(double start, double end) {
 void DirectShowFileSource::probe(dsl::MediaDet* detector) {
   m_audioLength = -1.0;
   m_videoLength = -1.0;
-  m_clipStart.store(0.0);
   m_hasAudioStream = false;
   m_hasVideoStream = false;
   m_blackVideo = false;
@@ -141,19 +140,12 @@ std::string DirectShowFileSource::refusal() const {
   // Black video is endless: without an end it would never stop.
   if (m_blackVideo && m_hasAudioStream && m_clipEnd.load() < 0.0)
     return SourceLimits::refusal(m_path, false, m_audioStreamNumber, "has no length that can be believed");
-  const double start = m_requestedStart.load();
-  const double end = m_requestedEnd.load();
-  if (!validClipWindow(start, end)) {
-    char text[160];
-    std::snprintf(text, sizeof text, "The clip window from %g s to %g s is empty or reversed.", start, end);
-    return text;
-  }
   // Less than one frame of the source is nothing to encode. Where every
   // stream's end was measured, a window past it is known to hold nothing
   // before anything is read; elsewhere the run finds out (emptyWindow).
   const bool soundOnly = m_blackVideo || !m_hasVideoStream;
   const std::string empty =
-      SourceLimits::emptyWindowReason(start, end, measuredEnd(), soundOnly ? 0.0 : m_frameRate, soundOnly);
+      SourceLimits::emptyWindowReason(m_window, measuredEnd(), soundOnly ? 0.0 : m_frameRate, soundOnly);
   return empty.empty() ? "" : emptyWindowText(empty);
 }
 
@@ -172,9 +164,9 @@ double DirectShowFileSource::measuredEnd() const {
 }
 
 std::string DirectShowFileSource::emptyWindowText(const std::string& why) const {
-  const double asked = userEnd();
-  return "The clip window from " + SourceLimits::seconds(m_clipStart.load()) + " to " +
-         (asked > 0.0 ? SourceLimits::seconds(asked) : std::string("the end")) +
+  return "The clip window from " + SourceLimits::seconds(dsl::SourceClock::ToSeconds(m_window.start)) + " to " +
+         (m_window.hasEnd() ? SourceLimits::seconds(dsl::SourceClock::ToSeconds(m_window.end))
+                            : std::string("the end")) +
          " holds nothing of the source file \"" + m_path + "\"" + (why.empty() ? "" : ": " + why) + ".";
 }
 
@@ -185,20 +177,13 @@ void DirectShowFileSource::createVideoRenderer() {
   // encoders are told.
   m_videoRenderer->enableTimeline();
   if (m_clipInRenderers) m_videoRenderer->enableClipCheck();
-  m_videoRenderer->setClipStart(m_clipStart.load());
-  m_videoRenderer->setClipEnd(userEnd());
+  m_videoRenderer->setWindow(m_window);
 }
 
 void DirectShowFileSource::createAudioRenderer() {
   m_audioRenderer = std::make_unique<DirectShowAudioSource>(m_context);
   if (m_clipInRenderers) m_audioRenderer->enableClipCheck();
-  m_audioRenderer->setClipStart(m_clipStart.load());
-  m_audioRenderer->setClipEnd(userEnd());
-}
-
-double DirectShowFileSource::userEnd() const {
-  const double requested = m_requestedEnd.load();
-  return std::isfinite(requested) && requested > 0.0 ? requested : -1.0;
+  m_audioRenderer->setWindow(m_window);
 }
 
 void DirectShowFileSource::setBlackVideoFile(const std::string& path) {
@@ -208,26 +193,15 @@ void DirectShowFileSource::setBlackVideoFile(const std::string& path) {
   if (m_videoRenderer) m_videoRenderer->setFrameRate(25.0);
 }
 
-void DirectShowFileSource::setClipStart(double seconds) {
-  m_requestedStart.store(seconds);
-  // A window that cannot be is refused (status), never handed on.
-  if (!std::isfinite(seconds) || seconds < 0.0) return;
-  m_clipStart.store(seconds);
-  if (m_videoRenderer) m_videoRenderer->setClipStart(seconds);
-  if (m_audioRenderer) m_audioRenderer->setClipStart(seconds);
-}
-
-void DirectShowFileSource::setClipEnd(double seconds) {
-  m_requestedEnd.store(seconds);
-  if (!std::isfinite(seconds) || seconds < 0.0) return;
-  if (seconds != 0.0) {
-    // An end beyond the media would overstate the length and the progress.
-    m_clipEnd.store(m_probedClipEnd > 0.0 ? std::min(seconds, m_probedClipEnd) : seconds);
+void DirectShowFileSource::setWindow(const dsl::ClipWindow& window) {
+  m_window = window;
+  // An end beyond the media would overstate the length and the progress.
+  if (window.hasEnd()) {
+    const double end = dsl::SourceClock::ToSeconds(window.end);
+    m_clipEnd.store(m_probedClipEnd > 0.0 ? std::min(end, m_probedClipEnd) : end);
   }
-  // The renderers cut only at an end the user asked for: the probed one is a
-  // claim the media may run past (applyClip).
-  if (m_videoRenderer) m_videoRenderer->setClipEnd(userEnd());
-  if (m_audioRenderer) m_audioRenderer->setClipEnd(userEnd());
+  if (m_videoRenderer) m_videoRenderer->setWindow(window);
+  if (m_audioRenderer) m_audioRenderer->setWindow(window);
 }
 
 void DirectShowFileSource::prepareGraph() {
@@ -284,13 +258,7 @@ void DirectShowFileSource::applyClip() {
   if (!refusal().empty()) return;
   // The renderers cut the window themselves, and the graph reads everything.
   if (m_clipInRenderers) return;
-  // Within the stamps a stream can have: times past them are all the same.
-  auto units = [](double s) {
-    return static_cast<dsl::REFERENCE_TIME>(
-        std::min(s * 10000000.0, static_cast<double>(dsl::SourceClock::kStampLimit)));
-  };
-  const double requested = userEnd();
-  (void)m_graph->SetPositions(units(m_clipStart.load()), requested > 0.0 ? units(requested) : -1);
+  (void)m_graph->SetWindow(m_window);
 }
 
 void DirectShowFileSource::run() {
@@ -345,7 +313,7 @@ int32_t DirectShowFileSource::progressPercent() {
   int64_t t = 0;
   if (m_videoRenderer) t = std::max<int64_t>(t, m_videoRenderer->lastCountedTime());
   if (m_audioRenderer) t = std::max<int64_t>(t, m_audioRenderer->refusedSampleTime());
-  const double start = m_clipStart.load();
+  const double start = dsl::SourceClock::ToSeconds(m_window.start);
   const double window = m_clipEnd.load() - start;
   if (!(window > 0.0)) return 0;
   const double percent = (static_cast<double>(t) * 0.0001 * 0.001 - start) * 100.0 / window;
@@ -354,7 +322,7 @@ int32_t DirectShowFileSource::progressPercent() {
 }
 
 double DirectShowFileSource::duration() {
-  const double start = m_clipStart.load();
+  const double start = dsl::SourceClock::ToSeconds(m_window.start);
   const double claimed = m_clipEnd.load() - start;
   double reached = 0.0;
   if (m_videoRenderer) reached = static_cast<double>(m_videoRenderer->lastSampleTime()) / 10000000.0;
@@ -409,8 +377,7 @@ std::string DirectShowFileSource::emptyWindow() const {
     return "The source file \"" + m_path + "\" has no video.";
   if (m_hasAudioStream && nothingOf(m_audioRenderer.get(), m_audioRenderer->lastSampleTime()))
     return "The source file \"" + m_path + "\" has no sound.";
-  const double start = m_clipStart.load();
-  if (!(start > 0.0)) return "";
+  if (m_window.start <= 0) return "";
   // The file's own streams: an audio-only job's picture is the black video's.
   std::vector<std::pair<const dsl::BaseRenderer*, int64_t>> streams;
   if (m_hasVideoStream && !m_blackVideo && m_videoRenderer)
@@ -428,13 +395,14 @@ std::string DirectShowFileSource::emptyWindow() const {
   }
   // Where nothing was read at all, a claim that ends before the window is
   // still worth telling.
-  double end = reached >= 0 ? static_cast<double>(reached) / 10000000.0 : -1.0;
-  if (end < 0.0 && m_probedClipEnd >= 0.0 && m_probedClipEnd <= start) end = m_probedClipEnd;
+  double end = reached >= 0 ? dsl::SourceClock::ToSeconds(reached) : -1.0;
+  if (end < 0.0 && m_probedClipEnd >= 0.0 && m_probedClipEnd <= dsl::SourceClock::ToSeconds(m_window.start))
+    end = m_probedClipEnd;
   return emptyWindowText(end >= 0.0 ? SourceLimits::endsAt(end) : std::string());
 }
 
 double DirectShowFileSource::clipEnd() { return m_clipEnd.load(); }
-double DirectShowFileSource::clipStart() { return m_clipStart.load(); }
+double DirectShowFileSource::clipStart() { return dsl::SourceClock::ToSeconds(m_window.start); }
 bool DirectShowFileSource::hasVideoStream() { return m_hasVideoStream; }
 bool DirectShowFileSource::hasAudioStream() { return m_hasAudioStream; }
 std::string DirectShowFileSource::filePath() { return m_path; }

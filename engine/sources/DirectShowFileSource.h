@@ -10,6 +10,7 @@
 #include "engine/runtime/aeEvent.h"
 #include "engine/sources/aeAVFileSource.h"
 #include "engine/sources/aeAbstractDirectShowAVSource.h"
+#include "platform/ClipWindow.h"
 
 namespace dsl {
 class AvInput;
@@ -92,8 +93,7 @@ class DirectShowFileSource : public aeAVFileSource, public aeAbstractDirectShowA
   bool hasVideoStream() override;
   bool hasAudioStream() override;
   std::string filePath() override;
-  void setClipStart(double seconds) override;
-  void setClipEnd(double seconds) override;
+  void setWindow(const dsl::ClipWindow& window) override;
   bool runsWithoutClock() override;
   void setRunWithoutClock(bool withoutClock) override;
   void setBlackVideoFile(const std::string& path) override;
@@ -119,8 +119,6 @@ class DirectShowFileSource : public aeAVFileSource, public aeAbstractDirectShowA
 
  private:
   void probe(dsl::MediaDet* detector);
-  // The end the user asked for, in seconds; -1 when none.
-  double userEnd() const;
   // Why the job cannot encode this source; "" when it can.
   std::string refusal() const;
   // Why the run gave nothing: "" unless a window starting after 0 held nothing
@@ -149,7 +147,9 @@ class DirectShowFileSource : public aeAVFileSource, public aeAbstractDirectShowA
   // Whether the lengths were measured from the streams' packets.
   bool m_audioMeasured = false;
   bool m_videoMeasured = false;
-  std::atomic<double> m_clipStart{0.0};
+  // The job's window, set before the graph is built; and the end the
+  // progress counts with, the window's end or the probed one.
+  dsl::ClipWindow m_window;
   std::atomic<double> m_clipEnd{-1.0};
   double m_probedClipEnd = -1.0;
   bool m_clipInRenderers = false;
@@ -159,9 +159,6 @@ class DirectShowFileSource : public aeAVFileSource, public aeAbstractDirectShowA
   std::string m_audioProblem;
   int32_t m_audioStreamNumber = 0;
   std::string m_videoProblem;
-  // The window as asked for, checked when the graph is built.
-  std::atomic<double> m_requestedStart{0.0};
-  std::atomic<double> m_requestedEnd{0.0};
 
   std::mutex m_controlLock;
   std::atomic<bool> m_stopRequested{false};

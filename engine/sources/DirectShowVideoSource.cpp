@@ -70,7 +70,7 @@ dsl::HRESULT DirectShowVideoSource::OnStartStreaming() {
     m_endDelivered = false;
     m_pending = nullptr;
   }
-  m_slots.reset(frameRate(), !(clipStart() > 0.0));
+  m_slots.reset(frameRate(), window().start <= 0);
   broadcastFormat(m_formatWidth, m_formatHeight, frameRate(), cropTop(), cropBottom(), cropLeft(), cropRight());
   broadcastStart();
   return dsl::S_OK;
@@ -94,7 +94,7 @@ dsl::HRESULT DirectShowVideoSource::DoRenderSample(dsl::MediaSample* sample) {
     return dsl::S_OK;
   }
   if (m_clipCheck.load()) {
-    const dsl::SourceClock::InWindow place = dsl::SourceClock::Place(start, clipStart(), clipEnd());
+    const dsl::SourceClock::InWindow place = dsl::SourceClock::Place(start, window());
     // The timeline judges the end by its slots, once a frame's time is known.
     if (place == dsl::SourceClock::InWindow::kBefore) return dsl::S_OK;
     if (place == dsl::SourceClock::InWindow::kAfter && !m_timeline.load()) {
@@ -123,11 +123,7 @@ dsl::HRESULT DirectShowVideoSource::DoRenderSample(dsl::MediaSample* sample) {
   return dsl::S_OK;
 }
 
-int64_t DirectShowVideoSource::timelineOrigin() const {
-  return m_clipCheck.load()
-             ? std::llround(std::min(clipStart() * 10000000.0, static_cast<double>(dsl::SourceClock::kStampLimit)))
-             : 0;
-}
+int64_t DirectShowVideoSource::timelineOrigin() const { return m_clipCheck.load() ? window().start : 0; }
 
 void DirectShowVideoSource::holdOver(dsl::MediaSample* sample, int64_t until) {
   const int64_t at = until - timelineOrigin();
@@ -176,7 +172,7 @@ bool DirectShowVideoSource::deliverAtSlot(VideoSample* sample) {
 }
 
 bool DirectShowVideoSource::pastClipEnd() const {
-  return m_clipCheck.load() && clipEnd() >= 0.0 && m_slots.pastEnd(clipEnd() - clipStart());
+  return m_clipCheck.load() && window().hasEnd() && m_slots.pastEnd(window().end - window().start);
 }
 
 void DirectShowVideoSource::sendAtSlot(VideoSample* sample) {

@@ -81,12 +81,16 @@ double SourceLimits::defaultClipEnd(double videoLength, bool videoMeasured, doub
 
 std::string SourceLimits::emptyWindowReason(double start, double end, double sourceEnd, double frameRate,
                                             bool soundOnly) {
+  return emptyWindowReason(dsl::SourceClock::Window(start, end), sourceEnd, frameRate, soundOnly);
+}
+
+std::string SourceLimits::emptyWindowReason(const dsl::ClipWindow& window, double sourceEnd, double frameRate,
+                                            bool soundOnly) {
   // Judged in the clock's units, so that a window typed as one frame's width
   // holds that frame wherever it starts.
   const dsl::REFERENCE_TIME step = dsl::SourceClock::FrameStep(frameRateEncodable(frameRate) ? frameRate : 0.0);
-  const dsl::REFERENCE_TIME from = dsl::SourceClock::FromSeconds(start);
-  if (end > 0.0 && !dsl::SourceClock::HoldsAFrame(from, dsl::SourceClock::FromSeconds(end), step))
-    return "it is shorter than one frame";
+  const dsl::REFERENCE_TIME from = window.start;
+  if (window.hasEnd() && !dsl::SourceClock::HoldsAFrame(from, window.end, step)) return "it is shorter than one frame";
   // Sound alone is encoded however little of it there is: the black picture
   // follows it.
   const dsl::REFERENCE_TIME through = dsl::SourceClock::FromSeconds(sourceEnd);

@@ -4,6 +4,10 @@
 #include <functional>
 #include <string>
 
+namespace dsl {
+struct ClipWindow;
+}  // namespace dsl
+
 // What an input's streams may claim for a job to encode them, and how far a
 // claim is believed. Headers are written by anyone: a claim outside these
 // ranges would size buffers, time frames or end the clip window by a number
@@ -68,6 +72,9 @@ class SourceLimits {
   // after the start is something.
   static std::string emptyWindowReason(double start, double end, double sourceEnd, double frameRate,
                                        bool soundOnly = false);
+  // The same for the job's window, as it was made.
+  static std::string emptyWindowReason(const dsl::ClipWindow& window, double sourceEnd, double frameRate,
+                                       bool soundOnly);
   // "it ends at 2 s", to a tenth of a second.
   static std::string endsAt(double at);
   // "2.5 s": a time as the messages give it.

@@ -4,15 +4,19 @@
 
 #include "engine/sources/aeAVSource.h"
 
+namespace dsl {
+struct ClipWindow;
+}  // namespace dsl
+
 // A source that decodes one media file, within an optional clip window.
 class aeAVFileSource : public aeAVSource {
  public:
   virtual bool hasVideoStream() = 0;
   virtual bool hasAudioStream() = 0;
   virtual std::string filePath() = 0;
-  // Seconds.
-  virtual void setClipStart(double seconds) = 0;
-  virtual void setClipEnd(double seconds) = 0;
+  // The job's window (dsl::SourceClock::Window), set once before the source
+  // is built into a graph.
+  virtual void setWindow(const dsl::ClipWindow& window) = 0;
   virtual bool runsWithoutClock() = 0;
   virtual void setRunWithoutClock(bool withoutClock) = 0;
   // Audio-only jobs: the video comes from this file instead of the source's own.

@@ -7,6 +7,7 @@
 
 #include "engine/samples/AudioSampleConsumer.h"
 #include "engine/samples/AudioSampleFactory.h"
+#include "platform/SourceClock.h"
 
 namespace {
 
@@ -52,18 +53,15 @@ class AudioSampleDistributorTest : public ::testing::Test {
 
 TEST_F(AudioSampleDistributorTest, NewDistributorHasEmptySettings) {
   EXPECT_EQ(distributor.auxValue(), 0.0);
-  EXPECT_EQ(distributor.clipStart(), 0.0);
-  EXPECT_EQ(distributor.clipEnd(), 0.0);
+  EXPECT_EQ(distributor.window(), dsl::ClipWindow{});
   EXPECT_EQ(distributor.lastSampleTime(), 0);
   EXPECT_EQ(distributor.engineContext(), nullptr);
 
   distributor.setAuxValue(1.0);
-  distributor.setClipStart(10.0);
-  distributor.setClipEnd(20.5);
+  distributor.setWindow({100000000, 205000000});
   distributor.setLastSampleTime(int64_t{1} << 40);
   EXPECT_EQ(distributor.auxValue(), 1.0);
-  EXPECT_EQ(distributor.clipStart(), 10.0);
-  EXPECT_EQ(distributor.clipEnd(), 20.5);
+  EXPECT_EQ(distributor.window(), (dsl::ClipWindow{100000000, 205000000}));
   EXPECT_EQ(distributor.lastSampleTime(), int64_t{1} << 40);
 }
 

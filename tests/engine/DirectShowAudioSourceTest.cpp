@@ -8,6 +8,7 @@
 #include "engine/runtime/aeEngineContext.h"
 #include "platform/MediaSample.h"
 #include "platform/MediaType.h"
+#include "platform/SourceClock.h"
 #include "tests/engine/RecordingConsumers.h"
 
 namespace {
@@ -66,8 +67,7 @@ TEST_F(DirectShowAudioSourceTest, StartBroadcastsTheFormatThenBegins) {
 
 TEST_F(DirectShowAudioSourceTest, ClipCheckCutsTheWindowAndEndsOnceAfterIt) {
   renderer.enableClipCheck();
-  renderer.setClipStart(10.0);
-  renderer.setClipEnd(20.0);
+  renderer.setWindow(dsl::SourceClock::Window(10.0, 20.0));
   renderer.OnStartStreaming();
 
   EXPECT_EQ(feed(9.99), dsl::S_OK);

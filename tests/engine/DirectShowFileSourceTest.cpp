@@ -19,6 +19,7 @@
 #include "engine/sources/DirectShowAudioSource.h"
 #include "engine/sources/DirectShowVideoSource.h"
 #include "engine/streams/aeFileOutputStream.h"
+#include "platform/SourceClock.h"
 #include "tests/engine/FakeMediaDet.h"
 #include "tests/engine/RecordingConsumers.h"
 #include "tests/support/TestFiles.h"
@@ -122,16 +123,14 @@ TEST_F(DirectShowFileSourceTest, FileThatDoesNotOpenHasNoStreams) {
 
 TEST_F(DirectShowFileSourceTest, ClipEndZeroKeepsTheProbedEndAndALaterEndStaysWithinIt) {
   auto source = probe({S::Video(20, 25), S::Audio(18)});
-  source->setClipStart(2.0);
-  source->setClipEnd(0.0);
+  source->setWindow(dsl::SourceClock::Window(2.0, 0.0));
   EXPECT_EQ(source->clipEnd(), 18.0);
   EXPECT_EQ(source->duration(), 16.0);
-  source->setClipEnd(12.5);
+  source->setWindow(dsl::SourceClock::Window(2.0, 12.5));
   EXPECT_EQ(source->clipEnd(), 12.5);
-  EXPECT_EQ(source->videoDistributor()->clipEnd(), 12.5);
-  EXPECT_EQ(source->audioDistributor()->clipEnd(), 12.5);
-  EXPECT_EQ(source->audioDistributor()->clipStart(), 2.0);
-  source->setClipEnd(30.0);  // beyond the media
+  EXPECT_EQ(source->videoDistributor()->window(), (dsl::ClipWindow{20000000, 125000000}));
+  EXPECT_EQ(source->audioDistributor()->window(), (dsl::ClipWindow{20000000, 125000000}));
+  source->setWindow(dsl::SourceClock::Window(2.0, 30.0));  // beyond the media
   EXPECT_EQ(source->clipEnd(), 18.0);
 }
 
@@ -195,8 +194,7 @@ INSTANTIATE_TEST_SUITE_P(Inputs, DirectShowFileSourceFileTest,
 
 TEST_F(DirectShowFileSourceTest, ClipWindowDeliversOnlyItWithTimesFromItsStart) {
   auto source = open(TestMedia::path("t.avi"));
-  source->setClipStart(1.0);
-  source->setClipEnd(2.0);
+  source->setWindow(dsl::SourceClock::Window(1.0, 2.0));
   runToEnd(*source);
   ConsumerRecord a = audio.record();
   EXPECT_EQ(a.bytes, 44100 * 4);
@@ -214,8 +212,7 @@ TEST_F(DirectShowFileSourceTest, WithoutAStatedRateTheRenderersCutTheWindow) {
   EXPECT_NEAR(source->frameRate(), 25.0, 0.01);  // measured
   source->audioDistributor()->addConsumer(&audio);
   source->videoDistributor()->addConsumer(&video);
-  source->setClipStart(1.0);
-  source->setClipEnd(2.0);
+  source->setWindow(dsl::SourceClock::Window(1.0, 2.0));
   runToEnd(*source);
   ConsumerRecord a = audio.record();
   // Whole blocks, so within one block of a second.
@@ -232,8 +229,7 @@ TEST_F(DirectShowFileSourceTest, AudioOnlyJobTakesBlackVideoWhateverStreamComesF
   for (const char* file : {"t.avi", "t.mp3"}) {
     RecordedSource opened(&context, TestMedia::path(file));
     opened.source.setBlackVideoFile(TestMedia::directory() + "/sync.bvs");
-    opened.source.setClipStart(0.0);
-    opened.source.setClipEnd(2.0);
+    opened.source.setWindow(dsl::SourceClock::Window(0.0, 2.0));
     runToEnd(opened.source);
     ConsumerRecord v = opened.picture.record();
     EXPECT_EQ(v.width, 48) << file;
@@ -314,8 +310,7 @@ TEST_F(DirectShowFileSourceTest, DamagedFilesDeliverWhatCanBeDecodedAndComplete)
 TEST_F(DirectShowFileSourceTest, SoundEncodedFromTheSourceDecodesToTheWindowsLengthWithNothingRepeated) {
   TestTempDir dir;
   auto source = std::make_unique<DirectShowFileSource>(&context, TestMedia::path("t.avi"));
-  source->setClipStart(0.5);
-  source->setClipEnd(2.5);
+  source->setWindow(dsl::SourceClock::Window(0.5, 2.5));
   VorbisEncoder encoder(&context, "test");
   encoder.setMaxBitrate(128000);
   encoder.setNominalBitrate(128000);
@@ -346,8 +341,7 @@ TEST_F(DirectShowFileSourceTest, EveryInputTypeEncodesThroughBothEncodersToAPlay
   for (const char* name : {"t.avi", "t.mp4", "t.mov", "t.mpg", "t.flv", "t.3gp"}) {
     TestTempDir dir;
     DirectShowFileSource source(&context, TestMedia::path(name));
-    source.setClipStart(0.0);
-    source.setClipEnd(2.0);
+    source.setWindow(dsl::SourceClock::Window(0.0, 2.0));
     VorbisEncoder sound(&context, "sound");
     sound.setMaxBitrate(64000);
     sound.setNominalBitrate(64000);

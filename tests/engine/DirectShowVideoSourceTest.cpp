@@ -8,6 +8,7 @@
 #include "engine/runtime/aeEngineContext.h"
 #include "platform/MediaSample.h"
 #include "platform/MediaType.h"
+#include "platform/SourceClock.h"
 #include "tests/engine/RecordingConsumers.h"
 
 class DirectShowVideoSourceTest : public ::testing::Test {
@@ -123,8 +124,7 @@ TEST_F(DirectShowVideoSourceTest, CountingModeOnlyCounts) {
 TEST_F(DirectShowVideoSourceTest, ClipCheckRefusesFramesOutsideTheWindow) {
   ASSERT_EQ(renderer.CheckMediaType(iyuv), dsl::S_OK);
   renderer.enableClipCheck();
-  renderer.setClipStart(1.0);
-  renderer.setClipEnd(2.0);
+  renderer.setWindow(dsl::SourceClock::Window(1.0, 2.0));
   renderer.addConsumer(&consumer);
   renderer.OnStartStreaming();
   for (int64_t t = 0; t <= 30000000; t += 4000000) feed(t);  // 0, 0.4, ... 2.8 s
@@ -179,7 +179,7 @@ TEST_P(DirectShowVideoSourceTimelineTest, FillsEachSlotWithTheFrameItsTimeBelong
   renderer.enableTimeline();
   if (c.clipEnd >= 0) {
     renderer.enableClipCheck();
-    renderer.setClipEnd(c.clipEnd);
+    renderer.setWindow(dsl::ClipWindow{0, dsl::SourceClock::FromSeconds(c.clipEnd)});
   }
   renderer.addConsumer(&recorder);
   renderer.OnStartStreaming();

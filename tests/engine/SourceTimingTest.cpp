@@ -595,8 +595,8 @@ TEST_F(SourceTimingTest, AClipWindowThatHoldsNothingFailsWithWhereTheSourceEnds)
       // Less than a frame of the source, or none at all, at its end.
       {mp4, 2, 3, "", "The clip window from 2 s to 3 s" + holdsNothing + "it ends at 2 s."},
       {mp4, 1.98, 0, "", "The clip window from 1.98 s to the end" + holdsNothing + "it ends at 2 s."},
-      {mp4, 0, 4.9e-324, "",
-       "The clip window from 0 s to 4.94066e-324 s" + holdsNothing + "it is shorter than one frame."},
+      // The window is taken to the nearest 100 ns, and told as taken.
+      {mp4, 0, 4.9e-324, "", "The clip window from 0 s to 0 s" + holdsNothing + "it is shorter than one frame."},
       {MatroskaClaiming(10), 6, 8, "",
        "The clip window from 6 s to 8 s holds nothing of the source file \"" + MatroskaClaiming(10) +
            "\": it ends at 5 s."},

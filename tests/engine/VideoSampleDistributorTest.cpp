@@ -7,6 +7,7 @@
 
 #include "engine/samples/VideoSampleConsumer.h"
 #include "engine/samples/VideoSampleFactory.h"
+#include "platform/SourceClock.h"
 
 namespace {
 
@@ -53,8 +54,7 @@ TEST_F(VideoSampleDistributorTest, NewDistributorHasNoRateNoCropsNoDeinterlacing
   EXPECT_EQ(distributor.cropBottom(), 0);
   EXPECT_FALSE(distributor.deinterlace());
   EXPECT_EQ(distributor.lastSampleTime(), 0);
-  EXPECT_EQ(distributor.clipStart(), 0.0);
-  EXPECT_EQ(distributor.clipEnd(), 0.0);
+  EXPECT_EQ(distributor.window(), dsl::ClipWindow{});
   EXPECT_EQ(distributor.engineContext(), nullptr);
 }
 
@@ -65,8 +65,7 @@ TEST_F(VideoSampleDistributorTest, KeepsEachJobSettingApart) {
   distributor.setCropBottom(2);
   distributor.setDeinterlace(true);
   distributor.setFrameRate(29.97);
-  distributor.setClipStart(10.0);
-  distributor.setClipEnd(20.0);
+  distributor.setWindow({100000000, 200000000});
   distributor.setLastSampleTime(int64_t{3} << 33);
   EXPECT_EQ(distributor.cropLeft(), 8);
   EXPECT_EQ(distributor.cropRight(), 6);
@@ -74,8 +73,7 @@ TEST_F(VideoSampleDistributorTest, KeepsEachJobSettingApart) {
   EXPECT_EQ(distributor.cropBottom(), 2);
   EXPECT_TRUE(distributor.deinterlace());
   EXPECT_EQ(distributor.frameRate(), 29.97);
-  EXPECT_EQ(distributor.clipStart(), 10.0);
-  EXPECT_EQ(distributor.clipEnd(), 20.0);
+  EXPECT_EQ(distributor.window(), (dsl::ClipWindow{100000000, 200000000}));
   EXPECT_EQ(distributor.lastSampleTime(), int64_t{3} << 33);
 }
 

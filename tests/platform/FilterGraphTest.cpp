@@ -109,7 +109,7 @@ TEST_F(FilterGraphTest, DeliversOnlyTheWindowWithTimesFromItsStart) {
   open("t10.avi");
   ASSERT_EQ(render(&audio, "Audio Source"), dsl::S_OK);
   ASSERT_EQ(render(&video, "Video Source"), dsl::S_OK);
-  ASSERT_EQ(graph.SetPositions(static_cast<REFERENCE_TIME>(2.0 * kSecond), static_cast<REFERENCE_TIME>(4.0 * kSecond)),
+  ASSERT_EQ(graph.SetWindow({static_cast<REFERENCE_TIME>(2.0 * kSecond), static_cast<REFERENCE_TIME>(4.0 * kSecond)}),
             dsl::S_OK);
   runToCompletion();
 
@@ -127,7 +127,7 @@ TEST_F(FilterGraphTest, DeliversOnlyTheWindowWithTimesFromItsStart) {
 TEST_F(FilterGraphTest, StartsTimesAtZeroWhenTheFileStampsStartLate) {
   open("t.mpg");
   ASSERT_EQ(render(&video, "Video Source"), dsl::S_OK);
-  ASSERT_EQ(graph.SetPositions(static_cast<REFERENCE_TIME>(1.0 * kSecond), static_cast<REFERENCE_TIME>(2.0 * kSecond)),
+  ASSERT_EQ(graph.SetWindow({static_cast<REFERENCE_TIME>(1.0 * kSecond), static_cast<REFERENCE_TIME>(2.0 * kSecond)}),
             dsl::S_OK);
   runToCompletion();
   EXPECT_NEAR(static_cast<double>(video.samples), 25.0, 1.0);
@@ -247,7 +247,7 @@ TEST_F(FilterGraphTest, BlackSourceGivesBlackFramesAtTwentyFiveUntilTheStopPosit
   ASSERT_EQ(render(&video, "Video Source"), dsl::S_OK);
   EXPECT_EQ(video.width, 48);
   EXPECT_EQ(video.height, 32);
-  ASSERT_EQ(graph.SetPositions(static_cast<REFERENCE_TIME>(1.0 * kSecond), static_cast<REFERENCE_TIME>(3.0 * kSecond)),
+  ASSERT_EQ(graph.SetWindow({static_cast<REFERENCE_TIME>(1.0 * kSecond), static_cast<REFERENCE_TIME>(3.0 * kSecond)}),
             dsl::S_OK);
   runToCompletion();
   EXPECT_EQ(video.samples, 50);

@@ -116,7 +116,7 @@ TEST_P(SourceClockPictureTest, EachSlotShowsThePictureItsTimeBelongsTo) {
   const PictureCase& c = GetParam();
   SourceTimes times;
   times.start = c.startMs * kMs;
-  times.stop = c.stopMs < 0 ? -1 : c.stopMs * kMs;
+  if (c.stopMs >= 0) times.end = c.stopMs * kMs;
   SourceClock::Pictures pictures(times, c.frameMs > 0 ? c.frameMs * kMs : static_cast<REFERENCE_TIME>(1e7 / c.rate));
   EXPECT_EQ(PlacePictures(c, pictures).slots, c.slots);
 }
@@ -244,7 +244,7 @@ void PrintTo(const SoundCase& c, std::ostream* os) { *os << c.name; }
 std::vector<std::pair<int, int64_t>> PlaceSound(const SoundCase& c) {
   SourceTimes times;
   times.start = c.startMs * kMs;
-  times.stop = c.stopMs < 0 ? -1 : c.stopMs * kMs;
+  if (c.stopMs >= 0) times.end = c.stopMs * kMs;
   SourceClock::Sound sound(times, 1000);
   std::vector<std::pair<int, int64_t>> runs;
   auto add = [&](int frame, int64_t count) {
