@@ -68,7 +68,7 @@ void CaptureStreamBranch::capture() {
       wantsVideo = true;
       m_width = info.rcSource.right;
       m_height = info.rcSource.bottom;
-      m_frameTime = info.AvgTimePerFrame > 0 ? info.AvgTimePerFrame : kUnitsPerSecond / 25;
+      m_frameTime = info.AvgTimePerFrame > 0 ? info.AvgTimePerFrame : SourceClock::kDefaultFrameTime;
     } else if (!o.video && o.type.waveFormat(&wave) && !wantsAudio) {
       wantsAudio = true;
       m_channels = wave.nChannels;

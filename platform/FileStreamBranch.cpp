@@ -65,7 +65,7 @@ void FileStreamBranch::stream() {
     m_width = videoInfo.rcSource.right;
     m_height = videoInfo.rcSource.bottom;
     m_swapChroma = type().subtype == MEDIASUBTYPE_YV12;
-    m_frameTime = videoInfo.AvgTimePerFrame > 0 ? videoInfo.AvgTimePerFrame : kUnitsPerSecond / 25;
+    m_frameTime = videoInfo.AvgTimePerFrame > 0 ? videoInfo.AvgTimePerFrame : SourceClock::kDefaultFrameTime;
     if (m_width < 2 || m_height < 2) return;
   } else if (type().waveFormat(&wave)) {
     m_channels = wave.nChannels;
@@ -129,8 +129,7 @@ void FileStreamBranch::stream() {
   // A seek that went past the window's start is tried again further back;
   // the first frame decoded after it tells, as packets cut up by a seek decode
   // to nothing.
-  for (REFERENCE_TIME margin = 0; seekToWindow(decoder.get(), &margin);
-       margin = margin == 0 ? kUnitsPerSecond : 2 * margin) {
+  for (REFERENCE_TIME margin = 0; seekToWindow(decoder.get(), &margin); margin = SourceClock::NextSeekMargin(margin)) {
     decodeAll(decoder.get(), packet.get(), frame.get());
     if (!m_overshot || aborted()) break;
     m_overshot = false;
@@ -166,20 +165,19 @@ void FileStreamBranch::tellEnd() {
   }
 }
 
-REFERENCE_TIME FileStreamBranch::pastStart() const {
-  return window().start + (m_video ? m_frameTime + SourceClock::kStartTolerance : SourceClock::kSeekTolerance);
+bool FileStreamBranch::pastStart(REFERENCE_TIME first) const {
+  return SourceClock::SeekWentPast(first, window().start, m_video, m_frameTime);
 }
 
 bool FileStreamBranch::seekToWindow(AVCodecContext* decoder, REFERENCE_TIME* margin) {
   m_checkFirst = false;
   if (window().start <= 0) return *margin == 0;
-  const REFERENCE_TIME past = pastStart();
   // Some files seek only roughly (no index), and a seek lands anywhere
   // between key frames: the packets before the first key frame after it do not
   // decode. When that key frame starts past the window's start, or none comes
   // before it, the seek went too far, and it is tried again further back, up
   // to the beginning of the file, whose packets all decode.
-  for (;; *margin = *margin == 0 ? kUnitsPerSecond : 2 * *margin) {
+  for (;; *margin = SourceClock::NextSeekMargin(*margin)) {
     if (aborted()) return false;
     m_readAhead.clear();
     m_readEnd = 0;
@@ -220,7 +218,7 @@ bool FileStreamBranch::seekToWindow(AVCodecContext* decoder, REFERENCE_TIME* mar
       // Sound decodes from any packet.
       const bool from = !m_readAhead.empty() || !m_video || (packet->flags & AV_PKT_FLAG_KEY);
       if (!from) {
-        if (time != SourceClock::kNoTime && time > past) break;
+        if (pastStart(time)) break;
         continue;
       }
       // Where the first packet kept starts: a packet without a stamp of its
@@ -230,7 +228,7 @@ bool FileStreamBranch::seekToWindow(AVCodecContext* decoder, REFERENCE_TIME* mar
       REFERENCE_TIME first = time;
       for (size_t i = 0; i + 1 < m_readAhead.size(); ++i)
         first -= SourceClock::Units(m_readAhead[i]->duration, m_timeBase.num, m_timeBase.den);
-      if (first > past) break;
+      if (pastStart(first)) break;
       return true;
     }
     // The end of the file came before any stamp: what was kept is all there is.
@@ -451,7 +449,7 @@ bool FileStreamBranch::decodeAvailable(AVCodecContext* decoder, AVFrame* frame) 
 bool FileStreamBranch::overshot(REFERENCE_TIME stamp) {
   if (!m_checkFirst) return false;
   m_checkFirst = false;
-  m_overshot = stamp != SourceClock::kNoTime && stamp > pastStart();
+  m_overshot = pastStart(stamp);
   return m_overshot;
 }
 

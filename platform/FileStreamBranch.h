@@ -85,8 +85,9 @@ class FileStreamBranch : public StreamBranch {
   // Seeks an FLV file by halving a stretch of bytes, where its reader would
   // read on to find `at`; the library's code.
   int bisect(int64_t at);
-  // Where a first frame after a seek shows that it went too far.
-  REFERENCE_TIME pastStart() const;
+  // Whether a first key frame or frame after a seek, at `first`, shows that
+  // it went too far (SourceClock::SeekWentPast).
+  bool pastStart(REFERENCE_TIME first) const;
   // Whether this, the first frame decoded after a seek, starts past the
   // window's start.
   bool overshot(REFERENCE_TIME stamp);

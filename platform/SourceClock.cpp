@@ -67,7 +67,7 @@ double SourceClock::Length(double claimedSeconds, double deliveredSeconds) {
 // Pictures.
 
 SourceClock::Pictures::Pictures(SourceTimes times, REFERENCE_TIME frameTime)
-    : m_times(times), m_frameTime(frameTime > 0 ? std::min(frameTime, kStampLimit) : kUnitsPerSecond / 25) {
+    : m_times(times), m_frameTime(frameTime > 0 ? std::min(frameTime, kStampLimit) : kDefaultFrameTime) {
   m_next = std::max<REFERENCE_TIME>(0, m_times.start);
 }
 
@@ -399,7 +399,7 @@ void SourceClock::Sound::append(SoundAction::Kind kind, int64_t first, int64_t c
 
 void SourceClock::Slots::reset(double framesPerSecond, bool fromStart) {
   m_fromStart = fromStart;
-  const double rate = framesPerSecond > 0.0 ? framesPerSecond : 25.0;
+  const double rate = framesPerSecond > 0.0 ? framesPerSecond : kDefaultFrameRate;
   m_slotUnits = static_cast<double>(kUnitsPerSecond) / rate;
   m_slot = 0;
   m_shift = 0;

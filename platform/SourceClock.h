@@ -78,8 +78,9 @@ class SourceClock {
   static constexpr REFERENCE_TIME kStampLimit = REFERENCE_TIME{1} << 58;
   // A picture that starts this little before the window still belongs to it.
   static constexpr REFERENCE_TIME kStartTolerance = 10000;
-  // The frame rate of a stream that states none.
+  // The frame rate of a stream that states none, and its frame's step.
   static constexpr double kDefaultFrameRate = 25.0;
+  static constexpr REFERENCE_TIME kDefaultFrameTime = kUnitsPerSecond / 25;
   static constexpr REFERENCE_TIME kLeadTolerance = kUnitsPerSecond / 4;
   static constexpr REFERENCE_TIME kSoundTolerance = kUnitsPerSecond / 25;
   static constexpr REFERENCE_TIME kSoundContinuity = kUnitsPerSecond / 250;
@@ -117,6 +118,19 @@ class SourceClock {
   // none), each to the nearest unit; made once per job. The typed ends are
   // checked before (finite, not negative, the start before the end).
   static ClipWindow Window(double startSeconds, double endSeconds);
+  // Where reading starts for a window that starts after 0: a seek to the key
+  // frame `margin` before its start, the margin 0 first, then a second, then
+  // doubling, up to the file's start, whose packets all decode.
+  static REFERENCE_TIME NextSeekMargin(REFERENCE_TIME margin) { return margin <= 0 ? kUnitsPerSecond : 2 * margin; }
+  // Whether a seek went past the window's start, so that it must be tried
+  // further back: the first key frame it finds, or the first frame decoded
+  // after it (packets cut up by a seek decode to nothing at first), starts
+  // after the start by more than a picture's own step (`frameTime`, and
+  // kStartTolerance), or, for sound, by more than kSeekTolerance. A frame
+  // without a time tells nothing.
+  static bool SeekWentPast(REFERENCE_TIME first, REFERENCE_TIME windowStart, bool video, REFERENCE_TIME frameTime) {
+    return first != kNoTime && first > windowStart + (video ? frameTime + kStartTolerance : kSeekTolerance);
+  }
   // Where a window the renderers cut themselves leaves a sample that starts at
   // `start`: before its start, after its end (one that starts at the end still
   // belongs to it), or within.

@@ -7,6 +7,7 @@
 #include "platform/BaseFilter.h"
 #include "platform/DsTypes.h"
 #include "platform/MediaType.h"
+#include "platform/SourceClock.h"
 #include "platform/StreamInfo.h"
 
 namespace dsl {
@@ -27,7 +28,7 @@ class SourceFilter : public BaseFilter {
  public:
   static constexpr int32_t kBlackWidth = 48;
   static constexpr int32_t kBlackHeight = 32;
-  static constexpr REFERENCE_TIME kBlackFrameTime = kUnitsPerSecond / 25;
+  static constexpr REFERENCE_TIME kBlackFrameTime = SourceClock::kDefaultFrameTime;
 
   // S_OK and the filter, or the error code of opening the file. `opened`,
   // when given, is the file as a probe already opened it: it is not opened

@@ -115,7 +115,7 @@ void DirectShowFileSource::probe(dsl::MediaDet* detector) {
     if (problem.empty() && rate <= 0.0) problem = SourceLimits::frameRateProblem(stated, measured);
     if (!problem.empty()) m_videoProblem = SourceLimits::refusal(m_path, true, number, problem);
     // A refused video is never encoded; the renderer still wants a rate.
-    m_frameRate = rate > 0.0 ? rate : 25.0;
+    m_frameRate = rate > 0.0 ? rate : dsl::SourceClock::kDefaultFrameRate;
   }
 
   // A single picture is a still, shown for as long as the sound lasts: it
@@ -124,7 +124,7 @@ void DirectShowFileSource::probe(dsl::MediaDet* detector) {
   m_probedClipEnd = SourceLimits::defaultClipEnd(still ? -1.0 : m_videoLength, m_videoMeasured, m_audioLength,
                                                  m_audioMeasured, SourceLimits::fileSize(m_path));
   m_clipEnd.store(m_probedClipEnd);
-  if (!m_hasVideoStream) m_frameRate = 25.0;
+  if (!m_hasVideoStream) m_frameRate = dsl::SourceClock::kDefaultFrameRate;
 }
 
 std::string DirectShowFileSource::refusal() const {
@@ -190,7 +190,7 @@ void DirectShowFileSource::setBlackVideoFile(const std::string& path) {
   m_blackVideoPath = path;
   m_blackVideo = true;
   // The black video comes at its own rate, whatever the file's own video has.
-  if (m_videoRenderer) m_videoRenderer->setFrameRate(25.0);
+  if (m_videoRenderer) m_videoRenderer->setFrameRate(dsl::SourceClock::kDefaultFrameRate);
 }
 
 void DirectShowFileSource::setWindow(const dsl::ClipWindow& window) {

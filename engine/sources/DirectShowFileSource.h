@@ -10,7 +10,7 @@
 #include "engine/runtime/aeEvent.h"
 #include "engine/sources/aeAVFileSource.h"
 #include "engine/sources/aeAbstractDirectShowAVSource.h"
-#include "platform/ClipWindow.h"
+#include "platform/SourceClock.h"
 
 namespace dsl {
 class AvInput;
@@ -141,7 +141,7 @@ class DirectShowFileSource : public aeAVFileSource, public aeAbstractDirectShowA
   std::string m_path;
   bool m_hasAudioStream = false;
   bool m_hasVideoStream = false;
-  double m_frameRate = 25.0;
+  double m_frameRate = dsl::SourceClock::kDefaultFrameRate;
   double m_audioLength = -1.0;
   double m_videoLength = -1.0;
   // Whether the lengths were measured from the streams' packets.

@@ -376,3 +376,27 @@ TEST(SourceClockTest, AWindowOneFrameWideHoldsAFrameWhereverItStarts) {
               c.holds);
   }
 }
+
+// Where reading starts for a window: the seek goes back a second, then two,
+// four..., whenever the first key frame or frame after it starts past the
+// window's start by more than a picture's step, or a twentieth of a second of
+// sound.
+TEST(SourceClockTest, ASeekThatWentPastTheWindowIsTriedFurtherBack) {
+  EXPECT_EQ(SourceClock::NextSeekMargin(0), 1000 * kMs);
+  EXPECT_EQ(SourceClock::NextSeekMargin(1000 * kMs), 2000 * kMs);
+  EXPECT_EQ(SourceClock::NextSeekMargin(4000 * kMs), 8000 * kMs);
+  struct Case {
+    int64_t firstMs;  // kNone: no time
+    bool video;
+    bool past;
+  };
+  const Case cases[] = {
+      {10000, true, false}, {10040, true, false},  {10041, true, false}, {10042, true, true},   {9000, true, false},
+      {kNone, true, false}, {10050, false, false}, {10051, false, true}, {kNone, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.firstMs) + (c.video ? " picture" : " sound"));
+    const REFERENCE_TIME first = c.firstMs == kNone ? kNone : c.firstMs * kMs;
+    EXPECT_EQ(SourceClock::SeekWentPast(first, 10000 * kMs, c.video, 40 * kMs), c.past);
+  }
+}
