@@ -314,10 +314,11 @@ bool ByteHalving::ReaderFinds(const AvInput& input, int64_t at) {
   // so only reading on finds one.)
   AVFormatContext* format = input.context();
   const Kind kind = KindOf(format);
-  if (kind == Kind::kOther || IndexReaches(format, at)) return true;
-  if (kind == Kind::kFlv) return false;
-  // A Matroska reader reads its cues only when first asked to seek, so an
-  // index that does not reach the time yet says nothing until the head is read.
+  if (kind == Kind::kOther) return true;
+  if (kind == Kind::kFlv) return IndexReaches(format, at);
+  // A Matroska reader reads its cues only when first asked to seek, and
+  // without them its index holds only the places it has read and the
+  // clusters halving found: the file's head tells.
   const int64_t size = format->pb ? avio_size(format->pb) : -1;
   if (size <= 0) return true;
   Bytes bytes(input.descriptor(), size);

@@ -26,8 +26,8 @@ class ByteHalving {
  public:
   // Whether the reader of `input` finds `at` (AV_TIME_BASE units, on the
   // file's own stamps) on its own, by an index that reaches it or by
-  // halving of its own. Reads the head of a Matroska file whose index does
-  // not reach `at` yet, to see whether it names cues.
+  // halving of its own. Reads the head of a Matroska file, to see whether it
+  // names cues.
   static bool ReaderFinds(const AvInput& input, int64_t at);
   // Seeks `input`'s reader near `at` by halving; the library's code, negative when it
   // could not. `goOn` is asked before each step: false stops the halving,
