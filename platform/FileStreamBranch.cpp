@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 
 extern "C" {
@@ -13,6 +12,7 @@ extern "C" {
 
 #include "platform/AvInput.h"
 #include "platform/BaseRenderer.h"
+#include "platform/ByteHalving.h"
 #include "platform/StreamPace.h"
 
 namespace dsl {
@@ -250,78 +250,13 @@ int FileStreamBranch::seekTo(int64_t at) {
   return rc;
 }
 
-namespace {
-
-// Where the first FLV tag at or after `from` begins: a tag of sound, picture or
-// script data whose size the size written after it repeats. A reader set down
-// amid a tag takes its bytes for a tag whose size may be megabytes, and reads
-// them all before it finds its way; -1 when none is found nearby.
-int64_t FlvTagAt(AVIOContext* io, int64_t from) {
-  constexpr int kLook = 64 << 10;
-  std::vector<uint8_t> bytes(kLook);
-  if (avio_seek(io, from, SEEK_SET) < 0) return -1;
-  const int got = avio_read(io, bytes.data(), kLook);
-  for (int at = 0; at + 11 <= got; ++at) {
-    if (bytes[at] != 8 && bytes[at] != 9 && bytes[at] != 18) continue;
-    const int size = bytes[at + 1] << 16 | bytes[at + 2] << 8 | bytes[at + 3];
-    const int64_t end = static_cast<int64_t>(at) + 11 + size;
-    if (end + 4 > got) continue;
-    const uint32_t repeated =
-        static_cast<uint32_t>(bytes[end]) << 24 | bytes[end + 1] << 16 | bytes[end + 2] << 8 | bytes[end + 3];
-    if (repeated == static_cast<uint32_t>(11 + size)) return from + at;
-  }
-  return -1;
-}
-
-}  // namespace
-
-bool FileStreamBranch::indexed(int64_t at) const {
-  // An FLV reader without an index finds a time by reading on from the last
-  // place it knows, through the whole file if need be, though its packets
-  // carry their own stamps. (Raw ADTS sound carries none: its times are only
-  // counted from its start, so only reading on finds one.) Other readers seek
-  // by an index or by halving the file themselves.
-  if (std::strcmp(m_format->iformat->name, "flv") != 0) return true;
-  // The stream the library would seek by: its index reaches the time.
-  const int chosen = av_find_default_stream_index(m_format);
-  if (chosen < 0) return false;
-  AVStream* stream = m_format->streams[chosen];
-  const int entries = avformat_index_get_entries_count(stream);
-  const AVIndexEntry* last = entries > 0 ? avformat_index_get_entry(stream, entries - 1) : nullptr;
-  return last && av_rescale_q(last->timestamp, stream->time_base, AVRational{1, AV_TIME_BASE}) >= at;
-}
+bool FileStreamBranch::indexed(int64_t at) const { return ByteHalving::ReaderFinds(*m_input, at); }
 
 int FileStreamBranch::bisect(int64_t at) {
-  // Halves the stretch of bytes in which the time lies, by the stamps of the
-  // packets found at the tag nearest its middle, until it is small; the read then starts at
-  // its beginning, and the key frame check that follows goes back further
-  // when that is not enough.
-  constexpr int64_t kCloseEnough = int64_t{256} << 10;
-  const int64_t size = avio_size(m_format->pb);
-  if (size <= 0) return -1;
-  const REFERENCE_TIME target = av_rescale(at, kUnitsPerSecond, AV_TIME_BASE) - window().origin;
-  int64_t low = 0;
-  int64_t high = size;
-  AvPtr<AVPacket> packet(av_packet_alloc());
-  if (!packet) return -1;
-  while (high - low > kCloseEnough && !aborted()) {
-    const int64_t middle = FlvTagAt(m_format->pb, low + (high - low) / 2);
-    if (middle < 0 || av_seek_frame(m_format, -1, middle, AVSEEK_FLAG_BYTE) < 0) return -1;
-    REFERENCE_TIME found = SourceClock::kNoTime;
-    // A few packets at most: the first of them with a stamp tells.
-    for (int tries = 0; tries < 64 && found == SourceClock::kNoTime; ++tries) {
-      m_input->markProgress();
-      if (av_read_frame(m_format, packet.get()) < 0) break;
-      if (packet->stream_index == m_fileIndex && packet->pos >= middle) found = packetTime(packet.get());
-      av_packet_unref(packet.get());
-    }
-    if (found != SourceClock::kNoTime && found < target)
-      low = middle;
-    else
-      high = middle;
-  }
-  if (low > 0) low = FlvTagAt(m_format->pb, low);
-  return low < 0 ? -1 : av_seek_frame(m_format, -1, low, AVSEEK_FLAG_BYTE);
+  return ByteHalving::Seek(*m_input, at, [this] {
+    m_input->markProgress();
+    return !aborted();
+  });
 }
 
 int FileStreamBranch::readPacket(AVPacket* packet) {

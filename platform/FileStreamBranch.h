@@ -80,10 +80,10 @@ class FileStreamBranch : public StreamBranch {
   // file would choose; the library's code.
   int seekTo(int64_t at);
   // Whether the library finds `at` (its time base) without reading on through
-  // the file to it.
+  // the file to it (ByteHalving).
   bool indexed(int64_t at) const;
-  // Seeks an FLV file by halving a stretch of bytes, where its reader would
-  // read on to find `at`; the library's code.
+  // Seeks by halving a stretch of bytes (an FLV file, a Matroska file without
+  // cues), where its reader would read on to find `at`; the library's code.
   int bisect(int64_t at);
   // Whether a first key frame or frame after a seek, at `first`, shows that
   // it went too far (SourceClock::SeekWentPast).

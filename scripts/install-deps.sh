@@ -14,6 +14,8 @@ packages=(
   libglib2.0-dev
   libgtest-dev libbenchmark-dev
   ffmpeg xvfb xauth valgrind
+  # bench/clip_reads.sh counts the bytes a clip reads with it.
+  strace
   # The window tests run under a window manager, as on a desktop (tests/support/under-window-manager.sh).
   openbox
   clang-format clang-tidy

@@ -13,6 +13,8 @@
 //   sound;
 // - files over a hundred megabytes, with and without an index, end at the
 //   shorter stream's end;
+// - a window far into a Matroska or WebM file without cues reads a small
+//   part of the file and shows the window's own pictures;
 // - sound whose rate changes part way keeps every sample once, with no hole;
 // - an AVI file gives as many pictures as it holds;
 // - a source renamed over while it is read is read to its end.
@@ -24,6 +26,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <sstream>
@@ -491,6 +495,95 @@ TEST_P(SourceEndsLargeFileTest, BothStreamsEndAtTheShorterOnesEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, SourceEndsLargeFileTest, ::testing::ValuesIn(kLargeFiles),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A window far into a file without cues is read from near it: the file is
+// sought by halving its bytes, not read on from its start, and the window
+// still shows its own pictures.
+
+namespace {
+
+struct Uncued {
+  const char* name;
+  const char* chunk;  // two seconds of noise, made once and repeated
+  const char* file;
+  const char* pictureCodec;
+  const char* soundArguments;  // the sound's codec and the container's options
+};
+void PrintTo(const Uncued& u, std::ostream* os) { *os << u.name; }
+
+// Written as live recordings, the way a file comes without cues: small
+// clusters, or clusters of a whole second (a reader amid one steps over its
+// blocks).
+const Uncued kUncued[] = {
+    {"Matroska", "chunk2.mkv", "live.mkv", "mpeg2video -q:v 4", "-c:a libvorbis -live 1"},
+    {"MatroskaInLongClusters", "chunk2.mkv", "longclusters.mkv", "mpeg2video -q:v 4",
+     "-c:a libvorbis -live 1 -cluster_size_limit 4000000 -cluster_time_limit 1000"},
+    {"Webm", "chunk2.webm", "live.webm", "libvpx -deadline realtime -cpu-used 8 -b:v 8M -minrate 8M -maxrate 8M",
+     "-c:a libvorbis -live 1"},
+};
+
+// The bytes this process has read from files so far.
+int64_t BytesReadSoFar() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  int64_t value = 0;
+  while (io >> key >> value)
+    if (key == "rchar:") return value;
+  return -1;
+}
+
+// The PSNR (dB) of the first picture of `ogg` against the source's picture
+// at `at` seconds (25 a second), decoded from the file's start and scaled to
+// the output's size, as the ffmpeg tool finds it; -1 when it cannot be measured.
+double FirstPicturePsnr(const std::string& ogg, const std::string& source, double at) {
+  std::string report;
+  RunCommand("ffmpeg -nostdin -hide_banner -i '" + ogg + "' -i '" + source +
+                 "' -filter_complex \"[0:v]trim=end_frame=1,setpts=PTS-STARTPTS,format=yuv420p[o];"
+                 "[1:v]select='eq(n\\," +
+                 std::to_string(std::lround(at * 25)) +
+                 ")',setpts=PTS-STARTPTS,scale=160:128,format=yuv420p[r];[o][r]psnr\" -an -f null - 2>&1",
+             &report);
+  const std::string key = "average:";
+  const size_t found = report.find(key);
+  return found == std::string::npos ? -1.0 : std::strtod(report.c_str() + found + key.size(), nullptr);
+}
+
+}  // namespace
+
+class SourceEndsUncuedTest : public SourceEndsTest, public ::testing::WithParamInterface<Uncued> {};
+
+TEST_P(SourceEndsUncuedTest, AWindowFarIntoTheFileReadsLittleAndShowsItsOwnPictures) {
+  const Uncued& u = GetParam();
+  const std::string chunk =
+      Make(u.chunk, Picture(2, "320x240") + " -vf noise=alls=60:allf=t -g 25 -c:v " + std::string(u.pictureCodec));
+  const std::string source = Make(
+      u.file, " -stream_loop 19 -i '" + chunk + "'" + Sound(40) + " -map 0:v -map 1:a -c:v copy " + u.soundArguments);
+  const std::vector<uint8_t> bytes = ReadFileBytes(source);
+  const uint8_t cues[] = {0x1C, 0x53, 0xBB, 0x6B};
+  ASSERT_EQ(std::search(bytes.begin(), bytes.end(), std::begin(cues), std::end(cues)), bytes.end())
+      << "the file holds cues";
+  ASSERT_GT(bytes.size(), 20u << 20);
+
+  // A window between two key frames, at a picture that no other within a
+  // second of it is like.
+  const double start = 33.36;
+  const int64_t before = BytesReadSoFar();
+  encodeAndExpect(source, 1.0, start, start + 1.0);
+  const int64_t read = BytesReadSoFar() - before;
+  if (HasFatalFailure()) return;
+  // The probe, then each stream's seek and its second and a half from the
+  // key frame before the window: reading on from the start would read some
+  // 30 MB for each stream.
+  EXPECT_LT(read, static_cast<int64_t>(bytes.size() / 4)) << "bytes read of " << bytes.size();
+
+  const std::string ogg = m_dir.file("p.ogg");
+  const double own = FirstPicturePsnr(ogg, source, start);
+  for (const double other : {start - 0.04, start + 0.04})
+    EXPECT_GT(own, FirstPicturePsnr(ogg, source, other) + 3.0) << "against the picture at " << other << " s";
+}
+
+INSTANTIATE_TEST_SUITE_P(, SourceEndsUncuedTest, ::testing::ValuesIn(kUncued),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
