@@ -237,7 +237,10 @@ HRESULT AvInput::open(const std::string& path, const std::atomic<bool>* abort) {
       const bool sideways = info.orientation.sideways();
       info.width = sideways ? par->height : par->width;
       info.height = sideways ? par->width : par->height;
-      AVRational rate = stream->avg_frame_rate;
+      const AVRational average = stream->avg_frame_rate;
+      const AVRational base = stream->r_frame_rate;
+      const bool valid = average.num > 0 && average.den > 0 && base.num > 0 && base.den > 0;
+      const AVRational rate = valid && SourceClock::ShownAtBaseRate(av_q2d(average), av_q2d(base)) ? base : average;
       if (rate.num > 0 && rate.den > 0) {
         info.frameRate = av_q2d(rate);
         info.avgTimePerFrame = av_rescale(kUnitsPerSecond, rate.den, rate.num);

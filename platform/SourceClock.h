@@ -145,6 +145,19 @@ class SourceClock {
   static bool Outlasts(REFERENCE_TIME stop, REFERENCE_TIME end) { return stop > end; }
 
   static REFERENCE_TIME ClampStamp(REFERENCE_TIME t);
+  // Whether a file's pictures are shown at the base rate its stamps step by
+  // rather than at the average rate (pictures a second) it states. A stream
+  // that leaves pictures out (dropped, a stretch at a lower rate, a hole)
+  // averages fewer pictures a second than it shows: there the base rate, up
+  // to kMaxBaseRate, is the one its pictures keep, so that none is lost
+  // between the slots of a slower rate. A base rate no more than
+  // kRateAgreement above the average is the same rate, and the average stays.
+  static constexpr double kMaxBaseRate = 120.0;
+  static constexpr double kRateAgreement = 1.01;
+  static bool ShownAtBaseRate(double average, double base) {
+    return base > average * kRateAgreement && base <= kMaxBaseRate;
+  }
+
   // Seconds as the user types them (a window's ends), to the nearest unit,
   // within kStampLimit; what is not a finite number is 0.
   static REFERENCE_TIME FromSeconds(double seconds);

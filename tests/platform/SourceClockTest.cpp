@@ -400,3 +400,13 @@ TEST(SourceClockTest, ASeekThatWentPastTheWindowIsTriedFurtherBack) {
     EXPECT_EQ(SourceClock::SeekWentPast(first, 10000 * kMs, c.video, 40 * kMs), c.past);
   }
 }
+
+// Pictures left out lower the average a file states, not the rate its
+// pictures keep; a base rate of thousands (stamps in milliseconds) is none.
+TEST(SourceClockTest, PicturesLeftOutAreShownAtTheBaseRate) {
+  EXPECT_TRUE(SourceClock::ShownAtBaseRate(16.5, 25));
+  EXPECT_TRUE(SourceClock::ShownAtBaseRate(17.5, 25));
+  EXPECT_FALSE(SourceClock::ShownAtBaseRate(25, 25));
+  EXPECT_FALSE(SourceClock::ShownAtBaseRate(29.97, 30));
+  EXPECT_FALSE(SourceClock::ShownAtBaseRate(24, 1000));
+}
