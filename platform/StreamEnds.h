@@ -22,8 +22,8 @@ class AvInput;
 //   records where it ends (the reader reads those pages when it opens);
 // - containers whose packets carry their own time stamps and whose readers
 //   find their way in from any byte (MPEG program and transport streams, ASF,
-//   FLAC) are read from a byte position near their end, 1 MB before it and
-//   then up to kMaxTailBytes, until every stream has shown a packet;
+//   FLAC) are read from a byte position near their end, 256 KB before it and
+//   then kMaxTailBytes (1 MB) before it, until every stream has shown a packet;
 // - any other file is read from its last key frame, which its reader finds by
 //   its index (Matroska's cues, an AVI's index) or by reading up to it, within
 //   a budget of kMaxTailBytes read; a file of at most kMaxTailBytes in which a
