@@ -2328,13 +2328,14 @@ TEST_F(mainFrameTest, ABatchTellsWhatItsPagesCouldNotDoOnceAtItsEnd) {
   std::filesystem::remove(m_test.programFolder.file("framewell.jar"));
   BatchProbe batch(frame(), m_test.prompts);
   batch.Fill(out.file("x.fwf"), {TestMedia::path("t.avi"), TestMedia::path("t50.mp4")});
-  const auto notCopied = [&](const char* page) {
-    return "The player's files were not copied beside the HTML page " + out.file(page) +
-           ":\nframewell.jar: it is not in the program's data folder " + m_test.programFolder.path();
-  };
+  // Both pages lack the archive for the same reason: that is said once, as the last
+  // paragraph, and it is the only one.
   batch.ExpectStart(true);
   m_test.prompts.ExpectStartingWith(Kind::kInfo, kTitle, "Batch encoding finished \n\nTotal time: ")
-      .EndingWith("\n\n" + notCopied("t.htm") + "\n\n" + notCopied("t50.htm"));
+      .EndingWith(
+          "\n\nThe player's files were not copied beside 2 HTML pages:\nframewell.jar: it is not in the "
+          "program's data folder " +
+          m_test.programFolder.path());
   batch.Press(mainFrame::kIdEncodeBatchButton);
   m_test.prompts.VerifyAllShown();
   EXPECT_TRUE(FileExists(out.file("t.htm")));
