@@ -8,9 +8,11 @@
 #include <wx/intl.h>
 #include <wx/stream.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -179,6 +181,7 @@ HtmlPageWriter::Result HtmlPageWriter::write(const Page& page, const wxString& p
     if (!why.empty()) notCopied += "\n" + name + ": " + why;
   }
 
+  result.notCopied = notCopied;
   if (!result.written) result.problem = _("The HTML page could not be written:") + "\n" + result.pagePath;
   if (!notCopied.empty()) {
     if (!result.problem.empty()) result.problem += "\n\n";
@@ -186,4 +189,37 @@ HtmlPageWriter::Result HtmlPageWriter::write(const Page& page, const wxString& p
         wxString::Format(_("The player's files were not copied beside the HTML page %s:"), result.pagePath) + notCopied;
   }
   return result;
+}
+
+wxString HtmlPageWriter::report(const std::vector<Result>& results) {
+  std::vector<const Result*> withProblems;
+  for (const Result& result : results) {
+    if (!result.problem.empty()) withProblems.push_back(&result);
+  }
+  if (withProblems.size() == 1) return withProblems.front()->problem;
+
+  wxString notWritten;
+  // The reasons, in the order first met, each with the pages that lack the files for it.
+  std::vector<std::pair<wxString, std::vector<wxString>>> reasons;
+  for (const Result* result : withProblems) {
+    if (!result->written) notWritten += "\n" + result->pagePath;
+    if (result->notCopied.empty()) continue;
+    auto same =
+        std::find_if(reasons.begin(), reasons.end(), [&](const auto& r) { return r.first == result->notCopied; });
+    if (same == reasons.end()) {
+      reasons.emplace_back(result->notCopied, std::vector<wxString>{result->pagePath});
+    } else {
+      same->second.push_back(result->pagePath);
+    }
+  }
+  wxString text;
+  const auto paragraph = [&text](const wxString& words) { text += (text.empty() ? "" : "\n\n") + words; };
+  if (!notWritten.empty()) paragraph(_("The HTML pages could not be written:") + notWritten);
+  for (const auto& [lines, pages] : reasons) {
+    paragraph((pages.size() == 1
+                   ? wxString::Format(_("The player's files were not copied beside the HTML page %s:"), pages.front())
+                   : wxString::Format(_("The player's files were not copied beside %zu HTML pages:"), pages.size())) +
+              lines);
+  }
+  return text;
 }

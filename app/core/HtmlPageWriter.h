@@ -49,7 +49,8 @@ class HtmlPageWriter {
   struct Result {
     bool written = false;  // the page is beside the media file (its player's files may not be)
     wxString pagePath;
-    wxString problem;  // for the user: what was not written or copied, and why; empty when all is in place
+    wxString problem;    // for the user: what was not written or copied, and why; empty when all is in place
+    wxString notCopied;  // of that, a line for each player's file not copied: its name and why
   };
 
   // The media path with its file name's extension replaced by "htm".
@@ -62,6 +63,11 @@ class HtmlPageWriter {
   // `playerFolder` (a file already in place as the very same file is left alone); a copy
   // that fails leaves the older file at its place as it was.
   static Result write(const Page& page, const wxString& playerFolder);
+  // What the pages of one run (a single encoding, or a whole batch) could not do, for
+  // its closing report: for one page its problem; for several, the pages not written in
+  // one paragraph, and the player's files not copied told once for all the pages that
+  // lack them for the same reasons. Empty when every page is in place.
+  static wxString report(const std::vector<Result>& results);
 
   // `text` as page bytes: markup characters as entities, ISO-8859-1 where possible,
   // numeric character references beyond it.

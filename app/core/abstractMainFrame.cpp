@@ -393,19 +393,18 @@ void abstractMainFrame::writeWebPage(bool batch, bool graphicToolbar, bool showV
   page.encodedHeight = m_encodedHeight;
   page.graphicToolbar = graphicToolbar;
   const HtmlPageWriter::Result result = HtmlPageWriter::write(page, m_services.paths.sharedDataDir());
-  if (!result.problem.empty()) m_webPageProblems.push_back(result.problem);
+  if (!result.problem.empty()) m_webPageProblems.push_back(result);
   if (result.written && showVideo && !batch) (void)m_utils.openUrlInBrowser(result.pagePath);
 }
 
-std::vector<wxString> abstractMainFrame::takeWebPageProblems() { return std::exchange(m_webPageProblems, {}); }
+std::vector<HtmlPageWriter::Result> abstractMainFrame::takeWebPageProblems() {
+  return std::exchange(m_webPageProblems, {});
+}
 
 wxString abstractMainFrame::withWebPageProblems(const wxString& report) {
-  wxString text = report;
-  for (const wxString& problem : takeWebPageProblems()) {
-    if (!text.empty()) text += "\n\n";
-    text += problem;
-  }
-  return text;
+  const wxString problems = HtmlPageWriter::report(takeWebPageProblems());
+  if (problems.empty()) return report;
+  return report.empty() ? problems : report + "\n\n" + problems;
 }
 
 // ---- Temporary-files directory ----------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "app/core/AppServices.h"
 #include "app/core/AppUtils.h"
+#include "app/core/HtmlPageWriter.h"
 #include "app/core/JobSettings.h"
 #include "app/core/ProbeDecision.h"
 #include "app/core/RunClock.h"
@@ -153,10 +154,10 @@ class abstractMainFrame {
   // kept for the end-of-run report (a single encoding's, or the batch's at its end),
   // never shown in a box of its own.
   void writeWebPage(bool batch, bool graphicToolbar, bool showVideo);
-  // What the pages could not do since last taken, oldest first; forgotten once taken.
-  std::vector<wxString> takeWebPageProblems();
-  // `report` followed by what the pages could not do, a blank line between each two;
-  // what it adds is then forgotten.
+  // The pages that could not do all since last taken, oldest first; forgotten once taken.
+  std::vector<HtmlPageWriter::Result> takeWebPageProblems();
+  // `report` followed, after a blank line, by what the pages could not do, each thing
+  // told once (HtmlPageWriter::report); what it adds is then forgotten.
   wxString withWebPageProblems(const wxString& report);
 
   // ---- Temporary-files directory ---------------------------------------------------------
@@ -244,5 +245,5 @@ class abstractMainFrame {
   RunClock* m_clock = &m_steadyClock;
   std::function<bool(wxThread&)> m_createThread;
   std::function<void(wxWindow*)> m_tempDirDialog;
-  std::vector<wxString> m_webPageProblems;
+  std::vector<HtmlPageWriter::Result> m_webPageProblems;
 };

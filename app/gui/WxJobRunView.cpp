@@ -3,7 +3,6 @@
 #include "app/gui/MediaPreview.h"
 
 #include <wx/gauge.h>
-#include <wx/mediactrl.h>
 #include <wx/stattext.h>
 #include <wx/utils.h>
 
@@ -29,9 +28,9 @@ void WxJobRunView::setBatchGauge(int percent) {
 
 void WxJobRunView::setBatchTotal(const wxString& time) { m_controls.batchTotal->SetLabel(time); }
 
-void WxJobRunView::stopPreview() {
-  if (wxMediaCtrl* control = m_controls.preview->control()) control->Stop();
-}
+// The preview's own stop: at the start with its first picture, not the player's, which
+// shows nothing and leaves the slider where it was.
+void WxJobRunView::stopPreview() { m_controls.preview->stop(); }
 
 void WxJobRunView::processPendingEvents() {
   // Only when not yielding already: a handler run by this yield may itself yield.

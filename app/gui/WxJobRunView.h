@@ -23,7 +23,7 @@ class WxJobRunView : public JobRunView {
     wxGauge* gauge = nullptr;
     wxGauge* batchGauge = nullptr;
     wxStaticText* batchTotal = nullptr;
-    const MediaPreview* preview = nullptr;
+    MediaPreview* preview = nullptr;
   };
 
   explicit WxJobRunView(const Controls& controls) : m_controls(controls) {}

@@ -16,6 +16,7 @@
 #include "engine/aeEngineFactory.h"
 #include "frameWellCommon/desktop/ConfigStore.h"
 #include "frameWellCommon/desktop/UserPrompts.h"
+#include "frameWellCommon/windows/WindowPlacement.h"
 #include "security/SecurityKey.h"
 #include "security/gui/securityDialog.h"
 #include "security/gui/securityKeyDialog.h"
@@ -233,6 +234,7 @@ bool mainFrame::Create(wxWindow* parent, wxWindowID id, const wxString& caption,
   initEngineSupport();
   m_settingsFiles.setRecentChanged([this](ConfigStore::RecentList list) { rebuildRecentMenus(list); });
   wxFrame::Create(parent, id, caption, pos, size, style, "frame");
+  m_designedSize = size;
   SetFont(AppFonts::MainWindow());
   // Before the controls: adding the pages already runs the page handlers.
   m_batchWindow = std::make_unique<BatchWindow>(*this);
@@ -240,7 +242,7 @@ bool mainFrame::Create(wxWindow* parent, wxWindowID id, const wxString& caption,
   buildControls();
   m_batchRunner = std::make_unique<BatchRunner>(m_batch, m_services.prompts, *m_batchWindow, *m_runView);
   fixFrameSize();
-  Centre(wxBOTH);
+  WindowPlacement::CentreWhenShown(*this, [this] { fitShownFrameToPages(); });
   if (showsToolTips()) SetToolTip(_("Framewell, a Brightmoor Works solution"));
   SetIcon(wxICON(framewell_ico));
   // With notification: the page-changed handler switches the menus to the "Video" page.

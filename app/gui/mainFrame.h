@@ -32,6 +32,7 @@ class wxMediaEvent;
 class wxMenu;
 class wxNotebook;
 class wxPanel;
+class wxScrolledWindow;
 class wxSizer;
 class wxSlider;
 class wxStaticText;
@@ -284,6 +285,13 @@ class mainFrame : public wxFrame, public abstractMainFrame {
   wxSizer* buildStreamsColumn(wxWindow* page);
   void finishBatchGrid();
   void fixFrameSize();
+  // Once shown, the window's size made to fit its pages again, now that all it holds
+  // besides them is known.
+  void fitShownFrameToPages();
+  wxSize pagesMinSize() const;
+  // The window's fixed outer size: `needed`, at least the designed size, at most what
+  // the screen holds; whether it changed.
+  bool setFrameSize(const wxSize& needed);
 
   // The streams table. The grid is its only store; its rules and its file are plain
   // classes (StreamsTable, StreamsInterlocks, StreamProfilesFile) these move cells
@@ -441,7 +449,8 @@ class mainFrame : public wxFrame, public abstractMainFrame {
   wxMenu* m_optionsMenu = nullptr;
   wxMenu* m_helpMenu = nullptr;
   wxStatusBar* m_statusBar = nullptr;
-  wxPanel* m_mainPanel = nullptr;
+  wxScrolledWindow* m_mainPanel = nullptr;  // the pages' area
+  wxSize m_designedSize;                    // the size the window is created with
   wxNotebook* m_notebook = nullptr;
 
   // Page "Batch".

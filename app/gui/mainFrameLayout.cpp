@@ -6,6 +6,7 @@
 #include "app/gui/AppFonts.h"
 #include "app/gui/StreamChoiceEditor.h"
 #include "app/gui/WxJobRunView.h"
+#include "frameWellCommon/windows/WindowPlacement.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -16,6 +17,7 @@
 #include <wx/menu.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
+#include <wx/scrolwin.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/slider.h>
@@ -39,6 +41,7 @@
 namespace {
 
 constexpr int kBorder = 5;
+constexpr int kScrollStep = 10;
 
 // Controls are built with the sizes the window is designed with, but GTK themes draw
 // entries and buttons larger than those; the designed size is kept as a minimum, and a
@@ -137,8 +140,10 @@ void mainFrame::buildControls() {
   buildToolbar();
   buildStatusBar();
 
-  m_mainPanel =
-      new wxPanel(this, kIdMainPanel, wxDefaultPosition, wxDefaultSize, wxSUNKEN_BORDER | wxTAB_TRAVERSAL, "panel");
+  // The pages scroll only on a screen too small for the whole window (fixFrameSize).
+  m_mainPanel = new wxScrolledWindow(this, kIdMainPanel, wxDefaultPosition, wxDefaultSize,
+                                     wxSUNKEN_BORDER | wxTAB_TRAVERSAL | wxVSCROLL | wxHSCROLL, "panel");
+  m_mainPanel->SetScrollRate(kScrollStep, kScrollStep);
   auto* panelSizer = new wxBoxSizer(wxVERTICAL);
   auto* notebookBox = new wxBoxSizer(wxVERTICAL);
   panelSizer->Add(notebookBox, 1, wxLEFT | wxRIGHT | wxEXPAND, 2);
@@ -576,12 +581,35 @@ void mainFrame::finishBatchGrid() {
 }
 
 void mainFrame::fixFrameSize() {
-  // The window is never resized. It takes the designed size, or more where the theme's
-  // taller controls need it, and keeps it.
+  // The window is never resized by the user. It takes the designed size, or more where
+  // the theme's taller controls need it, and keeps it; but never more than the screen
+  // holds, title bar included: there the pages scroll, so every control can be reached.
   const wxSize decoration = GetSize() - GetClientSize();
-  const wxSize needed = m_mainPanel->GetBestSize() + decoration;
-  const wxSize designed = GetSize();
-  const wxSize size(std::max(designed.x, needed.x), std::max(designed.y, needed.y));
+  setFrameSize(pagesMinSize() + decoration);
+}
+
+void mainFrame::fitShownFrameToPages() {
+  // Before the window is shown the toolkit may not know its title bar's height yet, and
+  // then takes that from the pages' area: only now is known what the window holds
+  // besides the pages.
+  setFrameSize(GetSize() - m_mainPanel->GetSize() + pagesMinSize());
+}
+
+wxSize mainFrame::pagesMinSize() const {
+  // What the pages need, not what the scrolled area would settle for.
+  return m_mainPanel->GetSizer()->GetMinSize() + m_mainPanel->GetWindowBorderSize();
+}
+
+bool mainFrame::setFrameSize(const wxSize& needed) {
+  wxSize wanted(std::max(m_designedSize.x, needed.x), std::max(m_designedSize.y, needed.y));
+  // Where the pages scroll one way, the scroll bar takes room the other way.
+  const wxSize screen = WindowPlacement::UsableArea(*this).GetSize();
+  if (wanted.y > screen.y) wanted.x += wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this);
+  if (wanted.x > screen.x) wanted.y += wxSystemSettings::GetMetric(wxSYS_HSCROLL_Y, this);
+  const wxSize size = WindowPlacement::WithinScreen(*this, wanted);
+  if (size == GetSize()) return false;
+  SetSizeHints(wxDefaultSize, wxDefaultSize);
   SetSize(size);
   SetSizeHints(size, size);
+  return true;
 }

@@ -6,6 +6,8 @@
 #include <wx/dialog.h>
 #include <wx/sizer.h>
 
+#include "frameWellCommon/windows/WindowPlacement.h"
+
 #include <functional>
 #include <utility>
 
@@ -14,8 +16,9 @@
 // `Create` makes the window through `Window` and then does what is its own. `Window` keeps
 // command events inside the dialog (they do not travel on to the parent), creates the
 // toolkit's dialog under the window name "dialog", builds the controls with the dialog's
-// own `buildControls`, sizes the dialog as asked and centres it. False, and no controls,
-// when the toolkit made no window. GUI thread only.
+// own `buildControls`, sizes the dialog as asked and centres it, again once it is shown
+// (WindowPlacement). False, and no controls, when the toolkit made no window. GUI thread
+// only.
 class DialogCreation {
  public:
   enum class Sizing {
@@ -34,7 +37,7 @@ class DialogCreation {
       if (sizing == Sizing::kSizeHints) sizer->SetSizeHints(&dialog);
       if (sizing == Sizing::kFitToSizer) sizer->Fit(&dialog);
     }
-    dialog.Centre(wxBOTH);
+    WindowPlacement::CentreWhenShown(dialog);
     return true;
   }
 

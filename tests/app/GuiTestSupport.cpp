@@ -333,6 +333,15 @@ class WindowManagerView {
 
 }  // namespace
 
+wxRect ManagedFrame(const wxString& title) {
+  WindowManagerView view;
+  if (!view.managed()) return wxRect();
+  for (Window window : view.clients()) {
+    if (view.ownedByThisProcess(window) && view.title(window) == title) return view.frame(window);
+  }
+  return wxRect();
+}
+
 ShownMessageBox AnswerMessageBox(int key, const std::function<void()>& show, const std::string& screenshot) {
   ShownMessageBox shown;
   WindowManagerView view;

@@ -8,6 +8,7 @@
 #include "tests/app/ScriptedPrompts.h"
 #include "tests/support/TestFiles.h"
 
+#include <wx/gdicmn.h>
 #include <wx/string.h>
 
 #include <functional>
@@ -183,6 +184,11 @@ enum class Dismissal { kCloseBox, kEscapeKey };
 // the Escape key pressed on the keyboard. Checks that the loop ended and that the opener
 // destroys the dialog. Returns the code the loop ended with; 0 when no dialog was opened.
 int DismissModal(Dismissal how, const std::function<bool(wxDialog*)>& isExpected, const std::function<void()>& open);
+
+// The rectangle on the screen of this process's top-level window titled `title` as the
+// window manager shows it, its frame and title bar included; empty when the window
+// manager shows no such window. Needs the window manager the window tests run under.
+wxRect ManagedFrame(const wxString& title);
 
 // Installs the process-wide guards: wx assertions and logged errors become test failures,
 // and every modal dialog no expectation took fails the test and is dismissed. Call once,

@@ -152,6 +152,41 @@ TEST_F(HtmlPageWriterTest, WithoutThePlayersFilesThePageIsWrittenAndTheMissingFi
                                 ":\nframewell.jar: the program's data folder is not known");
 }
 
+TEST_F(HtmlPageWriterTest, ARunsReportTellsEachMissingPlayerFileOnceForAllItsPages) {
+  // Three pages lack the archive, one of them also its toolbar skin; one page has all.
+  fs::remove(m_dir.file("program/framewell.jar"));
+  fs::remove(m_dir.file("program/framewell_tb1.jpg"));
+  const std::string notInData = ": it is not in the program's data folder " + m_dir.file("program");
+  std::vector<HtmlPageWriter::Result> results;
+  for (const std::string name : {"a", "b", "c", "d"}) {
+    HtmlPageWriter::Page page = Clip(name == "b");
+    page.mediaPath = m_dir.file("site/" + name + ".fwf");
+    if (name == "d") WriteFileText(m_dir.file("program/framewell.jar"), "the player's archive");
+    results.push_back(HtmlPageWriter::write(page, Program()));
+  }
+  EXPECT_EQ(HtmlPageWriter::report(results),
+            "The player's files were not copied beside 2 HTML pages:\nframewell.jar" + notInData +
+                "\n\nThe player's files were not copied beside the HTML page " + m_dir.file("site/b.htm") +
+                ":\nframewell.jar" + notInData + "\nframewell_tb1.jpg" + notInData);
+  // One page alone is told as its own result tells it; pages in place add nothing.
+  EXPECT_EQ(HtmlPageWriter::report({results[0], results[3]}), results[0].problem);
+  EXPECT_EQ(HtmlPageWriter::report({results[3]}), "");
+  EXPECT_EQ(HtmlPageWriter::report({}), "");
+
+  // Pages that could not be written are listed together.
+  WriteFileText(m_dir.file("blocked"), "a file, not a folder");
+  HtmlPageWriter::Page blocked = Clip(false);
+  blocked.mediaPath = m_dir.file("blocked/x.fwf");
+  const HtmlPageWriter::Result x = HtmlPageWriter::write(blocked, Program());
+  blocked.mediaPath = m_dir.file("blocked/y.fwf");
+  const HtmlPageWriter::Result y = HtmlPageWriter::write(blocked, Program());
+  EXPECT_EQ(HtmlPageWriter::report({x, y}), "The HTML pages could not be written:\n" + m_dir.file("blocked/x.htm") +
+                                                "\n" + m_dir.file("blocked/y.htm") +
+                                                "\n\nThe player's files were not copied beside 2 HTML pages:"
+                                                "\nframewell.jar: it could not be written in " +
+                                                m_dir.file("blocked"));
+}
+
 TEST_F(HtmlPageWriterTest, APageOrCopyThatCannotBeWrittenIsReportedAndLeavesTheOlderFilesAsTheyWere) {
   // The media file's "folder" is a regular file: nothing can be written in it.
   WriteFileText(m_dir.file("blocked"), "a file, not a folder");

@@ -2070,6 +2070,39 @@ TEST_F(mainFrameTest, ThePreviewShowsTheSourceAndSetTakesTheMomentTheSliderMoved
   preview.control()->Stop();
 }
 
+TEST_F(mainFrameTest, AfterAnEncodingThePreviewStandsAtTheStartShowingItsFirstPicture) {
+  ASSERT_TRUE(MediaPreview::BackendAvailable()) << "GStreamer with its plug-ins (scripts/install-deps.sh)";
+  TestTempDir dir;
+  const MediaPreview& preview = ShowPreviewBesideAClip(dir);
+  ASSERT_NE(preview.control(), nullptr);
+  Find<wxTextCtrl>(mainFrame::kIdInput)->SetValue(dir.file("clip.mp4"));
+  ASSERT_TRUE(YieldUntil([&] { return preview.positionSlider()->GetMax() > 7000; }, 20)) << "the length is known";
+  // The user moved to about 5 s before encoding the first second.
+  wxSlider* slider = preview.positionSlider();
+  slider->SetValue(5200);
+  SendFrom(slider, wxEVT_SLIDER, 5200);
+  ASSERT_TRUE(YieldUntil([&] { return std::abs(preview.control()->Tell() - 5200) < 100; }, 10));
+  Find<wxTextCtrl>(mainFrame::kIdOutput)->SetValue(dir.file("clip.fwf"));
+  Find<wxTextCtrl>(mainFrame::kIdEndTime)->SetValue("1");
+
+  m_test.prompts.Expect(Kind::kQuestion, kTitle, "Start encoding ?").Answer(true);
+  m_test.prompts.ExpectStartingWith(Kind::kInfo, kTitle, "Finished Encoding    \n\nTotal Time:     ");
+  SendFrom(Find<wxButton>(mainFrame::kIdEncodeButton), wxEVT_BUTTON);
+  m_test.prompts.VerifyAllShown();
+  ASSERT_TRUE(FileExists(dir.file("clip.fwf")));
+
+  EXPECT_EQ(slider->GetValue(), 0);
+  EXPECT_EQ(preview.positionMs(), 0);
+  EXPECT_TRUE(YieldUntil([&] { return preview.control()->Tell() < 100; }, 10)) << preview.control()->Tell();
+  EXPECT_NE(preview.control()->GetState(), wxMEDIASTATE_PLAYING);
+  EXPECT_GT(slider->GetMax(), 7000) << "the medium is still there to play or move in";
+  wxMilliSleep(300);
+  wxImage picture;
+  ASSERT_TRUE(picture.LoadFile(SaveScreenshot(preview.window(), "mainFrame-PreviewAfterEncoding"), wxBITMAP_TYPE_PNG));
+  EXPECT_GT(LitShare(picture), 0.5) << "the first picture, not black";
+  preview.control()->Stop();
+}
+
 TEST_F(mainFrameTest, AFileThatCannotBeReadClearsThePreviewOfTheFileBefore) {
   ASSERT_TRUE(MediaPreview::BackendAvailable()) << "GStreamer with its plug-ins (scripts/install-deps.sh)";
   TestTempDir dir;
@@ -2295,13 +2328,14 @@ TEST_F(mainFrameTest, ABatchTellsWhatItsPagesCouldNotDoOnceAtItsEnd) {
   std::filesystem::remove(m_test.programFolder.file("framewell.jar"));
   BatchProbe batch(frame(), m_test.prompts);
   batch.Fill(out.file("x.fwf"), {TestMedia::path("t.avi"), TestMedia::path("t50.mp4")});
-  const auto notCopied = [&](const char* page) {
-    return "The player's files were not copied beside the HTML page " + out.file(page) +
-           ":\nframewell.jar: it is not in the program's data folder " + m_test.programFolder.path();
-  };
+  // Both pages lack the archive for the same reason: that is said once, as the last
+  // paragraph, and it is the only one.
   batch.ExpectStart(true);
   m_test.prompts.ExpectStartingWith(Kind::kInfo, kTitle, "Batch encoding finished \n\nTotal time: ")
-      .EndingWith("\n\n" + notCopied("t.htm") + "\n\n" + notCopied("t50.htm"));
+      .EndingWith(
+          "\n\nThe player's files were not copied beside 2 HTML pages:\nframewell.jar: it is not in the "
+          "program's data folder " +
+          m_test.programFolder.path());
   batch.Press(mainFrame::kIdEncodeBatchButton);
   m_test.prompts.VerifyAllShown();
   EXPECT_TRUE(FileExists(out.file("t.htm")));

@@ -187,9 +187,12 @@ TEST(AudioConverterPcmTest, OnlyPlainPcmAudioCountsAsPcm) {
 }
 
 // A header may claim any rate: the buffer is never sized from the claim alone,
-// and a block still comes out whole.
+// and a block still comes out whole. 30 MHz is enough to show it: 20 s of it in
+// stereo is 2.4 GB, past both the cap and what 32-bit arithmetic holds. A rate near
+// the largest a header can hold shows nothing more, and costs the resampler's set-up
+// alone half a minute and over a gigabyte for its filters.
 TEST_F(AudioConverterTest, AnEnormousClaimedRateNeitherSizesTheBufferNorAborts) {
-  AudioConverter converter(2, 2000000000, 2, 44100);
+  AudioConverter converter(2, 30000000, 2, 44100);
   ASSERT_TRUE(converter.status().ok()) << converter.status().message();
   EXPECT_LE(converter.bufferSize(), int64_t{32} << 20);
   std::vector<uint8_t> block = Constant(2, 1000, 1000);

@@ -111,6 +111,8 @@ int NiceValueOfAStageAskedFor(int niceness) {
 TEST(StageThreadTest, AThreadAskedToYieldRunsAtItsNiceValue) {
   // Its levels count from the program's own nice value: 0 when the suite runs as is.
   const int program = getpriority(PRIO_PROCESS, static_cast<id_t>(::getpid()));
+  // At the nicest value every thread runs there whatever it asks: nothing is shown.
+  if (program >= 19) GTEST_SKIP() << "the suite runs at nice value " << program << ", where no thread can yield more";
   EXPECT_EQ(NiceValueOfAStageAskedFor(5), std::min(19, program + 5));
 }
 
@@ -123,6 +125,8 @@ TEST(StageThreadTest, AThreadYieldsItsLevelsAboveAProgramStartedNicerUpToTheNice
   const std::vector<Case> cases = {
       {10, 1, 11}, {10, 5, 15}, {10, 9, 19}, {10, 12, 19}, {19, 3, 19},
   };
+  const int suite = getpriority(PRIO_PROCESS, 0);
+  std::string notTried;
   for (const Case& c : cases) {
     SCOPED_TRACE("program at " + std::to_string(c.program) + ", niceness " + std::to_string(c.niceness));
     // A nice value cannot be lowered again without privileges, so each program is a
@@ -145,9 +149,17 @@ TEST(StageThreadTest, AThreadYieldsItsLevelsAboveAProgramStartedNicerUpToTheNice
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_EQ(bytes, static_cast<ssize_t>(sizeof got));
-    // Only a suite started nicer still, without the privilege to lower it, cannot try this.
-    if (got[0] != c.program && getpriority(PRIO_PROCESS, 0) > c.program) continue;
+    // Only a suite started nicer still, without the privilege to lower it, cannot try
+    // this; it is said below, so a run that could not look does not pass as one that did.
+    if (got[0] != c.program && suite > c.program) {
+      notTried += " " + std::to_string(c.program) + "+" + std::to_string(c.niceness);
+      continue;
+    }
     ASSERT_EQ(got[0], c.program);
     EXPECT_EQ(got[1], c.expected);
+  }
+  if (!notTried.empty()) {
+    GTEST_SKIP() << "the suite runs at nice value " << suite
+                 << " without the privilege to lower it; not tried (program+niceness):" << notTried;
   }
 }
