@@ -136,6 +136,13 @@ class SourceClock {
   // belongs to it), or within.
   enum class InWindow { kBefore, kWithin, kAfter };
   static InWindow Place(REFERENCE_TIME start, const ClipWindow& window);
+  // Whether a packet at `at` follows on from one at `last` that ends at
+  // `lastEnd`, as a look at a file's tail judges packets without decoding
+  // them: within kMaxOverlap either way. Parts of a stream overlap by less,
+  // and a damaged stamp lies further off.
+  static bool FollowsOn(REFERENCE_TIME last, REFERENCE_TIME lastEnd, REFERENCE_TIME at) {
+    return at >= last - kMaxOverlap && at <= lastEnd + kMaxOverlap;
+  }
   // Whether what starts at `at` lies past an end at `end` (another stream's,
   // where the streams of a file end together): what starts at the end is past
   // it.

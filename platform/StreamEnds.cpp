@@ -20,16 +20,12 @@ namespace {
 constexpr AVRational kUnits{1, static_cast<int>(kUnitsPerSecond)};
 // The first stretch of a file's tail read; each further try reads four times as much.
 constexpr int64_t kFirstTailBytes = int64_t{1} << 18;
-// Stamps further from their neighbour than this, either way, jumped: parts of a
-// stream overlap by less, and a damaged stamp lies further off.
-constexpr REFERENCE_TIME kMaxStep = SourceClock::kMaxOverlap;
-
 // The furthest end among one stream's packets, counting only packets whose
 // time follows on from the packet before or after them.
 class EndTracker {
  public:
   void add(REFERENCE_TIME at, REFERENCE_TIME end) {
-    if (m_hasLast && at >= m_last - kMaxStep && at <= m_last + (m_lastEnd - m_last) + kMaxStep) {
+    if (m_hasLast && SourceClock::FollowsOn(m_last, m_lastEnd, at)) {
       m_end = std::max({m_end, m_lastEnd, end});
       m_found = true;
     }
