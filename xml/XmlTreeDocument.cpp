@@ -11,6 +11,7 @@
 #include <libxml/xmlsave.h>
 #include <wx/filename.h>
 #include <wx/log.h>
+#include <wx/mstream.h>
 #include <wx/stream.h>
 #include <wx/wfstream.h>
 
@@ -31,6 +32,7 @@
 #include "xml/XmlTreeNamespace.h"
 #include "xml/XmlTreeNode.h"
 #include "xml/XmlTreeProperty.h"
+#include "xml/XmlTreeSaveCheck.h"
 #include "xml/XmlTreeTempFile.h"
 #include "xml/XmlTreeText.h"
 #include "xml/wxNativeNewlinesFilterStream.h"
@@ -154,6 +156,9 @@ xmlDoc* parseGuarded(std::vector<char>& buffer, XmlTreeLoadGuard& guard) {
   XmlTreeLoadGuard::Install(handler);
   parser->_private = &guard;
   parser->recovery = 1;
+  // The attributes the file's own DTD gives by default are in the tree, as XML says: a
+  // security project's `expire` given that way is an expiry like any other.
+  parser->loadsubset |= XML_COMPLETE_ATTRS;
   parser->vctxt.error = collectParserMessage;
   parser->vctxt.warning = collectParserMessage;
   parser->vctxt.userData = parser;
@@ -274,36 +279,67 @@ bool XmlTreeDocument::LoadStream(wxInputStream& stream, wxString* errors) {
   return IsOk();
 }
 
-bool XmlTreeDocument::SaveFile(const wxString& path, const wxString& encoding, int flags, int indent) const {
-  if (m_doc == nullptr) return false;
-  return XmlTreeTempFile::Save(
-      path, [&](wxOutputStream& stream) { return SaveStream(stream, encoding, flags, indent) >= 0; });
+bool XmlTreeDocument::SaveFile(const wxString& path, const wxString& encoding, int flags, int indent,
+                               wxString* refusal) const {
+  if (refusal != nullptr) refusal->clear();
+  wxMemoryOutputStream bytes;
+  if (!Serialize(bytes, encoding, flags, indent, refusal)) return false;
+  const wxStreamBuffer& held = *bytes.GetOutputStreamBuffer();
+  const size_t size = bytes.GetSize();
+  return XmlTreeTempFile::Save(path, [&](wxOutputStream& stream) {
+    stream.Write(held.GetBufferStart(), size);
+    return stream.LastWrite() == size && stream.IsOk();
+  });
 }
 
 int XmlTreeDocument::SaveStream(wxOutputStream& stream, const wxString& encoding, int flags, int indent) const {
-  if (m_doc == nullptr) return -1;
+  wxMemoryOutputStream bytes;
+  if (!Serialize(bytes, encoding, flags, indent, nullptr)) return -1;
+  const size_t size = bytes.GetSize();
+  stream.Write(bytes.GetOutputStreamBuffer()->GetBufferStart(), size);
+  if (stream.LastWrite() != size || !stream.IsOk()) return -1;
+  return static_cast<int>(size);
+}
+
+bool XmlTreeDocument::Serialize(wxMemoryOutputStream& bytes, const wxString& encoding, int flags, int indent,
+                                wxString* refusal) const {
+  if (m_doc == nullptr) return false;
   wxLogNull quiet;
+  // Nothing a load would refuse, or could not read back as it stands, is written at all.
+  const std::string treeRefusal = XmlTreeSaveCheck::Tree(m_doc);
+  if (!treeRefusal.empty()) {
+    if (refusal != nullptr) *refusal = wxString::FromUTF8(treeRefusal.c_str());
+    return false;
+  }
   const std::string encodingName = XmlTreeText::ToXml(encoding);
   xmlCharEncodingHandler* encoder = nullptr;
   if (!encodingName.empty()) {
     // An unknown name would be declared in the file over UTF-8 bytes.
     encoder = xmlFindCharEncodingHandler(encodingName.c_str());
-    if (encoder == nullptr) return -1;
+    if (encoder == nullptr) return false;
   }
   std::unique_ptr<wxNativeNewlinesFilterStream> filter;
-  wxOutputStream* target = &stream;
+  wxOutputStream* target = &bytes;
   if ((flags & kNativeLineEnds) != 0) {
-    filter = std::make_unique<wxNativeNewlinesFilterStream>(stream);
+    filter = std::make_unique<wxNativeNewlinesFilterStream>(bytes);
     target = filter.get();
   }
   xmlOutputBuffer* buffer = xmlOutputBufferCreateIO(writeToOutputStream, nullptr, target, encoder);
   if (buffer == nullptr) {
     xmlCharEncCloseFunc(encoder);
-    return -1;
+    return false;
   }
-  const SaveFormatting formatting((flags & kIndent) != 0, indent);
-  xmlSubstituteEntitiesDefault(0);
-  return xmlSaveFormatFileTo(buffer, m_doc, encodingName.empty() ? nullptr : encodingName.c_str(), 1);
+  {
+    const SaveFormatting formatting((flags & kIndent) != 0, indent);
+    xmlSubstituteEntitiesDefault(0);
+    if (xmlSaveFormatFileTo(buffer, m_doc, encodingName.empty() ? nullptr : encodingName.c_str(), 1) < 0) return false;
+  }
+  const std::string sizeRefusal = XmlTreeSaveCheck::Size(bytes.GetSize());
+  if (!sizeRefusal.empty()) {
+    if (refusal != nullptr) *refusal = wxString::FromUTF8(sizeRefusal.c_str());
+    return false;
+  }
+  return true;
 }
 
 XmlTreeNode XmlTreeDocument::GetRoot() const {
