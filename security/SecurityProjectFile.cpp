@@ -93,8 +93,8 @@ std::size_t hostCount(const std::vector<SecurityHostRow>& rows) {
 }
 
 wxString tooManyHosts(std::size_t hosts, const char* holder) {
-  return wxString::Format("A security project holds at most %zu hosts; %s %zu.", SecurityProjectFile::kMaxHosts,
-                          holder, hosts);
+  return wxString::Format("A security project holds at most %zu hosts; %s %zu.", SecurityProjectFile::kMaxHosts, holder,
+                          hosts);
 }
 
 bool isHost(ProjectElement kind) { return kind == ProjectElement::kCodebase || kind == ProjectElement::kDocumentBase; }

@@ -11,7 +11,6 @@
 #include <libxml/xmlsave.h>
 #include <wx/filename.h>
 #include <wx/log.h>
-#include <wx/mstream.h>
 #include <wx/stream.h>
 #include <wx/wfstream.h>
 
@@ -21,6 +20,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "xml/XmlLoadLimits.h"
@@ -63,6 +63,23 @@ int writeToOutputStream(void* context, const char* buffer, int length) {
 }
 
 void discardSaveMessage(void*, const char*, ...) {}
+
+// The bytes of a save, held before any is written. Grows as a string does: the toolkit's
+// memory stream grows by what each write asks, which copies a large file over and over.
+class SavedBytes : public wxOutputStream {
+ public:
+  const std::string& Bytes() const { return m_bytes; }
+  std::string Take() { return std::move(m_bytes); }
+
+ protected:
+  size_t OnSysWrite(const void* buffer, size_t size) override {
+    m_bytes.append(static_cast<const char*>(buffer), size);
+    return size;
+  }
+
+ private:
+  std::string m_bytes;
+};
 
 // The error and warning callback of a validation; userData is the caller's text.
 void collectValidationMessage(void* userData, const char* format, ...) {
@@ -282,26 +299,23 @@ bool XmlTreeDocument::LoadStream(wxInputStream& stream, wxString* errors) {
 bool XmlTreeDocument::SaveFile(const wxString& path, const wxString& encoding, int flags, int indent,
                                wxString* refusal) const {
   if (refusal != nullptr) refusal->clear();
-  wxMemoryOutputStream bytes;
-  if (!Serialize(bytes, encoding, flags, indent, refusal)) return false;
-  const wxStreamBuffer& held = *bytes.GetOutputStreamBuffer();
-  const size_t size = bytes.GetSize();
+  std::string bytes;
+  if (!Serialize(&bytes, encoding, flags, indent, refusal)) return false;
   return XmlTreeTempFile::Save(path, [&](wxOutputStream& stream) {
-    stream.Write(held.GetBufferStart(), size);
-    return stream.LastWrite() == size && stream.IsOk();
+    stream.Write(bytes.data(), bytes.size());
+    return stream.LastWrite() == bytes.size() && stream.IsOk();
   });
 }
 
 int XmlTreeDocument::SaveStream(wxOutputStream& stream, const wxString& encoding, int flags, int indent) const {
-  wxMemoryOutputStream bytes;
-  if (!Serialize(bytes, encoding, flags, indent, nullptr)) return -1;
-  const size_t size = bytes.GetSize();
-  stream.Write(bytes.GetOutputStreamBuffer()->GetBufferStart(), size);
-  if (stream.LastWrite() != size || !stream.IsOk()) return -1;
-  return static_cast<int>(size);
+  std::string bytes;
+  if (!Serialize(&bytes, encoding, flags, indent, nullptr)) return -1;
+  stream.Write(bytes.data(), bytes.size());
+  if (stream.LastWrite() != bytes.size() || !stream.IsOk()) return -1;
+  return static_cast<int>(bytes.size());
 }
 
-bool XmlTreeDocument::Serialize(wxMemoryOutputStream& bytes, const wxString& encoding, int flags, int indent,
+bool XmlTreeDocument::Serialize(std::string* out, const wxString& encoding, int flags, int indent,
                                 wxString* refusal) const {
   if (m_doc == nullptr) return false;
   wxLogNull quiet;
@@ -318,6 +332,7 @@ bool XmlTreeDocument::Serialize(wxMemoryOutputStream& bytes, const wxString& enc
     encoder = xmlFindCharEncodingHandler(encodingName.c_str());
     if (encoder == nullptr) return false;
   }
+  SavedBytes bytes;
   std::unique_ptr<wxNativeNewlinesFilterStream> filter;
   wxOutputStream* target = &bytes;
   if ((flags & kNativeLineEnds) != 0) {
@@ -334,11 +349,12 @@ bool XmlTreeDocument::Serialize(wxMemoryOutputStream& bytes, const wxString& enc
     xmlSubstituteEntitiesDefault(0);
     if (xmlSaveFormatFileTo(buffer, m_doc, encodingName.empty() ? nullptr : encodingName.c_str(), 1) < 0) return false;
   }
-  const std::string sizeRefusal = XmlTreeSaveCheck::Size(bytes.GetSize());
+  const std::string sizeRefusal = XmlTreeSaveCheck::Size(bytes.Bytes().size());
   if (!sizeRefusal.empty()) {
     if (refusal != nullptr) *refusal = wxString::FromUTF8(sizeRefusal.c_str());
     return false;
   }
+  *out = bytes.Take();
   return true;
 }
 

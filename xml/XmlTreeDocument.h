@@ -2,11 +2,12 @@
 
 #include <wx/string.h>
 
+#include <string>
+
 #include "xml/XmlTreeWrapper.h"
 
 struct _xmlDoc;
 class wxInputStream;
-class wxMemoryOutputStream;
 class wxOutputStream;
 class XmlTreeDTD;
 class XmlTreeNode;
@@ -119,8 +120,7 @@ class XmlTreeDocument : public XmlTreeWrapper {
  private:
   void Refer(_xmlDoc* doc);
   // The bytes of the file, once the document and their size pass the load limits.
-  bool Serialize(wxMemoryOutputStream& bytes, const wxString& encoding, int flags, int indent,
-                 wxString* refusal) const;
+  bool Serialize(std::string* bytes, const wxString& encoding, int flags, int indent, wxString* refusal) const;
   void UseDtd(const char* name, const char* publicId, const char* systemId);
 
   _xmlDoc* m_doc = nullptr;

@@ -92,7 +92,9 @@ std::string CheckText(const xmlChar* text, std::size_t length, std::size_t runLe
   return std::string();
 }
 
-std::size_t Length(const xmlChar* text) { return text == nullptr ? 0 : std::strlen(reinterpret_cast<const char*>(text)); }
+std::size_t Length(const xmlChar* text) {
+  return text == nullptr ? 0 : std::strlen(reinterpret_cast<const char*>(text));
+}
 
 // The element a node stands in, for the message.
 const xmlNode* ElementOf(const xmlNode* node) {
@@ -114,8 +116,8 @@ std::string CheckElement(const xmlNode* element, std::size_t* attributes) {
   }
   *attributes += own;
   if (own > L::kMaxAttributesPerElement) {
-    return "The element " + PathOf(element) + " would have " + Number(own) + " attributes; an element may have at most " +
-           Number(L::kMaxAttributesPerElement) + ".";
+    return "The element " + PathOf(element) + " would have " + Number(own) +
+           " attributes; an element may have at most " + Number(L::kMaxAttributesPerElement) + ".";
   }
   return std::string();
 }
@@ -171,8 +173,9 @@ std::string XmlTreeSaveCheck::Tree(const xmlDoc* doc) {
     if (node != nullptr) node = node->next;
   }
   if (nodes > L::kMaxNodes) {
-    return "The file would hold " + Number(nodes) + " elements, comments, instructions and CDATA sections; a file "
-                                                     "may hold at most " +
+    return "The file would hold " + Number(nodes) +
+           " elements, comments, instructions and CDATA sections; a file "
+           "may hold at most " +
            Number(L::kMaxNodes) + ".";
   }
   if (attributes > L::kMaxAttributes) {

@@ -49,12 +49,13 @@ BatchSettingsFile::Outcome BatchSettingsFile::load(const wxString& path, std::ve
   }
   if (loaded.GetRoot().GetName().CmpNoCase(kRootName) != 0) return Outcome::kWrongRoot;
   // Counted before any row is copied out.
-  const std::vector<XmlTreeNode> found = findRows(loaded);
+  std::vector<XmlTreeNode> found = findRows(loaded);
   if (found.size() > kMaxRows) {
     *errors = TooManyRows(found.size(), "this file has");
     return Outcome::kUnreadable;
   }
-  *rows = copyRows(found);
+  // Moved: a row's node held anywhere else would keep the file's tree from letting it go.
+  *rows = copyRows(std::move(found));
   return Outcome::kLoaded;
 }
 
