@@ -33,8 +33,9 @@ inline constexpr std::size_t kMaxAttributesPerElement = 100;
 // never has to stop a parse half-way on its own.
 inline constexpr std::size_t kMaxTextBytes = 10000000;
 // The text a file's own entities may add, in element text and attribute values together
-// (and the text a DTD's default attribute values add), counted at every reference as the
-// whole of what the entity stands for, nested entities included.
+// (and the text a DTD's default attributes add, each counted as written out: name="value"),
+// counted at every reference as the whole of what the entity stands for, nested entities
+// included.
 inline constexpr std::size_t kMaxEntityBytes = std::size_t{1} << 20;
 // References to the file's own entities, each nested reference counted every time the
 // reference around it is.

@@ -363,12 +363,14 @@ struct XmlTreeLoadCallbacks {
       return;
     }
     // Attributes a DTD gives by default are copied into every element: text the file does
-    // not hold where it stands, like an entity's.
+    // not hold where it stands, like an entity's. Each counts as written out, name="value",
+    // so that a short declaration cannot fill the tree with empty attributes.
     for (auto i = static_cast<std::size_t>(attributeCount - defaultedCount);
          i < static_cast<std::size_t>(attributeCount); ++i) {
       const xmlChar* value = attributes[5 * i + 3];
       const xmlChar* end = attributes[5 * i + 4];
-      guard.m_entityBytes = Sum(guard.m_entityBytes, static_cast<std::uint64_t>(end - value));
+      const std::uint64_t written = static_cast<std::uint64_t>(end - value) + Text(attributes[5 * i]).size() + 4;
+      guard.m_entityBytes = Sum(guard.m_entityBytes, written);
     }
     if (guard.m_entityBytes > L::kMaxEntityBytes) {
       guard.Refuse(parser,

@@ -229,12 +229,17 @@ TEST_F(XmlLoadLimitsTest, LargeFileTextsNodesAttributesAndTheFileItselfAreBounde
          return Doc("", Repeat("<p" + Attributes(each) + "/>", L::kMaxAttributes / each + 1));
        },
        "The file holds more than 1048576 attributes, more than the program saves in a file. It is not read."},
-      // The defaults a DTD gives are counted as the parse makes them, the file spelling none.
-      {"attributes given by default, as many as a file holds",
-       [&] { return Doc(DeclaredDefaults("p", 100, ""), Repeat("<p/>", L::kMaxAttributes / 100)); }, ""},
-      {"attributes given by default, past what a file holds",
-       [&] { return Doc(DeclaredDefaults("p", 100, ""), Repeat("<p/>", L::kMaxAttributes / 100 + 1)); },
+      // The defaults a DTD gives count with the attributes the file spells (which the count
+      // before the parse finds within the limit), as the parse makes them.
+      {"as many attributes as a file holds, spelled out",
+       [&] { return Doc(DeclaredDefaults("q", 1), Repeat("<p" + Attributes(100) + "/>", L::kMaxAttributes / 100)); },
+       ""},
+      {"as many spelled out, and one given by default to each element",
+       [&] { return Doc(DeclaredDefaults("p", 1), Repeat("<p" + Attributes(100) + "/>", L::kMaxAttributes / 100)); },
        "the file holds more than 1048576 attributes, more than the program saves in a file."},
+      {"empty attributes given by default, a million from a short file",
+       [&] { return Doc(DeclaredDefaults("p", 100, ""), Repeat("<p/>", L::kMaxAttributes / 100 + 1)); },
+       "default attribute values of the file's document type would add more than 1048576 bytes"},
   };
   for (const Row& row : rows) Check(row);
 
