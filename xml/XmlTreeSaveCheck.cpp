@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "xml/XmlLoadLimits.h"
 #include "xml/XmlTreeText.h"
@@ -30,8 +31,10 @@ std::string PathOf(const xmlNode* element) {
     for (const xmlNode* before = at->prev; before != nullptr; before = before->prev) place += sameName(before) ? 1 : 0;
     bool alone = place == 1;
     for (const xmlNode* after = at->next; alone && after != nullptr; after = after->next) alone = !sameName(after);
-    const std::string step = Name(at->name) + (alone ? std::string() : "[" + Number(place) + "]");
-    path = path.empty() ? step : step + "/" + path;
+    std::string step = Name(at->name);
+    if (!alone) step += "[" + Number(place) + "]";
+    if (!path.empty()) step += "/" + path;
+    path = std::move(step);
   }
   return path;
 }
@@ -144,7 +147,7 @@ std::string XmlTreeSaveCheck::Tree(const xmlDoc* doc) {
         const bool joins = node->prev != nullptr && node->prev->type == node->type;
         runLength = (joins ? runLength : 0) + Length(node->content);
         refusal = CheckText(node->content, Length(node->content), runLength);
-        if (!refusal.empty()) refusal = "The text of " + PathOf(ElementOf(node)) + refusal;
+        if (!refusal.empty()) refusal = "The text of " + PathOf(ElementOf(node)).append(refusal);
         break;
       }
       case XML_COMMENT_NODE:
@@ -154,8 +157,10 @@ std::string XmlTreeSaveCheck::Tree(const xmlDoc* doc) {
         refusal = CheckText(node->content, length, length);
         if (!refusal.empty()) {
           const xmlNode* element = ElementOf(node->parent);
-          refusal = (node->type == XML_COMMENT_NODE ? "A comment in " : "An instruction in ") +
-                    (element == nullptr ? std::string("the file") : PathOf(element)) + refusal;
+          std::string what = node->type == XML_COMMENT_NODE ? "A comment in " : "An instruction in ";
+          what += element == nullptr ? std::string("the file") : PathOf(element);
+          what += refusal;
+          refusal = std::move(what);
         }
         break;
       }
