@@ -2,8 +2,6 @@
 
 #include <wx/string.h>
 
-#include <utility>
-
 // What saving one of the program's files came to: written whole, or not; and when not,
 // why the file was refused before anything was written (a limit of its kind or of every
 // file, XmlLoadLimits.h), for the user. A plain value.
@@ -11,9 +9,9 @@ class XmlSaveResult {
  public:
   // Implicit: a save that only knows written or not.
   XmlSaveResult(bool written = false) : m_written(written) {}  // NOLINT(google-explicit-constructor)
-  static XmlSaveResult Refused(wxString reason) {
+  static XmlSaveResult Refused(const wxString& reason) {
     XmlSaveResult refused;
-    refused.m_refusal = std::move(reason);
+    refused.m_refusal = reason;
     return refused;
   }
 
