@@ -39,7 +39,7 @@ class ProjectFile {
       form.codebase.push_back({"h" + std::to_string(i) + ".example.com", i % 3 == 0 ? "05/03/2030" : ""});
     }
     form.documentBase = {{"blog.example.org", ""}};
-    m_ok = SecurityProjectFile::save(wxString::FromUTF8(m_path), form);
+    m_ok = static_cast<bool>(SecurityProjectFile::save(wxString::FromUTF8(m_path), form));
   }
   ~ProjectFile() { std::remove(m_path.c_str()); }
   ProjectFile(const ProjectFile&) = delete;

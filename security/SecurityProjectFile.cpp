@@ -86,6 +86,17 @@ class ProjectElementNames {
   std::vector<std::pair<ProjectElement, XmlTreeNode>> m_patterns;
 };
 
+std::size_t hostCount(const std::vector<SecurityHostRow>& rows) {
+  std::size_t count = 0;
+  for (const SecurityHostRow& row : rows) count += row.host.empty() ? 0 : 1;
+  return count;
+}
+
+wxString tooManyHosts(std::size_t hosts, const char* holder) {
+  return wxString::Format("A security project holds at most %zu hosts; %s %zu.", SecurityProjectFile::kMaxHosts, holder,
+                          hosts);
+}
+
 bool isHost(ProjectElement kind) { return kind == ProjectElement::kCodebase || kind == ProjectElement::kDocumentBase; }
 
 // Calls visit(element, kind) for every element below the root, in document order, in one
@@ -243,10 +254,16 @@ XmlTreeDocument SecurityProjectFile::toXml(const SecurityForm& form) {
   return document;
 }
 
-bool SecurityProjectFile::save(const wxString& path, const SecurityForm& form) {
+XmlSaveResult SecurityProjectFile::save(const wxString& path, const SecurityForm& form) {
+  const std::size_t hosts = hostCount(form.codebase) + hostCount(form.documentBase);
+  if (hosts > kMaxHosts) return XmlSaveResult::Refused(tooManyHosts(hosts, "this one has"));
   const XmlTreeDocument document = toXml(form);
   if (!document.IsOk()) return false;
-  return document.SaveFile(path, "UTF-8", XmlTreeDocument::kNativeLineEnds | XmlTreeDocument::kIndent, 4);
+  wxString refusal;
+  if (document.SaveFile(path, "UTF-8", XmlTreeDocument::kNativeLineEnds | XmlTreeDocument::kIndent, 4, &refusal)) {
+    return true;
+  }
+  return XmlSaveResult::Refused(refusal);
 }
 
 SecurityProjectFile::Loaded SecurityProjectFile::fromXml(const XmlTreeDocument& document) {
@@ -264,6 +281,11 @@ SecurityProjectFile::Loaded SecurityProjectFile::fromXml(const XmlTreeDocument& 
     if (kind == ProjectElement::kCodebase) ++codebase;
     if (kind == ProjectElement::kDocumentBase) ++documentBase;
   });
+  if (codebase + documentBase > kMaxHosts) {
+    loaded.result = Result::kRefused;
+    loaded.refusal = tooManyHosts(codebase + documentBase, "this file has");
+    return loaded;
+  }
   ProjectReader reader;
   reader.expect(codebase, documentBase);
   forEachProjectElement(root, names,

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "security/SecurityForm.h"
+#include "xml/XmlLoadLimits.h"
+#include "xml/XmlSaveResult.h"
 
 #include <wx/string.h>
 
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -41,11 +44,23 @@ class XmlTreeDocument;
 // of them are never copied as their lists grow. The license date and the document-base
 // mode are one value each: repeated, they must agree, or the file is refused whole with
 // both values named. The license date counts only when it reads as a grid date; otherwise
-// it is reported as invalid and left out. GUI thread (the XML layer's).
+// it is reported as invalid and left out.
+//
+// Its maximum, which saving and loading keep alike: kMaxHosts hosts in the two lists
+// together, each text at most XmlLoadLimits::kMaxTextBytes bytes of characters XML 1.0
+// allows, the file at most XmlLoadLimits::kMaxFileBytes bytes (a million hosts of about
+// thirty characters with their dates). Saving more hosts is refused before anything is
+// built or written, and so is a file holding more. GUI thread (the XML layer's).
 class SecurityProjectFile {
  public:
+  static constexpr std::size_t kMaxHosts = 1000000;
+  // The root, the date and the two sections; the mode and one date per host.
+  static_assert(4 + kMaxHosts <= XmlLoadLimits::kMaxNodes && 1 + kMaxHosts <= XmlLoadLimits::kMaxAttributes,
+                "a project of the most hosts loads");
+
   // kRefused: the file is whole but says what a project cannot hold: two license dates or
-  // two document-base modes that differ, or a host that saving refuses.
+  // two document-base modes that differ, a host that saving refuses, or more than
+  // kMaxHosts hosts.
   enum class Result { kLoaded, kUnreadable, kNotSecurityFile, kRefused };
 
   struct Loaded {
@@ -70,8 +85,9 @@ class SecurityProjectFile {
   };
 
   static XmlTreeDocument toXml(const SecurityForm& form);
-  // Hosts without a host text are not written. False when the file could not be written.
-  static bool save(const wxString& path, const SecurityForm& form);
+  // Hosts without a host text are not written. False when the file could not be written,
+  // with the reason when the project is past its maximum (nothing written then).
+  static XmlSaveResult save(const wxString& path, const SecurityForm& form);
 
   static Loaded fromXml(const XmlTreeDocument& document);
   static Loaded load(const wxString& path);

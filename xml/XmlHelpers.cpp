@@ -117,14 +117,14 @@ void setElementTextIfChanged(const XmlTreeNode& node, const wxString& text) {
   XmlTreeLinker::AppendText(element, text);
 }
 
-bool saveSubtree(const wxString& name, const XmlTreeNode& node, const wxString& path) {
+bool saveSubtree(const wxString& name, const XmlTreeNode& node, const wxString& path, wxString* refusal) {
   XmlTreeDocument document;
   document.Create("1.0");
   XmlTreeNode root;
   root.CreateRootElement(document, name, XmlTreeEmptyNamespace, XmlTreeEmptyProperty);
   // A copy, so a node that still belongs to the caller's document stays there.
   return root.IsNonEmpty() && root.AddChild(node.DeepCopy(document)) && document.SetRoot(root) &&
-         document.SaveFile(path, "UTF-8", XmlTreeDocument::kNativeLineEnds, 4);
+         document.SaveFile(path, "UTF-8", XmlTreeDocument::kNativeLineEnds, 4, refusal);
 }
 
 }  // namespace XmlHelpers

@@ -16,10 +16,10 @@ class XmlTreeNode;
 // they work on copies of the caller's wrappers. Elements are appended as the
 // parent's last child.
 //
-// Texts round-trip exactly through a save and a load, except for the characters
-// XML 1.0 forbids, which are dropped when written (one such character would make
-// the whole file load with errors). Texts are written as literal text nodes, never
-// parsed for "&...;".
+// Texts round-trip exactly through a save and a load: a text holding a character XML
+// 1.0 forbids is kept as it is in the tree, and saving refuses it, naming the text (one
+// such character would make the whole file load with errors). Texts are written as
+// literal text nodes, never parsed for "&...;".
 //
 // GUI thread only.
 namespace XmlHelpers {
@@ -77,8 +77,9 @@ void addControlElementList(const std::vector<TextControl*>& textControls, const 
 
 // Saves at `path` a document whose root element `name` holds a copy of `node` and
 // what is below it, as every file of the system is saved; the caller's tree is left as
-// it was. True only once saved. Asking the user for the path and telling the outcome
-// is the application's part (`saveSubtreeAs` in app/core).
-bool saveSubtree(const wxString& name, const XmlTreeNode& node, const wxString& path);
+// it was. True only once saved; *refusal (when given) says why a tree the file could not
+// hold as it stands was refused (XmlTreeDocument::SaveFile). Asking the user for the path
+// and telling the outcome is the application's part (`saveSubtreeAs` in app/core).
+bool saveSubtree(const wxString& name, const XmlTreeNode& node, const wxString& path, wxString* refusal = nullptr);
 
 }  // namespace XmlHelpers

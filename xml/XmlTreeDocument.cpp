@@ -20,6 +20,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "xml/XmlLoadLimits.h"
@@ -31,6 +32,7 @@
 #include "xml/XmlTreeNamespace.h"
 #include "xml/XmlTreeNode.h"
 #include "xml/XmlTreeProperty.h"
+#include "xml/XmlTreeSaveCheck.h"
 #include "xml/XmlTreeTempFile.h"
 #include "xml/XmlTreeText.h"
 #include "xml/wxNativeNewlinesFilterStream.h"
@@ -61,6 +63,23 @@ int writeToOutputStream(void* context, const char* buffer, int length) {
 }
 
 void discardSaveMessage(void*, const char*, ...) {}
+
+// The bytes of a save, held before any is written. Grows as a string does: the toolkit's
+// memory stream grows by what each write asks, which copies a large file over and over.
+class SavedBytes : public wxOutputStream {
+ public:
+  const std::string& Bytes() const { return m_bytes; }
+  std::string Take() { return std::move(m_bytes); }
+
+ protected:
+  size_t OnSysWrite(const void* buffer, size_t size) override {
+    m_bytes.append(static_cast<const char*>(buffer), size);
+    return size;
+  }
+
+ private:
+  std::string m_bytes;
+};
 
 // The error and warning callback of a validation; userData is the caller's text.
 void collectValidationMessage(void* userData, const char* format, ...) {
@@ -154,6 +173,9 @@ xmlDoc* parseGuarded(std::vector<char>& buffer, XmlTreeLoadGuard& guard) {
   XmlTreeLoadGuard::Install(handler);
   parser->_private = &guard;
   parser->recovery = 1;
+  // The attributes the file's own DTD gives by default are in the tree, as XML says: a
+  // security project's `expire` given that way is an expiry like any other.
+  parser->loadsubset |= XML_COMPLETE_ATTRS;
   parser->vctxt.error = collectParserMessage;
   parser->vctxt.warning = collectParserMessage;
   parser->vctxt.userData = parser;
@@ -274,36 +296,66 @@ bool XmlTreeDocument::LoadStream(wxInputStream& stream, wxString* errors) {
   return IsOk();
 }
 
-bool XmlTreeDocument::SaveFile(const wxString& path, const wxString& encoding, int flags, int indent) const {
-  if (m_doc == nullptr) return false;
-  return XmlTreeTempFile::Save(
-      path, [&](wxOutputStream& stream) { return SaveStream(stream, encoding, flags, indent) >= 0; });
+bool XmlTreeDocument::SaveFile(const wxString& path, const wxString& encoding, int flags, int indent,
+                               wxString* refusal) const {
+  if (refusal != nullptr) refusal->clear();
+  std::string bytes;
+  if (!Serialize(&bytes, encoding, flags, indent, refusal)) return false;
+  return XmlTreeTempFile::Save(path, [&](wxOutputStream& stream) {
+    stream.Write(bytes.data(), bytes.size());
+    return stream.LastWrite() == bytes.size() && stream.IsOk();
+  });
 }
 
 int XmlTreeDocument::SaveStream(wxOutputStream& stream, const wxString& encoding, int flags, int indent) const {
-  if (m_doc == nullptr) return -1;
+  std::string bytes;
+  if (!Serialize(&bytes, encoding, flags, indent, nullptr)) return -1;
+  stream.Write(bytes.data(), bytes.size());
+  if (stream.LastWrite() != bytes.size() || !stream.IsOk()) return -1;
+  return static_cast<int>(bytes.size());
+}
+
+bool XmlTreeDocument::Serialize(std::string* out, const wxString& encoding, int flags, int indent,
+                                wxString* refusal) const {
+  if (m_doc == nullptr) return false;
   wxLogNull quiet;
+  // Nothing a load would refuse, or could not read back as it stands, is written at all.
+  const std::string treeRefusal = XmlTreeSaveCheck::Tree(m_doc);
+  if (!treeRefusal.empty()) {
+    if (refusal != nullptr) *refusal = wxString::FromUTF8(treeRefusal.c_str());
+    return false;
+  }
   const std::string encodingName = XmlTreeText::ToXml(encoding);
   xmlCharEncodingHandler* encoder = nullptr;
   if (!encodingName.empty()) {
     // An unknown name would be declared in the file over UTF-8 bytes.
     encoder = xmlFindCharEncodingHandler(encodingName.c_str());
-    if (encoder == nullptr) return -1;
+    if (encoder == nullptr) return false;
   }
+  SavedBytes bytes;
   std::unique_ptr<wxNativeNewlinesFilterStream> filter;
-  wxOutputStream* target = &stream;
+  wxOutputStream* target = &bytes;
   if ((flags & kNativeLineEnds) != 0) {
-    filter = std::make_unique<wxNativeNewlinesFilterStream>(stream);
+    filter = std::make_unique<wxNativeNewlinesFilterStream>(bytes);
     target = filter.get();
   }
   xmlOutputBuffer* buffer = xmlOutputBufferCreateIO(writeToOutputStream, nullptr, target, encoder);
   if (buffer == nullptr) {
     xmlCharEncCloseFunc(encoder);
-    return -1;
+    return false;
   }
-  const SaveFormatting formatting((flags & kIndent) != 0, indent);
-  xmlSubstituteEntitiesDefault(0);
-  return xmlSaveFormatFileTo(buffer, m_doc, encodingName.empty() ? nullptr : encodingName.c_str(), 1);
+  {
+    const SaveFormatting formatting((flags & kIndent) != 0, indent);
+    xmlSubstituteEntitiesDefault(0);
+    if (xmlSaveFormatFileTo(buffer, m_doc, encodingName.empty() ? nullptr : encodingName.c_str(), 1) < 0) return false;
+  }
+  const std::string sizeRefusal = XmlTreeSaveCheck::Size(bytes.Bytes().size());
+  if (!sizeRefusal.empty()) {
+    if (refusal != nullptr) *refusal = wxString::FromUTF8(sizeRefusal.c_str());
+    return false;
+  }
+  *out = bytes.Take();
+  return true;
 }
 
 XmlTreeNode XmlTreeDocument::GetRoot() const {

@@ -2,6 +2,8 @@
 
 #include <wx/string.h>
 
+#include <string>
+
 #include "xml/XmlTreeWrapper.h"
 
 struct _xmlDoc;
@@ -17,8 +19,12 @@ class XmlTreeNode;
 // Saving: flags bit 0 writes the platform's line ends, bit 1 indents by `indent`
 // spaces (1 to 31; otherwise libxml2's own indent). SaveFile writes a temporary
 // file beside the target and renames it over the target only when every byte was
-// written, so a failed save leaves the old file as it was. The layer says nothing:
-// results are booleans (or -1), no log messages or dialogs.
+// written, so a failed save leaves the old file as it was. A document that a load
+// would refuse (XmlLoadLimits.h: too many nodes or attributes, a text too long, a file
+// too large) or could not read back as it stands (a character XML 1.0 cannot hold, which
+// a text keeps as it was given) is never written: the save is refused before a byte is
+// written, with the reason. The layer says nothing: results are booleans (or -1), no
+// log messages or dialogs.
 //
 // Document type definitions: a document has at most one internal subset, which is
 // written as its DOCTYPE, and may have an external subset it only validates
@@ -58,17 +64,23 @@ class XmlTreeDocument : public XmlTreeWrapper {
   // entities the document declares itself are read as the text they stand for; nothing
   // outside it is ever read, and a DTD outside the file is never loaded.
   //
+  // Attributes the file's own DTD gives by default are in the tree, as XML says.
+  //
   // Refused whole (false, no document held, *errors the reason, naming what and where): a
   // file that asks more of the program than XmlLoadLimits.h allows (checked before the
-  // parse for its size and its start tags, and while it runs for everything else, before
-  // libxml2 expands a reference), and a file that needs what is outside it: an outside
-  // entity (a path or a web address) it uses, an XInclude, or an entity that only an
-  // outside DTD or parameter entity could declare. An outside DTD or entity that nothing
-  // uses is no reason.
+  // parse for its size, its start tags and the nodes and attributes it spells out, and
+  // while it runs for everything else, before libxml2 expands a reference), and a file
+  // that needs what is outside it: a DTD outside the file, a parameter entity outside it
+  // that its DTD refers to, an outside entity (a path or a web address) it uses, or an
+  // XInclude. An outside entity that nothing uses is no reason.
   bool LoadStream(wxInputStream& stream, wxString* errors);
-  bool SaveFile(const wxString& path, const wxString& encoding, int flags, int indent) const;
-  // Bytes written, or -1 when the document is empty, the encoding unknown, or any
-  // write fell short.
+  // False when nothing was saved; *refusal (when given) then says why a document that could
+  // not be saved as it stands was refused, naming the limit, the number and the text, and is
+  // "" when the write itself failed.
+  bool SaveFile(const wxString& path, const wxString& encoding, int flags, int indent,
+                wxString* refusal = nullptr) const;
+  // Bytes written, or -1 when the document is empty, the encoding unknown, the document
+  // refused as SaveFile refuses it (nothing written then), or any write fell short.
   int SaveStream(wxOutputStream& stream, const wxString& encoding, int flags, int indent) const;
   XmlTreeNode GetRoot() const;
   // Makes the element the root, taking it out of wherever it was (another document
@@ -107,6 +119,8 @@ class XmlTreeDocument : public XmlTreeWrapper {
 
  private:
   void Refer(_xmlDoc* doc);
+  // The bytes of the file, once the document and their size pass the load limits.
+  bool Serialize(std::string* bytes, const wxString& encoding, int flags, int indent, wxString* refusal) const;
   void UseDtd(const char* name, const char* publicId, const char* systemId);
 
   _xmlDoc* m_doc = nullptr;

@@ -31,7 +31,7 @@ class XmlTreeLinker {
   static bool AppendToDocument(_xmlDoc* doc, _xmlNode* node);
   // Takes node out of its tree; it keeps its document.
   static void Unlink(_xmlNode* node);
-  // Appends a literal text node (forbidden characters dropped). Null when nothing
+  // Appends a literal text node (every character kept: a save refuses one XML forbids). Null when nothing
   // was added (empty text, or parent not an element).
   static _xmlNode* AppendText(_xmlNode* parent, const wxString& text);
   // Gives node the namespace, declared or found in scope at node; null clears it.

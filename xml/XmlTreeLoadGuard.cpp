@@ -21,8 +21,6 @@ namespace L = XmlLoadLimits;
 
 namespace {
 
-// libxml2 stops expanding entities nested deeper than this (without XML_PARSE_HUGE).
-constexpr int kMaxEntityNesting = 40;
 constexpr std::uint64_t kUnbounded = std::numeric_limits<std::uint64_t>::max() / 4;
 
 std::uint64_t Sum(std::uint64_t a, std::uint64_t b) { return std::min(a + std::min(b, kUnbounded), kUnbounded); }
@@ -82,6 +80,95 @@ std::optional<CrowdedTag> FindCrowdedTag(const unsigned char* data, std::size_t 
     }
   }
   return std::nullopt;
+}
+
+// Where `end` ends, searched from `from`; `size` when it never does.
+std::size_t PastEnd(const unsigned char* data, std::size_t size, std::size_t from, std::string_view end) {
+  if (from >= size) return size;
+  const std::string_view text(reinterpret_cast<const char*>(data) + from, size - from);
+  const std::size_t at = text.find(end);
+  return at == std::string_view::npos ? size : from + at + end.size();
+}
+
+bool StartsWith(const unsigned char* data, std::size_t size, std::size_t at, std::string_view prefix) {
+  return size - at >= prefix.size() && std::memcmp(data + at, prefix.data(), prefix.size()) == 0;
+}
+
+// Past the document type declaration that starts at `at`: its quoted literals, and in its
+// internal subset the comments, instructions and quoted literals too, whatever '<', '[' or
+// '>' they hold.
+std::size_t PastDoctype(const unsigned char* data, std::size_t size, std::size_t at) {
+  std::size_t i = at + 9;
+  bool subset = false;
+  while (i < size) {
+    const unsigned char c = data[i];
+    if (c == '"' || c == '\'') {
+      const void* close = std::memchr(data + i + 1, c, size - i - 1);
+      i = close == nullptr ? size : static_cast<std::size_t>(static_cast<const unsigned char*>(close) - data) + 1;
+    } else if (subset && StartsWith(data, size, i, "<!--")) {
+      i = PastEnd(data, size, i + 4, "-->");
+    } else if (subset && StartsWith(data, size, i, "<?")) {
+      i = PastEnd(data, size, i + 2, "?>");
+    } else if (c == '[') {
+      subset = true;
+      ++i;
+    } else if (c == ']') {
+      subset = false;
+      ++i;
+    } else if (c == '>' && !subset) {
+      return i + 1;
+    } else {
+      ++i;
+    }
+  }
+  return size;
+}
+
+struct MarkupCount {
+  std::size_t nodes = 0;
+  std::size_t attributes = 0;
+};
+
+// The elements, comments, instructions and CDATA sections the text spells out, and the
+// attributes of its start tags, as the parser will make them: comments, CDATA sections,
+// instructions and the document type declaration are passed over whole, so a '<' inside
+// them counts for nothing, and an attribute is a quoted value in a start tag. (Those an
+// entity adds are counted as the parse makes them.) Stops once a count passes `limit`.
+MarkupCount CountMarkup(const unsigned char* data, std::size_t size, std::size_t limit) {
+  MarkupCount count;
+  std::size_t i = 0;
+  while (i < size && count.nodes <= limit && count.attributes <= limit) {
+    const void* found = std::memchr(data + i, '<', size - i);
+    if (found == nullptr) break;
+    const std::size_t at = static_cast<std::size_t>(static_cast<const unsigned char*>(found) - data);
+    if (StartsWith(data, size, at, "<!--")) {
+      ++count.nodes;
+      i = PastEnd(data, size, at + 4, "-->");
+    } else if (StartsWith(data, size, at, "<![CDATA[")) {
+      ++count.nodes;
+      i = PastEnd(data, size, at + 9, "]]>");
+    } else if (StartsWith(data, size, at, "<?")) {
+      // The XML declaration is no node.
+      if (!StartsWith(data, size, at, "<?xml ") || at > 3) ++count.nodes;
+      i = PastEnd(data, size, at + 2, "?>");
+    } else if (StartsWith(data, size, at, "<!DOCTYPE")) {
+      i = PastDoctype(data, size, at);
+    } else if (StartsWith(data, size, at, "</") || StartsWith(data, size, at, "<!")) {
+      i = at + 2;
+    } else {
+      ++count.nodes;
+      i = at + 1;
+      while (i < size && data[i] != '>' && data[i] != '<') {
+        const unsigned char c = data[i++];
+        if (c != '"' && c != '\'') continue;
+        ++count.attributes;
+        // A value ends at its quote, or at a '<', where the parser gives up on the tag too.
+        while (i < size && data[i] != c && data[i] != '<') ++i;
+        if (i < size && data[i] == c) ++i;
+      }
+    }
+  }
+  return count;
 }
 
 std::size_t LineAt(const unsigned char* data, std::size_t offset) {
@@ -166,6 +253,17 @@ bool IsXInclude(const xmlChar* uri) {
          xmlStrEqual(uri, BAD_CAST "http://www.w3.org/2003/XInclude");
 }
 
+// The program refuses to save a document past these (XmlTreeDocument::SaveFile), so no file
+// it wrote holds more.
+std::string TooManyNodes() {
+  return "holds more than " + Number(L::kMaxNodes) +
+         " elements, comments, instructions and CDATA sections, more than the program saves in a file.";
+}
+
+std::string TooManyAttributes() {
+  return "holds more than " + Number(L::kMaxAttributes) + " attributes, more than the program saves in a file.";
+}
+
 constexpr char kNothingOutside[] = "; nothing outside a file is read, so the file is not loaded without it.";
 constexpr char kWriteItOut[] = "; write the text out instead of through entities.";
 
@@ -209,14 +307,18 @@ struct XmlTreeLoadCallbacks {
     }
   }
 
-  // A reference to a parameter entity outside the file takes declarations from outside:
-  // libxml2 forgets it once it cannot read it.
+  // A reference to a parameter entity outside the file takes declarations from outside
+  // (attribute defaults among them, which would be missing without a word): refused.
   static xmlEntity* GetParameterEntity(void* context, const xmlChar* name) {
     if (Stopped(context)) return nullptr;
     xmlEntity* entity = xmlSAX2GetParameterEntity(context, name);
     XmlTreeLoadGuard& guard = GuardOf(context);
-    if (entity != nullptr && entity->etype == XML_EXTERNAL_PARAMETER_ENTITY && guard.m_outsideParameterEntity.empty()) {
+    if (entity != nullptr && entity->etype == XML_EXTERNAL_PARAMETER_ENTITY) {
       guard.m_outsideParameterEntity = Text(entity->URI != nullptr ? entity->URI : entity->SystemID);
+      guard.Refuse(ContextOf(context), "the file takes declarations from outside itself (the parameter entity '" +
+                                           Text(name) + "', \"" + guard.m_outsideParameterEntity + "\")" +
+                                           kNothingOutside);
+      return nullptr;
     }
     return entity;
   }
@@ -236,10 +338,16 @@ struct XmlTreeLoadCallbacks {
     }
   }
 
-  static void ExternalSubset(void* context, const xmlChar* name, const xmlChar* externalId, const xmlChar* systemId) {
+  // A document type definition outside the file may declare entities and attribute
+  // defaults the file is read with; it is never read, so the file is refused.
+  static void ExternalSubset(void* context, const xmlChar* /*name*/, const xmlChar* externalId,
+                             const xmlChar* systemId) {
     if (Stopped(context)) return;
-    GuardOf(context).m_outsideDtd = Text(systemId != nullptr ? systemId : externalId);
-    xmlSAX2ExternalSubset(context, name, externalId, systemId);
+    if (externalId == nullptr && systemId == nullptr) return;
+    XmlTreeLoadGuard& guard = GuardOf(context);
+    guard.m_outsideDtd = Text(systemId != nullptr ? systemId : externalId);
+    guard.Refuse(ContextOf(context), "the file's document type definition is outside it (\"" + guard.m_outsideDtd +
+                                         "\")" + kNothingOutside);
   }
 
   static void StartElementNs(void* context, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri,
@@ -251,17 +359,18 @@ struct XmlTreeLoadCallbacks {
     if (!guard.CountNode(parser)) return;
     guard.m_attributes += static_cast<std::size_t>(attributeCount) + static_cast<std::size_t>(namespaceCount);
     if (guard.m_attributes > L::kMaxAttributes) {
-      guard.Refuse(parser, "the file holds more than " + Number(L::kMaxAttributes) +
-                               " attributes, more than any file this program writes.");
+      guard.Refuse(parser, "the file " + TooManyAttributes());
       return;
     }
     // Attributes a DTD gives by default are copied into every element: text the file does
-    // not hold where it stands, like an entity's.
+    // not hold where it stands, like an entity's. Each counts as written out, name="value",
+    // so that a short declaration cannot fill the tree with empty attributes.
     for (auto i = static_cast<std::size_t>(attributeCount - defaultedCount);
          i < static_cast<std::size_t>(attributeCount); ++i) {
       const xmlChar* value = attributes[5 * i + 3];
       const xmlChar* end = attributes[5 * i + 4];
-      guard.m_entityBytes = Sum(guard.m_entityBytes, static_cast<std::uint64_t>(end - value));
+      const std::uint64_t written = static_cast<std::uint64_t>(end - value) + Text(attributes[5 * i]).size() + 4;
+      guard.m_entityBytes = Sum(guard.m_entityBytes, written);
     }
     if (guard.m_entityBytes > L::kMaxEntityBytes) {
       guard.Refuse(parser,
@@ -356,6 +465,16 @@ bool XmlTreeLoadGuard::CheckBytes(const char* data, std::size_t size) {
                 " attributes; this program writes at most one. The file is not read.";
     return false;
   }
+  // Counted before the parse: a file with too many builds no tree at all.
+  const MarkupCount count = CountMarkup(text, length, std::max(L::kMaxNodes, L::kMaxAttributes));
+  if (count.nodes > L::kMaxNodes) {
+    m_refusal = "The file " + TooManyNodes() + " It is not read.";
+    return false;
+  }
+  if (count.attributes > L::kMaxAttributes) {
+    m_refusal = "The file " + TooManyAttributes() + " It is not read.";
+    return false;
+  }
   return true;
 }
 
@@ -402,7 +521,7 @@ const XmlTreeLoadGuard::Expansion& XmlTreeLoadGuard::ExpansionOf(xmlParserCtxt* 
     expansion.outside = entity;
   } else if (entity->etype == XML_INTERNAL_GENERAL_ENTITY && entity->content != nullptr) {
     // Not kept: the same entity, reached another way, may well end.
-    if (depth > kMaxEntityNesting || m_expanding.count(entity) != 0) return m_loop;
+    if (depth > L::kMaxEntityNesting || m_expanding.count(entity) != 0) return m_loop;
     m_expanding.insert(entity);
     // The entity's text as libxml2 stores it: character references already replaced, the
     // references to other entities still in it. Comments add no text; a CDATA section is
@@ -508,7 +627,7 @@ bool XmlTreeLoadGuard::CheckReference(xmlParserCtxt* context, const unsigned cha
   const Expansion& expansion = ExpansionOf(context, entity, 0);
   if (expansion.loops) {
     Refuse(context, "the entity '" + named + "' refers to itself, or nests entities more than " +
-                        Number(kMaxEntityNesting) + " deep.");
+                        Number(static_cast<std::uint64_t>(L::kMaxEntityNesting)) + " deep.");
     return false;
   }
   if (expansion.outside != nullptr) {
@@ -549,9 +668,7 @@ bool XmlTreeLoadGuard::CheckReference(xmlParserCtxt* context, const unsigned cha
 
 bool XmlTreeLoadGuard::CountNode(xmlParserCtxt* context) {
   if (++m_nodes <= L::kMaxNodes) return true;
-  Refuse(context, "the file holds more than " + Number(L::kMaxNodes) +
-                      " elements, comments, instructions and CDATA sections, more than any file this program "
-                      "writes.");
+  Refuse(context, "the file " + TooManyNodes());
   return false;
 }
 

@@ -13,14 +13,15 @@
 // One load's watch over what a file asks of the program (internal to the layer): the
 // limits of XmlLoadLimits.h, and nothing taken from outside the file.
 //
-// Before the parse, CheckBytes looks at the file's bytes: their size, and every start tag
-// in them (as UTF-8, decoded as libxml2 will decode them), since libxml2 compares each
-// attribute of a start tag with every other one before any callback could stop it. During
+// Before the parse, CheckBytes looks at the file's bytes: their size, every start tag in
+// them (as UTF-8, decoded as libxml2 will decode them), since libxml2 compares each
+// attribute of a start tag with every other one before any callback could stop it, and the
+// nodes and attributes they spell out, so a file with too many builds no tree. During
 // the parse, the callbacks Install puts in the handler count what the parser makes and
 // look at every entity reference before libxml2 expands it, then hand each event to
 // libxml2's own tree builder. The first limit passed, or the first thing the file would
-// need from outside itself (an outside entity, an XInclude, an entity only an outside DTD
-// could declare), stops the parse; Refusal() says which, and the caller drops whatever was
+// need from outside itself (an outside entity, an XInclude, a DTD or parameter entity
+// outside the file), stops the parse; Refusal() says which, and the caller drops whatever was
 // built.
 //
 // The parse context's _private must point to the guard; the parser's messages are

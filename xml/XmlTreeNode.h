@@ -16,8 +16,8 @@ class XmlTreeProperty;
 // everything else exactly. Results are new wrappers holding one count each; an
 // empty result is the empty node.
 //
-// Every text the layer writes drops the characters XML 1.0 forbids, and no builder
-// writes what would make the saved file fail to load: a name that is not an XML
+// Every text the layer writes keeps its characters (a save refuses one XML 1.0 forbids,
+// naming the text), and no builder writes what would make the saved file fail to load: a name that is not an XML
 // name, a comment holding "--", an instruction holding "?>", a CDATA section
 // holding "]]>" give the empty node instead. Linking operations return false and
 // change nothing when refused (a cycle, a second root, a parent that is not an

@@ -15,8 +15,10 @@ std::string XmlTreeText::ToXml(const wxString& text) {
   std::string out;
   out.reserve(text.length());
   for (wxString::const_iterator it = text.begin(); it != text.end(); ++it) {
-    const wxUint32 c = static_cast<wxUint32>((*it).GetValue());
-    if (!IsXmlChar(c)) continue;
+    wxUint32 c = static_cast<wxUint32>((*it).GetValue());
+    // Past Unicode: no UTF-8 spells it, so it stands as a character XML forbids, which a
+    // save refuses, naming the text.
+    if (c > 0x10FFFF) c = 0xFFFF;
     if (c < 0x80) {
       out += static_cast<char>(c);
     } else if (c < 0x800) {
@@ -39,7 +41,7 @@ std::string XmlTreeText::ToXml(const wxString& text) {
 bool XmlTreeText::ToXmlName(const wxString& name, std::string* out) {
   std::string utf8 = ToXml(name);
   if (utf8.empty() || xmlValidateName(reinterpret_cast<const xmlChar*>(utf8.c_str()), 0) != 0) return false;
-  // A dropped character means the caller's name is not what would be written.
+  // A character past Unicode means the caller's name is not what would be written.
   if (wxString::FromUTF8(utf8.c_str()) != name) return false;
   *out = std::move(utf8);
   return true;

@@ -6,14 +6,15 @@
 #include <string>
 
 // Text crossing between the toolkit's strings and libxml2's UTF-8 (internal to the
-// layer). Everything the layer writes into a tree goes through ToXml, which drops the
-// characters XML 1.0 forbids: libxml2 would write them raw, and a file holding one
-// loads with errors and loses later character references.
+// layer). Everything the layer writes into a tree goes through ToXml, which keeps every
+// character, those XML 1.0 forbids too: libxml2 would write them raw, and a file holding
+// one loads with errors, so a save refuses a tree holding one (XmlTreeSaveCheck), naming
+// the text, rather than write a file that would load as something else.
 class XmlTreeText {
  public:
   // Whether the code point may appear in an XML 1.0 document.
   static bool IsXmlChar(wxUint32 codePoint);
-  // UTF-8 of the text without the forbidden characters.
+  // UTF-8 of the text, every character kept (one past Unicode as U+FFFF, which XML forbids).
   static std::string ToXml(const wxString& text);
   // UTF-8 of a name; false when it is not an XML name.
   static bool ToXmlName(const wxString& name, std::string* out);

@@ -9,7 +9,17 @@
 
 #include <utility>
 
-bool BatchSettingsFile::save(const wxString& path, const std::vector<XmlTreeDocument>& rows) {
+namespace {
+
+wxString TooManyRows(std::size_t rows, const char* holder) {
+  return wxString::Format("A batch settings file holds at most %zu rows; %s %zu.", BatchSettingsFile::kMaxRows, holder,
+                          rows);
+}
+
+}  // namespace
+
+XmlSaveResult BatchSettingsFile::save(const wxString& path, const std::vector<XmlTreeDocument>& rows) {
+  if (rows.size() > kMaxRows) return XmlSaveResult::Refused(TooManyRows(rows.size(), "this batch has"));
   XmlTreeDocument document;
   document.Create("1.0");
   XmlTreeNode root;
@@ -22,7 +32,11 @@ bool BatchSettingsFile::save(const wxString& path, const std::vector<XmlTreeDocu
   }
   document.SetRoot(root);
   wxLogNull quiet;  // a failure is the result, never a log window
-  return document.SaveFile(path, "UTF-8", XmlTreeDocument::kNativeLineEnds | XmlTreeDocument::kIndent, 4);
+  wxString refusal;
+  if (document.SaveFile(path, "UTF-8", XmlTreeDocument::kNativeLineEnds | XmlTreeDocument::kIndent, 4, &refusal)) {
+    return true;
+  }
+  return XmlSaveResult::Refused(refusal);
 }
 
 BatchSettingsFile::Outcome BatchSettingsFile::load(const wxString& path, std::vector<Row>* rows, wxString* errors) {
@@ -34,11 +48,22 @@ BatchSettingsFile::Outcome BatchSettingsFile::load(const wxString& path, std::ve
     return Outcome::kUnreadable;
   }
   if (loaded.GetRoot().GetName().CmpNoCase(kRootName) != 0) return Outcome::kWrongRoot;
-  *rows = takeRows(loaded);
+  // Counted before any row is copied out.
+  std::vector<XmlTreeNode> found = findRows(loaded);
+  if (found.size() > kMaxRows) {
+    *errors = TooManyRows(found.size(), "this file has");
+    return Outcome::kUnreadable;
+  }
+  // Moved: a row's node held anywhere else would keep the file's tree from letting it go.
+  *rows = copyRows(std::move(found));
   return Outcome::kLoaded;
 }
 
 std::vector<BatchSettingsFile::Row> BatchSettingsFile::takeRows(const XmlTreeDocument& loaded) {
+  return copyRows(findRows(loaded));
+}
+
+std::vector<XmlTreeNode> BatchSettingsFile::findRows(const XmlTreeDocument& loaded) {
   // A row is a `video_setting` element without a namespace, its name in any letter case:
   // what an element made with that name compares equal to.
   XmlTreeNode pattern;
@@ -52,6 +77,10 @@ std::vector<BatchSettingsFile::Row> BatchSettingsFile::takeRows(const XmlTreeDoc
     found.push_back(element);
     return false;
   });
+  return found;
+}
+
+std::vector<BatchSettingsFile::Row> BatchSettingsFile::copyRows(std::vector<XmlTreeNode> found) {
   std::vector<Row> rows(found.size());
   for (std::size_t i = 0; i < found.size(); ++i) {
     Row& row = rows[i];

@@ -1,9 +1,14 @@
 #pragma once
 
+#include "app/core/VideoSettingsFile.h"
+#include "xml/XmlLoadLimits.h"
+#include "xml/XmlSaveResult.h"
 #include "xml/XmlTreeDocument.h"
+#include "xml/XmlTreeNode.h"
 
 #include <wx/string.h>
 
+#include <cstddef>
 #include <vector>
 
 // The batch settings file: root `batch_videos_settings` holding one `video_setting` per
@@ -17,11 +22,20 @@
 // so the caller's batch stays as it was; so does a file the parser had to repair. Each `video_setting` found anywhere
 // below the root (in document order, names in any letter case; one inside another goes with the outer one) becomes a
 // document of its own, copied out of the file, and keeps its place: a row whose `input` is empty or missing is a row
-// with an empty path, never dropped. Stateless; GUI thread only (the XML layer's rule).
+// with an empty path, never dropped.
+//
+// Its maximum, which saving and loading keep alike: kMaxRows rows, each a settings form
+// (VideoSettingsFile.h: each text at most XmlLoadLimits::kMaxTextBytes bytes of characters
+// XML 1.0 allows), the file at most XmlLoadLimits::kMaxFileBytes bytes. Saving more rows is
+// refused before anything is built or written, and so is a file holding more. Stateless;
+// GUI thread only (the XML layer's rule).
 class BatchSettingsFile {
  public:
   static constexpr const char* kRootName = "batch_videos_settings";
   static constexpr const char* kRowName = "video_setting";
+  static constexpr std::size_t kMaxRows = 10000;
+  static_assert(1 + kMaxRows * VideoSettingsFile::kMostElements <= XmlLoadLimits::kMaxNodes,
+                "a batch of the most rows, each holding the most elements, loads");
 
   enum class Outcome { kLoaded, kUnreadable, kWrongRoot };
 
@@ -31,12 +45,17 @@ class BatchSettingsFile {
     wxString input;
   };
 
-  static bool save(const wxString& path, const std::vector<XmlTreeDocument>& rows);
-  // kUnreadable: the file cannot be opened, or the parser found errors in it (even where
-  // it could repair them); *errors then holds the parser's messages ("" when it could
-  // not be opened).
+  static XmlSaveResult save(const wxString& path, const std::vector<XmlTreeDocument>& rows);
+  // kUnreadable: the file cannot be opened, the parser found errors in it (even where it
+  // could repair them) or it holds more than kMaxRows rows; *errors then holds the
+  // parser's messages or the refusal ("" when it could not be opened).
   static Outcome load(const wxString& path, std::vector<Row>* rows, wxString* errors);
   // The rows of a parsed batch document, whose root the caller has checked, each copied
   // out of `loaded` into a document of its own.
   static std::vector<Row> takeRows(const XmlTreeDocument& loaded);
+
+ private:
+  // The rows' elements, in document order.
+  static std::vector<XmlTreeNode> findRows(const XmlTreeDocument& loaded);
+  static std::vector<Row> copyRows(std::vector<XmlTreeNode> found);
 };

@@ -50,8 +50,10 @@ bool SettingsFileFlow::saveAs(Kind kind, const wxString& output, const Writer& w
 }
 
 bool SettingsFileFlow::write(Kind kind, const wxString& path, const Writer& writer) {
-  if (!writer(path)) {
-    m_prompts.ShowError(kNotSaved, "Error", nullptr);
+  const XmlSaveResult written = writer(path);
+  if (!written) {
+    const wxString& why = written.Refusal();
+    m_prompts.ShowError(why.empty() ? wxString(kNotSaved) : wxString(kNotSaved) + "\n" + why, "Error", nullptr);
     return false;
   }
   (kind == Kind::kVideoSettings ? m_lastVideoFile : m_lastBatchFile) = path;

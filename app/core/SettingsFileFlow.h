@@ -2,6 +2,7 @@
 
 #include "app/core/BatchSettingsFile.h"
 #include "frameWellCommon/desktop/ConfigStore.h"
+#include "xml/XmlSaveResult.h"
 #include "xml/XmlTreeDocument.h"
 
 #include <wx/string.h>
@@ -25,8 +26,9 @@ class wxWindow;
 class SettingsFileFlow {
  public:
   enum class Kind { kVideoSettings, kBatchSettings };
-  // Writes the file at the path; false when it could not be written.
-  using Writer = std::function<bool(const wxString& path)>;
+  // Writes the file at the path; false when it could not be written, with the reason when
+  // the form was refused before anything was written.
+  using Writer = std::function<XmlSaveResult(const wxString& path)>;
 
   SettingsFileFlow(UserPrompts& prompts, ConfigStore& config);
 
@@ -41,8 +43,8 @@ class SettingsFileFlow {
   bool save(Kind kind, const wxString& output, const Writer& write, wxWindow* owner);
   // `output`: the "Output" text, whose file name is offered when no file was saved yet.
   bool saveAs(Kind kind, const wxString& output, const Writer& write, wxWindow* owner);
-  // Writes to `path`, saying so when it fails; a file written becomes the file Save
-  // writes to.
+  // Writes to `path`, saying so when it fails (and why, when the form was refused); a
+  // file written becomes the file Save writes to.
   bool write(Kind kind, const wxString& path, const Writer& write);
   // Makes `path` the newest entry of the list; a list that cannot be written stays as
   // it was, and so does its menu.

@@ -54,7 +54,7 @@ StreamProfilesFile::Outcome StreamProfilesFile::ReadDocument(const XmlTreeDocume
   return Outcome::kLoaded;
 }
 
-bool StreamProfilesFile::Save(const wxString& path, const StreamsTable::Rows& rows) {
+XmlSaveResult StreamProfilesFile::Save(const wxString& path, const StreamsTable::Rows& rows) {
   XmlTreeDocument document;
   document.Create("1.0");
   XmlTreeNode root;
@@ -65,7 +65,11 @@ bool StreamProfilesFile::Save(const wxString& path, const StreamsTable::Rows& ro
   const wxString folder = wxFileName(path).GetPath();
   wxLogNull quiet;  // a failure is the result, never a log window
   if (!wxFileName::DirExists(folder) && !wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL)) return false;
-  return document.SaveFile(path, "UTF-8", XmlTreeDocument::kNativeLineEnds | XmlTreeDocument::kIndent, 4);
+  wxString refusal;
+  if (document.SaveFile(path, "UTF-8", XmlTreeDocument::kNativeLineEnds | XmlTreeDocument::kIndent, 4, &refusal)) {
+    return true;
+  }
+  return XmlSaveResult::Refused(refusal);
 }
 
 void StreamProfilesFile::buildStreamsElement(const XmlTreeNode& parent, const StreamsTable::Rows& rows) {

@@ -4,6 +4,8 @@
 
 #include <wx/string.h>
 
+#include "xml/XmlSaveResult.h"
+
 class AppPaths;
 class XmlTreeDocument;
 class XmlTreeNode;
@@ -24,7 +26,10 @@ class XmlTreeNode;
 // unparsable or foreign file leaves them as they were, and so does a file the parser had
 // to repair (cut short, mismatched tags, an entity loop, a NUL byte), since what the
 // repair kept can be fewer rows or a row cut in half. Saving replaces the file whole or
-// not at all. GUI thread only (the XML layer's rule).
+// not at all. Its maximum, which saving and loading keep alike: nine rows, each cell at
+// most XmlLoadLimits::kMaxTextBytes bytes of UTF-8 holding only characters XML 1.0 allows,
+// the file at most XmlLoadLimits::kMaxFileBytes bytes; a table past it is refused before
+// anything is written, the reason naming the cell. GUI thread only (the XML layer's rule).
 class StreamProfilesFile {
  public:
   static constexpr const char* kFileName = "default_streams.xml";
@@ -47,8 +52,8 @@ class StreamProfilesFile {
   // The same for a document already parsed (kCorrupt when it has no root).
   static Outcome ReadDocument(const XmlTreeDocument& document, StreamsTable::Rows* rows);
   // Creates the folder when it is missing. False, with any earlier file left untouched,
-  // when the file could not be written whole.
-  static bool Save(const wxString& path, const StreamsTable::Rows& rows);
+  // when the file could not be written whole (with the reason, when refused).
+  static XmlSaveResult Save(const wxString& path, const StreamsTable::Rows& rows);
 
   // Appends `STREAMS` to the element, with one `STREAM` per named row in row order (no
   // row numbers are stored, so empty rows close up when read back).

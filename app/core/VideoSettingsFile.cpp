@@ -101,11 +101,15 @@ XmlTreeDocument VideoSettingsFile::createDocument(const VideoSettings& settings)
   return document;
 }
 
-bool VideoSettingsFile::save(const wxString& path, const VideoSettings& settings) {
+XmlSaveResult VideoSettingsFile::save(const wxString& path, const VideoSettings& settings) {
   const XmlTreeDocument document = createDocument(settings);
   wxLogNull quiet;  // a failure is the result, never a log window
-  return document.IsOk() &&
-         document.SaveFile(path, "UTF-8", XmlTreeDocument::kNativeLineEnds | XmlTreeDocument::kIndent, 4);
+  if (!document.IsOk()) return false;
+  wxString refusal;
+  if (document.SaveFile(path, "UTF-8", XmlTreeDocument::kNativeLineEnds | XmlTreeDocument::kIndent, 4, &refusal)) {
+    return true;
+  }
+  return XmlSaveResult::Refused(refusal);
 }
 
 bool VideoSettingsFile::isSettingsDocument(const XmlTreeDocument& document) {

@@ -6,7 +6,10 @@
 #include <wx/datetime.h>
 #include <wx/string.h>
 
+#include <cstddef>
 #include <optional>
+
+#include "xml/XmlSaveResult.h"
 
 class XmlTreeDocument;
 class XmlTreeNode;
@@ -21,20 +24,29 @@ class XmlTreeNode;
 //
 // Reading is safe on any input: the gain is clamped to its range, an expiry that is not a
 // real date reads as no expiry, so a file never switches on an expiry nobody chose.
+//
+// Its maximum, which saving and loading keep alike: the form's shape (at most
+// kMostElements elements), each text at most XmlLoadLimits::kMaxTextBytes bytes of UTF-8
+// holding only characters XML 1.0 allows, and the file at most XmlLoadLimits::kMaxFileBytes
+// bytes. A form past it is refused before anything is written, the reason naming the text.
 // Stateless; GUI thread only (the XML layer's rule).
 class VideoSettingsFile {
  public:
   static constexpr const char* kRootName = "video_setting";
   static constexpr int kMinGain = -36;
   static constexpr int kMaxGain = 36;
+  // The elements of one form: the root, `VIDEO` with its 8 texts, `FEATURES` with its 9
+  // booleans, the gain and the expiry, and `STREAMS` with at most nine `STREAM` of 7 cells.
+  static constexpr std::size_t kMostElements = 1 + (1 + 8) + (1 + 9 + 2) + (1 + 9 * (1 + 7));
 
   // Appends `VIDEO`, `FEATURES` and `STREAMS` to the element; only named rows of the
   // streams table are written, in row order.
   static void buildElements(const XmlTreeNode& root, const VideoSettings& settings);
   // A new document whose root `video_setting` holds the settings.
   static XmlTreeDocument createDocument(const VideoSettings& settings);
-  // Writes the settings file whole, or leaves any earlier file as it was and gives false.
-  static bool save(const wxString& path, const VideoSettings& settings);
+  // Writes the settings file whole, or leaves any earlier file as it was and gives false
+  // (with the reason, when the settings are past the file's maximum).
+  static XmlSaveResult save(const wxString& path, const VideoSettings& settings);
 
   // The document's root is `video_setting` in any letter case.
   static bool isSettingsDocument(const XmlTreeDocument& document);

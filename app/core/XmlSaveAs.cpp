@@ -14,11 +14,13 @@ bool saveSubtreeAs(const wxString& name, const XmlTreeNode& node, wxWindow* pare
   const wxString path = prompts.ChooseFile(choice, parentWindow);
   if (path.empty()) return false;
 
-  const bool saved = saveSubtree(name, node, path);
+  wxString refusal;
+  const bool saved = saveSubtree(name, node, path, &refusal);
   if (saved)
     prompts.ShowPlain("File correctly saved. ", parentWindow);
   else
-    prompts.ShowError("File could not be correctly saved !!!", "Error", parentWindow);
+    prompts.ShowError("File could not be correctly saved !!!" + (refusal.empty() ? wxString() : "\n" + refusal),
+                      "Error", parentWindow);
   return saved;
 }
 

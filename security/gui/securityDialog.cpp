@@ -463,10 +463,13 @@ void securityDialog::OnSaveXml(wxCommandEvent& /*event*/) {
     m_prompts->ShowPlain("File could not be correctly saved. File name contains illegal character", nullptr);
     return;
   }
-  if (SecurityProjectFile::save(path, form)) {
+  const XmlSaveResult saved = SecurityProjectFile::save(path, form);
+  if (saved) {
     m_prompts->ShowPlain("File correctly saved. ", nullptr);
   } else {
-    m_prompts->ShowError("File could not be correctly saved !!!", "Error", nullptr);
+    const wxString& why = saved.Refusal();
+    m_prompts->ShowError("File could not be correctly saved !!!" + (why.empty() ? wxString() : "\n" + why), "Error",
+                         nullptr);
   }
 }
 

@@ -86,7 +86,7 @@ TEST_F(XmlHostileFilesTest, EveryKindRefusesWhatWouldSwellItOrComeFromOutsideAnd
     const char* file;
     const char* element;
     const char* value;
-    std::function<bool(const wxString& path)> write;
+    std::function<XmlSaveResult(const wxString& path)> write;
     // Reads through the kind's loader; `refusal` is what its message must end with ("" when
     // the file must read).
     std::function<Outcome(const wxString& path, const std::string& refusal)> read;
@@ -208,10 +208,10 @@ TEST_F(XmlHostileFilesTest, EveryKindRefusesWhatWouldSwellItOrComeFromOutsideAnd
       {"a text from an XInclude",
        {"", "<xi:include xmlns:xi=\"http://www.w3.org/2001/XInclude\" href=\"" + outside + "\" parse=\"text\"/>", ""},
        "the file includes \"" + outside + "\" with XInclude" + nothingOutside},
-      {"a text an outside DTD would declare",
+      {"declarations an outside DTD would give",
        {"<!ENTITY % p SYSTEM \"" + outsideDtd + "\"> %p;", "&got;", ""},
-       "the file uses the entity 'got', which only the declarations it takes from outside itself (\"" + outsideDtd +
-           "\") could declare" + nothingOutside},
+       "the file takes declarations from outside itself (the parameter entity 'p', \"" + outsideDtd + "\")" +
+           nothingOutside},
       {"own entities within the limits", {"<!ENTITY v \"%s\"><!ENTITY n \"\">", "&v;&n;", "<pad a=\"&n;&v;\"/>"}, ""},
   };
 

@@ -53,7 +53,7 @@ TEST_F(XmlSpellingsTest, CdataAndTheFilesOwnEntitiesReadAsTheirTextAndNothingOut
     const char* file;
     const char* element;
     const char* value;  // plain, so an entity may hold it
-    std::function<bool(const wxString& path, const wxString& value)> write;
+    std::function<XmlSaveResult(const wxString& path, const wxString& value)> write;
     // What the program reads at that place; "<refused>" when it refuses the file.
     std::function<wxString(const wxString& path)> read;
   };

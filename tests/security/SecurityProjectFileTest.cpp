@@ -1,4 +1,5 @@
 #include "security/SecurityProjectFile.h"
+#include "xml/XmlLoadLimits.h"
 
 #include "tests/support/DamagedXml.h"
 #include "tests/support/TestFiles.h"
@@ -373,19 +374,84 @@ TEST_F(SecurityProjectFileTest, AHostSavingWouldRefuseIsRefusedOnLoadingAndNamed
             "cannot hold:\na.example\\tb\nCorrect it in the file and load it again.");
 }
 
-// The largest file the program writes: a project of a million hosts, each with its date,
-// is within every limit of the XML layer and loads whole.
-TEST_F(SecurityProjectFileTest, AMillionHostsLoad) {
-  const int hosts = 1000000;
-  std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<security>\n    <SECTION_CODEBASE>\n";
-  text.reserve(static_cast<std::size_t>(hosts) * 70);
-  for (int i = 0; i < hosts; ++i) {
-    text += "        <codebase expire=\"05/03/2030\">h" + std::to_string(i) + ".example.com</codebase>\n";
+// The largest project: kMaxHosts hosts, each with its date, saved through the program and
+// loaded back whole; one more is refused before anything is written, and a file holding
+// one more is refused on loading. (Large: under AddressSanitizer only.)
+TEST_F(SecurityProjectFileTest, LargeFileTheMostHostsSaveAndLoadBackAndOneMoreIsRefused) {
+  SecurityForm form;
+  const std::size_t half = SecurityProjectFile::kMaxHosts / 2;
+  form.codebase.reserve(half + 1);
+  form.documentBase.reserve(half);
+  for (std::size_t i = 0; i < half; ++i) {
+    form.codebase.push_back({wxString::Format("c%zu.example.com", i), "05/03/2030"});
+    form.documentBase.push_back({wxString::Format("d%zu.example.org", i), "1/1/2031"});
   }
-  text += "    </SECTION_CODEBASE>\n    <SECTION_DOCUMENTBASE mode=\"Same Security File\"/>\n</security>\n";
-  const SecurityProjectFile::Loaded loaded = LoadText(text);
+  form.codebase.push_back({"", "07/07/2007"});  // no host: not counted, not written
+  const wxString path = Path("most.xml");
+  ASSERT_TRUE(SecurityProjectFile::save(path, form));
+  const SecurityProjectFile::Loaded loaded = SecurityProjectFile::load(path);
+  ASSERT_EQ(loaded.result, SecurityProjectFile::Result::kLoaded) << loaded.parserMessages << loaded.refusal;
+  ASSERT_EQ(loaded.codebase.size(), half);
+  ASSERT_EQ(loaded.documentBase.size(), half);
+  EXPECT_EQ(loaded.codebase.back(), (SecurityHostRow{wxString::Format("c%zu.example.com", half - 1), "05/03/2030"}));
+  EXPECT_EQ(loaded.documentBase.back(), (SecurityHostRow{wxString::Format("d%zu.example.org", half - 1), "1/1/2031"}));
+
+  form.codebase.back().host = "one.more.example.com";
+  WriteFileText(m_dir.file("kept.xml"), "earlier");
+  const XmlSaveResult refused = SecurityProjectFile::save(Path("kept.xml"), form);
+  EXPECT_FALSE(refused);
+  EXPECT_EQ(refused.Refusal(), "A security project holds at most 1000000 hosts; this one has 1000001.");
+  EXPECT_EQ(ReadFileText(m_dir.file("kept.xml")), "earlier") << "nothing is written";
+
+  std::string text = ReadFileText(m_dir.file("most.xml"));
+  text.insert(text.find("</SECTION_CODEBASE>"), "<codebase>one.more.example.com</codebase>");
+  const SecurityProjectFile::Loaded tooMany = LoadText(text);
+  EXPECT_EQ(tooMany.result, SecurityProjectFile::Result::kRefused);
+  EXPECT_EQ(tooMany.refusal, "A security project holds at most 1000000 hosts; this file has 1000001.");
+}
+
+// Past what a file holds in bytes or in one text, a project is refused before anything is
+// written, the reason naming the limit, the number and the host.
+TEST_F(SecurityProjectFileTest, LargeFileAProjectLargerThanAFileHoldsIsRefusedNamingTheLimit) {
+  struct Row {
+    const char* label;
+    std::size_t hosts;
+    std::size_t hostLength;
+    const char* refusal;
+  };
+  const Row rows[] = {
+      {"one host longer than a text may be", 2, XmlLoadLimits::kMaxTextBytes + 1,
+       "The text of security/SECTION_CODEBASE/codebase[1] is 10000001 bytes long; a text may be at most 10000000 "
+       "bytes."},
+      {"hosts adding up to more than a file holds", 9, XmlLoadLimits::kMaxTextBytes, "The file would be 900"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    SecurityForm form;
+    for (std::size_t i = 0; i < row.hosts; ++i) form.codebase.push_back({wxString(row.hostLength, 'h'), ""});
+    WriteFileText(m_dir.file("kept.xml"), "earlier");
+    const XmlSaveResult refused = SecurityProjectFile::save(Path("kept.xml"), form);
+    EXPECT_FALSE(refused);
+    EXPECT_TRUE(refused.Refusal().StartsWith(row.refusal)) << refused.Refusal();
+    EXPECT_EQ(ReadFileText(m_dir.file("kept.xml")), "earlier");
+  }
+}
+
+// An expiry the file's own DTD gives by default is an expiry like any other; a DTD outside
+// the file is refused by name, never read.
+TEST_F(SecurityProjectFileTest, DatesTheFilesOwnDtdGivesByDefaultAreRead) {
+  const SecurityProjectFile::Loaded loaded = LoadText(
+      "<?xml version=\"1.0\"?>\n<!DOCTYPE security [<!ATTLIST codebase expire CDATA \"05/03/2030\">]>\n"
+      "<security><SECTION_CODEBASE><codebase>a.example.com</codebase>"
+      "<codebase expire=\"1/1/2031\">b.example.com</codebase></SECTION_CODEBASE></security>\n");
   ASSERT_EQ(loaded.result, SecurityProjectFile::Result::kLoaded) << loaded.parserMessages;
-  ASSERT_EQ(loaded.codebase.size(), static_cast<std::size_t>(hosts));
-  EXPECT_EQ(loaded.codebase.front(), (SecurityHostRow{"h0.example.com", "05/03/2030"}));
-  EXPECT_EQ(loaded.codebase.back(), (SecurityHostRow{"h999999.example.com", "05/03/2030"}));
+  EXPECT_EQ(loaded.codebase,
+            (std::vector<SecurityHostRow>{{"a.example.com", "05/03/2030"}, {"b.example.com", "1/1/2031"}}));
+
+  const SecurityProjectFile::Loaded outside = LoadText(
+      "<?xml version=\"1.0\"?>\n<!DOCTYPE security SYSTEM \"project.dtd\">\n"
+      "<security><SECTION_CODEBASE><codebase>a.example.com</codebase></SECTION_CODEBASE></security>\n");
+  EXPECT_EQ(outside.result, SecurityProjectFile::Result::kUnreadable);
+  EXPECT_NE(outside.parserMessages.find("document type definition is outside it (\"project.dtd\")"), wxString::npos)
+      << outside.parserMessages;
 }

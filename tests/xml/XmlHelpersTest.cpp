@@ -1,6 +1,7 @@
 #include "xml/XmlHelpers.h"
 
 #include <gtest/gtest.h>
+#include <wx/mstream.h>
 
 #include <iterator>
 #include <string>
@@ -21,11 +22,8 @@ class XmlHelpersTest : public ::testing::Test {
   TestTempDir m_dir;
 };
 
-// The control character comes first on purpose: written raw, it would make the
-// parser drop every later character reference of the file.
 TEST_F(XmlHelpersTest, TextsAndAttributeValuesComeBackAsWritten) {
-  const std::vector<wxString> texts = {wxString::FromUTF8("ctl\x01x"),
-                                       "",
+  const std::vector<wxString> texts = {"",
                                        " ",
                                        "  lead trail  ",
                                        "a & b",
@@ -49,11 +47,49 @@ TEST_F(XmlHelpersTest, TextsAndAttributeValuesComeBackAsWritten) {
   EXPECT_EQ("", errors);
   for (size_t i = 0; i < texts.size(); ++i) {
     SCOPED_TRACE(i);
-    const wxString expected = i == 0 ? wxString("ctlx") : texts[i];
+    const wxString& expected = texts[i];
     const XmlTreeNode text = back.GetRoot().FindChild(wxString::Format("t%zu", i), "", 0, true, true);
     EXPECT_EQ(expected, XmlHelpers::getElementText(text));
     const XmlTreeNode attributed = back.GetRoot().FindChild(wxString::Format("a%zu", i), "", 0, true, true);
     EXPECT_EQ(expected, attributed.GetPropertyValueOr("v", ""));
+  }
+}
+
+// A character XML 1.0 cannot hold would be written raw and make the file load as something
+// else (or not at all): the save is refused, naming the text, and nothing is written.
+TEST_F(XmlHelpersTest, ACharacterXmlCannotHoldIsRefusedOnSaveNamingTheText) {
+  struct Row {
+    const char* label;
+    wxUniChar character;
+    bool inAttribute;
+    const char* refusal;
+  };
+  const Row rows[] = {
+      {"escape at the end of a name", wxUniChar(0x1B), false, "The text of values/t[2] holds the character U+001B"},
+      {"control character in an attribute", wxUniChar(0x01), true,
+       "The attribute 'v' of values/a holds the character U+0001"},
+      {"a noncharacter", wxUniChar(0xFFFE), false, "The text of values/t[2] holds the character U+FFFE"},
+      {"a lone surrogate", wxUniChar(0xD800), true, "The attribute 'v' of values/a holds the character U+D800"},
+  };
+  const std::string path = m_dir.file("kept.xml");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    XmlTreeDocument doc;
+    XmlTreeNode root = ::NewRoot(doc, "values");
+    const wxString text = wxString("name") + row.character;
+    XmlHelpers::addTextElement(root, "t", "first");
+    XmlHelpers::addTextElementWithAttribute(root, row.inAttribute ? "a" : "t", row.inAttribute ? "x" : text, "v",
+                                            row.inAttribute ? text : "");
+    XmlHelpers::addTextElement(root, "after", "x");
+    WriteFileText(path, "earlier");
+    wxString refusal;
+    EXPECT_FALSE(doc.SaveFile(path, "UTF-8", 3, 4, &refusal));
+    EXPECT_EQ(0u, refusal.find(row.refusal)) << refusal;
+    EXPECT_NE(wxString::npos, refusal.find("which an XML file cannot hold")) << refusal;
+    EXPECT_EQ("earlier", ReadFileText(path)) << "nothing is written";
+    wxMemoryOutputStream out;
+    EXPECT_EQ(-1, doc.SaveStream(out, "UTF-8", 0, 0));
+    EXPECT_EQ(0u, out.GetSize());
   }
 }
 

@@ -3,6 +3,7 @@
 // A file past a limit is refused whole, with the reason, and nothing of it is kept; a file
 // within the limits reads as it says.
 #include <gtest/gtest.h>
+#include <libxml/tree.h>
 #include <unistd.h>
 
 #include <functional>
@@ -14,7 +15,9 @@
 #include "xml/XmlHelpers.h"
 #include "xml/XmlLoadLimits.h"
 #include "xml/XmlTreeDocument.h"
+#include "xml/XmlTreeNamespace.h"
 #include "xml/XmlTreeNode.h"
+#include "xml/XmlTreeProperty.h"
 
 namespace {
 
@@ -35,9 +38,9 @@ std::string Attributes(std::size_t count, const std::string& value = "", char qu
 }
 
 // An attribute-list declaration giving the element `count` attributes with defaults.
-std::string DeclaredDefaults(const std::string& element, std::size_t count) {
+std::string DeclaredDefaults(const std::string& element, std::size_t count, const std::string& value = "v") {
   std::string list = "<!ATTLIST " + element;
-  for (std::size_t i = 0; i < count; ++i) list += " d" + std::to_string(i) + " CDATA \"v\"";
+  for (std::size_t i = 0; i < count; ++i) list += " d" + std::to_string(i) + " CDATA \"" + value + "\"";
   return list + ">";
 }
 
@@ -153,12 +156,6 @@ TEST_F(XmlLoadLimitsTest, ReferencesAreCountedAndJoiningThemToALongTextIsBounded
          return Doc("<!ENTITY e \"\"><!ENTITY f \"" + Repeat("&e;", 1000) + "\">", Repeat("<p a=\"&f;\"/>", 100));
        },
        "entities would be referenced more than 100000 times (each reference to 'f' counts 1001)"},
-      {"a 3 MB file: one entity referenced a million times in one text",
-       [&] { return Doc("<!ENTITY e \"x\">", "<t>" + Repeat("&e;", 1000000) + "</t>"); },
-       "would have libxml2 measure more than 1073741824 bytes of text again"},
-      {"long text between few references",
-       [&] { return Doc("<!ENTITY e \"y\">", "<t>" + Repeat(std::string(1000, 'x') + "&e;", 5000) + "</t>"); },
-       "would have libxml2 measure more than 1073741824 bytes of text again"},
       {"an entity that refers to itself", [&] { return Doc("<!ENTITY a \"x&b;\"><!ENTITY b \"y&a;\">", "<t>&a;</t>"); },
        "the entity 'a' refers to itself"},
   };
@@ -188,7 +185,20 @@ TEST_F(XmlLoadLimitsTest, AnElementHasAtMostAHundredAttributesWhereverItStands) 
   for (const Row& row : rows) Check(row);
 }
 
-TEST_F(XmlLoadLimitsTest, TextsNodesAttributesAndTheFileItselfAreBounded) {
+// The large files: run under AddressSanitizer, not valgrind (the label "large").
+TEST_F(XmlLoadLimitsTest, LargeFileJoiningReferencesToALongTextIsBounded) {
+  const Row rows[] = {
+      {"a 3 MB file: one entity referenced a million times in one text",
+       [&] { return Doc("<!ENTITY e \"x\">", "<t>" + Repeat("&e;", 1000000) + "</t>"); },
+       "would have libxml2 measure more than 1073741824 bytes of text again"},
+      {"long text between few references",
+       [&] { return Doc("<!ENTITY e \"y\">", "<t>" + Repeat(std::string(1000, 'x') + "&e;", 5000) + "</t>"); },
+       "would have libxml2 measure more than 1073741824 bytes of text again"},
+  };
+  for (const Row& row : rows) Check(row);
+}
+
+TEST_F(XmlLoadLimitsTest, LargeFileTextsNodesAttributesAndTheFileItselfAreBounded) {
   const Row rows[] = {
       {"a text of the most bytes", [&] { return Doc("", "<t>" + std::string(L::kMaxTextBytes, 'h') + "</t>"); }, ""},
       {"a text one byte longer", [&] { return Doc("", "<t>" + std::string(L::kMaxTextBytes + 1, 'h') + "</t>"); },
@@ -202,15 +212,34 @@ TEST_F(XmlLoadLimitsTest, TextsNodesAttributesAndTheFileItselfAreBounded) {
       {"a text made of CDATA sections",
        [&] { return Doc("", "<t>" + Repeat("<![CDATA[" + std::string(1000000, 'h') + "]]>", 11) + "</t>"); },
        "a text is longer than 10000000 bytes"},
+      // Counted before the parse: the refusal names no line, as the parse's would.
       {"more elements than any file the program writes",
        [&] { return Doc("", Repeat("<p/>", L::kMaxNodes)); },  // with the root, one more
-       "holds more than 1048576 elements, comments, instructions and CDATA sections"},
+       "The file holds more than 1048576 elements, comments, instructions and CDATA sections, more than the program "
+       "saves in a file. It is not read."},
+      {"as many nodes as a file holds, '<' in comments, CDATA and the DTD counting for nothing",
+       [&] {
+         return Doc("<!ENTITY m \"<a/><a/>\"><!-- <a/> -->",
+                    Repeat("<p/>", L::kMaxNodes - 4) + "<!-- <a/><a/> --><![CDATA[<a/>]]>");
+       },
+       ""},
       {"more attributes than any file the program writes",
        [&] {
          const std::size_t each = L::kMaxAttributesPerElement;
          return Doc("", Repeat("<p" + Attributes(each) + "/>", L::kMaxAttributes / each + 1));
        },
-       "holds more than 1048576 attributes"},
+       "The file holds more than 1048576 attributes, more than the program saves in a file. It is not read."},
+      // The defaults a DTD gives count with the attributes the file spells (which the count
+      // before the parse finds within the limit), as the parse makes them.
+      {"as many attributes as a file holds, spelled out",
+       [&] { return Doc(DeclaredDefaults("q", 1), Repeat("<p" + Attributes(100) + "/>", L::kMaxAttributes / 100)); },
+       ""},
+      {"as many spelled out, and one given by default to each element",
+       [&] { return Doc(DeclaredDefaults("p", 1), Repeat("<p" + Attributes(100) + "/>", L::kMaxAttributes / 100)); },
+       "the file holds more than 1048576 attributes, more than the program saves in a file."},
+      {"empty attributes given by default, a million from a short file",
+       [&] { return Doc(DeclaredDefaults("p", 100, ""), Repeat("<p/>", L::kMaxAttributes / 100 + 1)); },
+       "default attribute values of the file's document type would add more than 1048576 bytes"},
   };
   for (const Row& row : rows) Check(row);
 
@@ -223,6 +252,73 @@ TEST_F(XmlLoadLimitsTest, TextsNodesAttributesAndTheFileItselfAreBounded) {
   EXPECT_FALSE(doc.LoadFile(path, &errors));
   EXPECT_NE(wxString::npos, errors.find(wxString::Format("The file is larger than %zu bytes", L::kMaxFileBytes)))
       << errors;
+}
+
+// What a save writes, a load takes: a document past a limit is refused before a byte is
+// written, naming the limit and the number; one at the limit saves and loads back.
+TEST_F(XmlLoadLimitsTest, LargeFileASaveRefusesWhatALoadWouldRefuse) {
+  struct SaveRow {
+    const char* label;
+    std::function<void(XmlTreeNode&)> fill;
+    std::string refusal;  // "" when it saves and loads back
+  };
+  const auto texts = [](std::size_t count, std::size_t bytes) {
+    return [=](XmlTreeNode& root) {
+      for (std::size_t i = 0; i < count; ++i) XmlHelpers::addTextElement(root, "t", wxString(bytes, 'h'));
+    };
+  };
+  // Many elements, made by libxml2 itself: a million wrappers would take longer than the save.
+  const auto elements = [](std::size_t count, std::size_t attributes) {
+    return [=](XmlTreeNode& root) {
+      for (std::size_t i = 0; i < count; ++i) {
+        xmlNode* element = xmlNewChild(root.GetNodePtr(), nullptr, BAD_CAST "t", nullptr);
+        for (std::size_t a = 0; a < attributes; ++a) {
+          xmlNewProp(element, BAD_CAST(a == 0 ? "a" : "b"), BAD_CAST "");
+        }
+      }
+    };
+  };
+  const SaveRow rows[] = {
+      {"a text of the most bytes", texts(1, L::kMaxTextBytes), ""},
+      {"a text one byte longer", texts(2, L::kMaxTextBytes + 1),
+       "The text of r/t[1] is 10000001 bytes long; a text may be at most 10000000 bytes."},
+      {"an attribute value one byte longer",
+       [](XmlTreeNode& root) {
+         XmlHelpers::addTextElementWithAttribute(root, "t", "", "v", wxString(L::kMaxTextBytes + 1, 'h'));
+       },
+       "The attribute 'v' of r/t is 10000001 bytes long; a text may be at most 10000000 bytes."},
+      {"as many elements as a file holds", elements(L::kMaxNodes - 1, 0), ""},
+      {"one more", elements(L::kMaxNodes, 0),
+       "The file would hold 1048577 elements, comments, instructions and CDATA sections; a file may hold at most "
+       "1048576."},
+      {"more attributes than a file holds", elements(L::kMaxAttributes / 2 + 1, 2),
+       "The file would hold 1048578 attributes; a file may hold at most 1048576."},
+      {"a file larger than a load takes", texts(9, L::kMaxTextBytes),
+       "The file would be 90000"},  // nine texts of the most bytes, with their tags
+  };
+  for (const SaveRow& row : rows) {
+    SCOPED_TRACE(row.label);
+    XmlTreeDocument doc;
+    doc.Create("1.0");
+    XmlTreeNode root;
+    root.CreateRootElement(doc, "r", XmlTreeEmptyNamespace, XmlTreeEmptyProperty);
+    row.fill(root);
+    const std::string path = m_dir.file("saved.xml");
+    WriteFileText(path, "earlier");
+    wxString refusal = "sentinel";
+    const bool saved = doc.SaveFile(path, "UTF-8", 3, 4, &refusal);
+    if (row.refusal.empty()) {
+      ASSERT_TRUE(saved) << refusal;
+      EXPECT_EQ("", refusal);
+      XmlTreeDocument back;
+      wxString errors;
+      EXPECT_TRUE(back.LoadIntactFile(path, &errors)) << errors;
+    } else {
+      EXPECT_FALSE(saved);
+      EXPECT_EQ(0u, refusal.find(row.refusal)) << refusal;
+      EXPECT_EQ("earlier", ReadFileText(path)) << "nothing is written";
+    }
+  }
 }
 
 }  // namespace

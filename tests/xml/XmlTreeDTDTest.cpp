@@ -271,8 +271,11 @@ TEST_F(XmlTreeDTDTest, SavesTheDeclarationsAloneWhateverTheirSize) {
 }
 
 TEST_F(XmlTreeDTDTest, LoadingTakesThePlaceNameAndIdentifiersOfTheDtdItReplaces) {
-  XmlTreeDocument doc = ParsedDocument("<!DOCTYPE r SYSTEM \"r.dtd\" [<!ELEMENT r EMPTY>]><r><a>x</a></r>");
-  XmlTreeDTD dtd = doc.GetDtd();
+  // Built, not loaded: a file naming an outside DTD is refused.
+  XmlTreeDocument doc = ParsedDocument("<r><a>x</a></r>");
+  XmlTreeDTD dtd;
+  ASSERT_TRUE(dtd.Create(doc, "r", "", "r.dtd"));
+  doc.LinkDtd(dtd);
   const std::string path = m_dir.file("r.dtd");
   WriteFileText(path, "<!ELEMENT r (a)>\n<!ELEMENT a (#PCDATA)>\n");
   wxString errors = "sentinel:";
