@@ -162,9 +162,9 @@ void mainFrame::loadDefaultStreams() {
 }
 
 void mainFrame::saveDefaultStreams() {
-  if (!StreamProfilesFile::Save(StreamProfilesFile::SavePath(m_services.paths), streamRows())) {
-    m_services.prompts.ShowError("Error saving <default_streams.xml>:\n", "Error", nullptr);
-  }
+  const XmlSaveResult saved = StreamProfilesFile::Save(StreamProfilesFile::SavePath(m_services.paths), streamRows());
+  // The reason, when the save refused what its loader would refuse.
+  if (!saved) m_services.prompts.ShowError("Error saving <default_streams.xml>:\n" + saved.Refusal(), "Error", nullptr);
 }
 
 StreamsInterlocks::State mainFrame::interlockState() const {
