@@ -91,6 +91,8 @@ Status EncodeJob::buildSource() {
   auto file = m_factory.createFileSource(d.input);
   m_fileSource = file.get();
   m_source = std::move(file);
+  // A file that cannot be opened is refused with the rest (status, below).
+  (void)m_fileSource->open();
   // An audio-only job's picture comes from elsewhere, whatever the file's own.
   if (!d.blackVideoFile.empty()) m_fileSource->setBlackVideoFile(d.blackVideoFile);
   // The job's window, made once from what the user typed (checked in build),

@@ -28,20 +28,32 @@ DirectShowFileSource::DirectShowFileSource(aeEngineContext* context, const std::
 
 DirectShowFileSource::DirectShowFileSource(aeEngineContext* context, const std::string& path,
                                            std::unique_ptr<dsl::MediaDet> detector)
-    : aeAbstractDirectShowAVSource(context), m_path(path) {
+    : aeAbstractDirectShowAVSource(context), m_detector(std::move(detector)), m_path(path) {
   m_runWithoutClock = true;
-  if (!detector) detector = dsl::MediaDet::Create();
-  probe(detector.get());
-  if (detector) m_probedInput = detector->takeInput();
   createVideoRenderer();
   createAudioRenderer();
+}
+
+Status DirectShowFileSource::open() {
+  if (m_opened) return Status::Error("The source file \"" + m_path + "\" is open already.");
+  m_opened = true;
+  if (!m_detector) m_detector = dsl::MediaDet::Create();
+  probe(m_detector.get());
+  if (m_detector) m_probedInput = m_detector->takeInput();
+  m_detector.reset();
+  // The renderers take what the probe found.
+  m_videoRenderer->setFrameRate(m_frameRate);
+  if (m_clipInRenderers) {
+    m_videoRenderer->enableClipCheck();
+    m_audioRenderer->enableClipCheck();
+  }
+  return m_openProblem.empty() ? Status::Ok() : Status::Error(m_openProblem);
 }
 
 DirectShowFileSource::~DirectShowFileSource() = default;
 
 double DirectShowFileSource::measuredFrameRate() {
-  FrameRateProbe probe(m_context, m_path, 1000, m_firstStreamKind);
-  return probe.measuredRate();
+  return FrameRateProbe::Measure(m_context, m_path, 1000, m_firstStreamKind);
 }
 
 std::string DirectShowFileSource::blackVideoRefusal(const std::string& path) {
@@ -128,6 +140,7 @@ void DirectShowFileSource::probe(dsl::MediaDet* detector) {
 }
 
 std::string DirectShowFileSource::refusal() const {
+  if (!m_opened) return "The source file \"" + m_path + "\" has not been opened.";
   if (!m_openProblem.empty()) return m_openProblem;
   // Any other file would be read as media, and its own picture used for as
   // long as it lasts.
@@ -176,13 +189,11 @@ void DirectShowFileSource::createVideoRenderer() {
   // Frames are timed by their time stamps, on the slots of the rate the
   // encoders are told.
   m_videoRenderer->enableTimeline();
-  if (m_clipInRenderers) m_videoRenderer->enableClipCheck();
   m_videoRenderer->setWindow(m_window);
 }
 
 void DirectShowFileSource::createAudioRenderer() {
   m_audioRenderer = std::make_unique<DirectShowAudioSource>(m_context);
-  if (m_clipInRenderers) m_audioRenderer->enableClipCheck();
   m_audioRenderer->setWindow(m_window);
 }
 

@@ -22,9 +22,11 @@ class MediaDet;
 // is platform/'s own, over FFmpeg; the class keeps the name of the design it was
 // written to (ARCHITECTURE.md, "Names a newcomer meets").
 //
-// The constructor probes the file with the media detector (GUI thread) and
-// makes both renderers, so hasVideo and hasAudio are always true. Only the
-// first stream of each kind is used.
+// The constructor reads nothing: it makes both renderers, so hasVideo and
+// hasAudio are always true. open() probes the file with the media detector
+// (GUI thread), once, before anything else is asked of the source; a source
+// not opened refuses to run (status). Only the first stream of each kind is
+// used.
 //
 // Where the streams end. Every stream is read to its own end, or to the end
 // the user asked for, and the file's streams keep one pace: each ends where the
@@ -70,6 +72,8 @@ class DirectShowFileSource : public aeAVFileSource, public aeAbstractDirectShowA
   // The same with the detector to probe with (null: the one that reads files).
   DirectShowFileSource(aeEngineContext* context, const std::string& path, std::unique_ptr<dsl::MediaDet> detector);
   ~DirectShowFileSource() override;
+
+  Status open() override;
 
   int32_t progressPercent() override;
   double duration() override;
@@ -135,6 +139,9 @@ class DirectShowFileSource : public aeAVFileSource, public aeAbstractDirectShowA
   void createAudioRenderer();
   bool waitUntil(aeEvent& event, int64_t milliseconds, const std::chrono::steady_clock::time_point& deadline);
 
+  // The detector to probe with until open(); whether open() ran.
+  std::unique_ptr<dsl::MediaDet> m_detector;
+  bool m_opened = false;
   bool m_blackVideo = false;
   std::string m_blackVideoPath;
   int32_t m_firstStreamKind = -1;

@@ -8,26 +8,38 @@
 #include "platform/CaptureGraphBuilder.h"
 #include "platform/FilterGraph.h"
 #include "platform/NullRenderer.h"
+#include "platform/SourceClock.h"
 
-FrameRateProbe::FrameRateProbe(aeEngineContext* context, const std::string& path, int64_t timeLimitMs,
-                               int32_t firstStreamKind)
-    : m_path(path) {
-  m_counter = std::make_unique<DirectShowVideoSource>(context);
-  m_counter->enableCounting();
-  m_counter->setFrameRate(25.0);
-
+FrameRateProbe::FrameRateProbe(aeEngineContext* context, std::string path, int64_t timeLimitMs, int32_t firstStreamKind)
+    : m_context(context), m_path(std::move(path)), m_timeLimitMs(timeLimitMs), m_firstStreamKind(firstStreamKind) {
   m_graph = std::make_unique<dsl::FilterGraph>();
   m_builder = std::make_unique<dsl::CaptureGraphBuilder>();
   (void)m_builder->SetFiltergraph(m_graph.get());
+}
+
+double FrameRateProbe::Measure(aeEngineContext* context, const std::string& path, int64_t timeLimitMs,
+                               int32_t firstStreamKind) {
+  FrameRateProbe probe(context, path, timeLimitMs, firstStreamKind);
+  return probe.measure().ok() ? probe.measuredRate() : 0.0;
+}
+
+Status FrameRateProbe::measure() {
+  if (m_counter) return Status::Error("The frame rate of \"" + m_path + "\" was measured already.");
+  m_counter = std::make_unique<DirectShowVideoSource>(m_context);
+  m_counter->enableCounting();
+  m_counter->setFrameRate(dsl::SourceClock::kDefaultFrameRate);
 
   dsl::BaseFilter* source = nullptr;
-  if (dsl::Failed(m_graph->AddSourceFilter(m_path, "Source", &source))) source = nullptr;
+  if (dsl::Failed(m_graph->AddSourceFilter(m_path, "Source", &source))) {
+    m_counter->EndOfStream();
+    return Status::Error("The source file \"" + m_path + "\" cannot be opened as a media file.");
+  }
   auto null = std::make_unique<dsl::NullRenderer>();
   dsl::BaseFilter* nullSink = null.get();
   auto renderInto = [&](dsl::BaseFilter* sink) {
     if (source) (void)m_builder->RenderStream(nullptr, nullptr, source, nullptr, sink);
   };
-  if (firstStreamKind == 1) {
+  if (m_firstStreamKind == 1) {
     (void)m_graph->AddFilter(m_counter.get(), "Video Source");
     renderInto(m_counter.get());
     (void)m_graph->AddFilter(std::move(null), "Null Renderer");
@@ -42,7 +54,7 @@ FrameRateProbe::FrameRateProbe(aeEngineContext* context, const std::string& path
   (void)m_graph->SetSyncSource(nullptr);
   (void)m_graph->Run();
   long code = 0;
-  (void)m_graph->WaitForCompletion(timeLimitMs, &code);
+  (void)m_graph->WaitForCompletion(m_timeLimitMs, &code);
   (void)m_graph->Stop();
   m_counter->EndOfStream();
 
@@ -51,6 +63,7 @@ FrameRateProbe::FrameRateProbe(aeEngineContext* context, const std::string& path
   // no rate, not a division by zero.
   const int64_t span = m_counter->lastCountedTime() - std::max<int64_t>(0, m_counter->firstCountedTime());
   m_rate = span > 0 ? m_counter->frameCount() * 10000000.0 / static_cast<double>(span) : 0.0;
+  return Status::Ok();
 }
 
 FrameRateProbe::~FrameRateProbe() {

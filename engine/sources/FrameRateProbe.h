@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "frameWellCommon/Status.h"
+
 namespace dsl {
 class CaptureGraphBuilder;
 class FilterGraph;
@@ -12,17 +14,26 @@ class FilterGraph;
 class DirectShowVideoSource;
 class aeEngineContext;
 
-// Measures a file's frame rate when the file states none: the constructor runs
-// the file's video into a counting renderer, unclocked, for at most the time
+// Measures a file's frame rate when the file states none: measure() runs the
+// file's video into a counting renderer, unclocked, for at most the time
 // limit, and divides the frames counted by the stop time of the last one.
-// Works on the calling thread (and the graph's streaming thread while it runs).
+// Building one reads nothing. Works on the calling thread (and the graph's
+// streaming thread while it runs).
 class FrameRateProbe {
  public:
   // firstStreamKind: 1 when the file's first stream is video, else 0 or -1.
-  FrameRateProbe(aeEngineContext* context, const std::string& path, int64_t timeLimitMs, int32_t firstStreamKind);
+  FrameRateProbe(aeEngineContext* context, std::string path, int64_t timeLimitMs, int32_t firstStreamKind);
   FrameRateProbe(const FrameRateProbe&) = delete;
   FrameRateProbe& operator=(const FrameRateProbe&) = delete;
   ~FrameRateProbe();
+
+  // Runs the file's video to count its frames; an error when the file cannot
+  // be opened as media. Once per probe.
+  Status measure();
+  // measure()'s rate, 0 when it failed: what the file source and the probe
+  // ask for.
+  static double Measure(aeEngineContext* context, const std::string& path, int64_t timeLimitMs,
+                        int32_t firstStreamKind);
 
   // Brought to a whole or half frame per second: 29.97 gives 29.5, 25.2 gives
   // 25.0, 12.3 gives 12.5. 0 when no frame was counted. Neither the probe nor
@@ -35,9 +46,12 @@ class FrameRateProbe {
   static double roundToHalf(double rate);
 
  private:
+  aeEngineContext* m_context;
   std::unique_ptr<dsl::FilterGraph> m_graph;
   std::unique_ptr<dsl::CaptureGraphBuilder> m_builder;
   std::string m_path;
+  int64_t m_timeLimitMs;
+  int32_t m_firstStreamKind;
   double m_rate = 0.0;
   std::unique_ptr<DirectShowVideoSource> m_counter;
 };

@@ -139,7 +139,7 @@ void MediaFileInfo::probe(aeEngineContext* context, const std::string& path) {
       double measured = 0.0;
       if (problem.empty()) {
         m_frameRate = SourceLimits::chooseFrameRate(
-            stated, [&] { return FrameRateProbe(context, path, 1000, m_firstStreamKind).measuredRate(); }, &measured);
+            stated, [&] { return FrameRateProbe::Measure(context, path, 1000, m_firstStreamKind); }, &measured);
         if (m_frameRate <= 0.0) problem = SourceLimits::frameRateProblem(stated, measured);
       }
       if (!problem.empty()) videoProblem = SourceLimits::refusal(path, true, number, problem);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/sources/aeAVSource.h"
+#include "frameWellCommon/Status.h"
 
 namespace dsl {
 struct ClipWindow;
@@ -11,6 +12,9 @@ struct ClipWindow;
 // A source that decodes one media file, within an optional clip window.
 class aeAVFileSource : public aeAVSource {
  public:
+  // Opens and probes the file; an error when it cannot be read as media.
+  // Building a source reads nothing; open() comes before any other call.
+  virtual Status open() = 0;
   virtual bool hasVideoStream() = 0;
   virtual bool hasAudioStream() = 0;
   virtual std::string filePath() = 0;

@@ -246,6 +246,7 @@ TEST_F(DirectShowFileSourceWindowTest, SpecialFilesAreRefusedAtOnceByTheProbeAnd
     auto probed = std::async(std::launch::async, [&] {
       MediaFileInfo info(m_factory.context(), path);
       DirectShowFileSource source(m_factory.context(), path);
+      (void)source.open();
       return std::make_pair(info.refusal(), source.status().message());
     });
     if (probed.wait_for(std::chrono::seconds(1)) != std::future_status::ready) {
@@ -303,6 +304,7 @@ TEST_F(DirectShowFileSourceWindowTest, ProbeAndSourceRefuseTheSameClaimsAndAgree
     SCOPED_TRACE(c.name);
     MediaFileInfo info(m_factory.context(), "/nonexistent.avi", std::make_unique<S>(c.streams));
     DirectShowFileSource source(m_factory.context(), "/nonexistent.avi", std::make_unique<S>(c.streams));
+    (void)source.open();
     const std::string refused = source.status().message();
     if (*c.refusal) {
       EXPECT_NE(info.refusal().find(c.refusal), std::string::npos) << info.refusal();

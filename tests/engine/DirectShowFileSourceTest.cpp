@@ -35,6 +35,7 @@ const char* const kNoFile = "/nonexistent/file.avi";
 // that open several files in turn.
 struct RecordedSource {
   RecordedSource(aeEngineContext* context, const std::string& path) : source(context, path) {
+    (void)source.open();
     source.audioDistributor()->addConsumer(&sound);
     source.videoDistributor()->addConsumer(&picture);
   }
@@ -53,14 +54,17 @@ class DirectShowFileSourceTest : public ::testing::Test {
 
   std::unique_ptr<DirectShowFileSource> open(const std::string& path) {
     auto source = std::make_unique<DirectShowFileSource>(&context, path);
+    (void)source->open();
     source->audioDistributor()->addConsumer(&audio);
     source->videoDistributor()->addConsumer(&video);
     return source;
   }
   std::unique_ptr<DirectShowFileSource> probe(std::vector<FakeMediaDet::Stream> streams, bool opens = true,
                                               const std::string& path = kNoFile) {
-    return std::make_unique<DirectShowFileSource>(&context, path,
-                                                  std::make_unique<FakeMediaDet>(std::move(streams), opens));
+    auto source = std::make_unique<DirectShowFileSource>(&context, path,
+                                                         std::make_unique<FakeMediaDet>(std::move(streams), opens));
+    (void)source->open();
+    return source;
   }
   static void runToEnd(DirectShowFileSource& source) {
     source.run();
@@ -119,6 +123,20 @@ TEST_F(DirectShowFileSourceTest, FileThatDoesNotOpenHasNoStreams) {
   EXPECT_FALSE(source->hasAudioStream());
   EXPECT_FALSE(source->hasVideoStream());
   EXPECT_EQ(source->clipEnd(), -1.0);
+}
+
+// Building a source reads nothing: the detector is asked only when the
+// source is opened, and a source never opened refuses to run.
+TEST_F(DirectShowFileSourceTest, BuildingASourceReadsNothingUntilItIsOpened) {
+  DirectShowFileSource source(
+      &context, kNoFile, std::make_unique<FakeMediaDet>(std::vector<FakeMediaDet::Stream>{S::Video(20, 25)}, true));
+  EXPECT_TRUE(source.hasVideo());
+  EXPECT_FALSE(source.hasVideoStream());
+  EXPECT_EQ(source.status().message(), std::string("The source file \"") + kNoFile + "\" has not been opened.");
+  ASSERT_TRUE(source.open().ok());
+  EXPECT_TRUE(source.hasVideoStream());
+  EXPECT_FALSE(source.open().ok());
+  EXPECT_FALSE(DirectShowFileSource(&context, kNoFile).open().ok());
 }
 
 TEST_F(DirectShowFileSourceTest, ClipEndZeroKeepsTheProbedEndAndALaterEndStaysWithinIt) {
@@ -310,6 +328,7 @@ TEST_F(DirectShowFileSourceTest, DamagedFilesDeliverWhatCanBeDecodedAndComplete)
 TEST_F(DirectShowFileSourceTest, SoundEncodedFromTheSourceDecodesToTheWindowsLengthWithNothingRepeated) {
   TestTempDir dir;
   auto source = std::make_unique<DirectShowFileSource>(&context, TestMedia::path("t.avi"));
+  ASSERT_TRUE(source->open().ok());
   source->setWindow(dsl::SourceClock::Window(0.5, 2.5));
   VorbisEncoder encoder(&context, "test");
   encoder.setMaxBitrate(128000);
@@ -341,6 +360,7 @@ TEST_F(DirectShowFileSourceTest, EveryInputTypeEncodesThroughBothEncodersToAPlay
   for (const char* name : {"t.avi", "t.mp4", "t.mov", "t.mpg", "t.flv", "t.3gp"}) {
     TestTempDir dir;
     DirectShowFileSource source(&context, TestMedia::path(name));
+    ASSERT_TRUE(source.open().ok()) << name;
     source.setWindow(dsl::SourceClock::Window(0.0, 2.0));
     VorbisEncoder sound(&context, "sound");
     sound.setMaxBitrate(64000);

@@ -118,6 +118,7 @@ TEST_F(MediaFileInfoTest, VideoWithoutAStatedRateShowsTheRateTheSourceEncodes) {
   auto streams = [] { return std::vector<S::Stream>{S::Video(3, 0, dsl::S_FALSE, 240, 320), S::Audio(3)}; };
   MediaFileInfo info(&context, TestMedia::path("portrait.mov"), std::make_unique<S>(streams()));
   DirectShowFileSource source(&context, TestMedia::path("portrait.mov"), std::make_unique<S>(streams()));
+  ASSERT_TRUE(source.open().ok());
   // Measured from the time stamps and kept to the thousandth: a rate rounded
   // to half frames would drift against the sound by a second a minute.
   EXPECT_EQ(info.frameRate(), 29.97);
@@ -168,6 +169,7 @@ TEST_F(MediaFileInfoTest, SaysWhyAFileOrItsSoundOrItsPictureCannotBeEncoded) {
     if (info.openProblem().find("is not a regular file") != std::string::npos ||
         info.openProblem().find("cannot be opened") != std::string::npos) {
       DirectShowFileSource source(&context, c.path);
+      (void)source.open();
       EXPECT_EQ(source.status().message(), info.openProblem());
     }
   }
@@ -183,5 +185,6 @@ TEST_F(MediaFileInfoTest, AFileTheUserMayNotReadIsRefusedAsSuch) {
   EXPECT_NE(info.openProblem().find("cannot be opened as a media file: Permission denied."), std::string::npos)
       << info.openProblem();
   DirectShowFileSource source(&context, locked);
+  (void)source.open();
   EXPECT_EQ(source.status().message(), info.openProblem());
 }
