@@ -25,6 +25,7 @@
 #include <string>
 
 #include "platform/AvInput.h"
+#include "platform/StreamEnds.h"
 
 namespace {
 
@@ -121,7 +122,7 @@ void OpenAndMeasureEnds(benchmark::State& state) {
   for (auto _ : state) {
     dsl::AvInput input;
     benchmark::DoNotOptimize(input.open(path));
-    input.findStreamEnds();
+    dsl::StreamEnds::Measure(input);
     for (const dsl::StreamInfo& info : input.streams()) end = std::max(end, info.endSeconds);
     bytes = BytesRead(input);
   }

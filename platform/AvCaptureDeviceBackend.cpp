@@ -36,4 +36,8 @@ std::vector<CaptureDevice> AvCaptureDeviceBackend::list(Kind kind) {
   return devices;
 }
 
+std::shared_ptr<CaptureDeviceBackend> CaptureDeviceBackend::System() {
+  return std::make_shared<AvCaptureDeviceBackend>();
+}
+
 }  // namespace dsl

@@ -16,7 +16,6 @@ extern "C" {
 
 #include "frameWellCommon/SystemErrorText.h"
 #include "platform/SourceClock.h"
-#include "platform/StreamEnds.h"
 
 namespace dsl {
 
@@ -261,8 +260,7 @@ HRESULT AvInput::open(const std::string& path, const std::atomic<bool>* abort) {
   return S_OK;
 }
 
-void AvInput::findStreamEnds() {
-  const std::map<int, REFERENCE_TIME> ends = StreamEnds::Find(*this);
+void AvInput::setStreamEnds(const std::map<int, REFERENCE_TIME>& ends) {
   for (StreamInfo& info : m_streams) {
     const auto found = ends.find(info.fileIndex);
     if (found != ends.end() && found->second > 0)

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -47,10 +48,9 @@ class AvInput {
   // ("Permission denied", "Invalid data found when processing input"); "" after
   // an open that succeeded.
   const std::string& problem() const { return m_problem; }
-  // Measures where each stream really ends (StreamInfo::endSeconds,
-  // StreamEnds). Right after open only: it moves the read position, and a
-  // reader seeks before it reads again.
-  void findStreamEnds();
+  // Where each stream really ends (StreamInfo::endSeconds), as StreamEnds
+  // measured it: by file index, in 100-ns units from the file's start.
+  void setStreamEnds(const std::map<int, REFERENCE_TIME>& ends);
   // Whether the name is a regular file (through links); nothing is opened.
   static bool IsRegularFile(const std::string& path);
   // The reader has made progress: the stall limit counts from now.

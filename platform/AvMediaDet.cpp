@@ -9,6 +9,7 @@ extern "C" {
 
 #include "platform/AvInput.h"
 #include "platform/PictureScaler.h"
+#include "platform/StreamEnds.h"
 
 namespace dsl {
 
@@ -27,7 +28,7 @@ HRESULT AvMediaDet::put_Filename(const std::string& path) {
   if (Failed(hr))
     m_input.reset();
   else
-    m_input->findStreamEnds();
+    StreamEnds::Measure(*m_input);
   return hr;
 }
 

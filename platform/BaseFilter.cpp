@@ -1,13 +1,11 @@
 #include "platform/BaseFilter.h"
 
-#include "platform/FilterGraph.h"
-
 namespace dsl {
 
 BaseFilter::~BaseFilter() {
   // A filter that goes while still in a graph must not leave the graph with a
   // dangling entry.
-  if (FilterGraph* graph = m_graph.load()) graph->forget(this);
+  if (GraphMembers* graph = m_graph.load()) graph->forget(this);
 }
 
 }  // namespace dsl

@@ -5,7 +5,21 @@
 
 namespace dsl {
 
+class BaseFilter;
 class FilterGraph;
+
+// What a filter tells the graph it sits in (FilterGraph): that a renderer's
+// stream ended, and that a filter goes while still in it. The filters know the
+// graph only through it, so that the graph's files and theirs never include
+// each other.
+class GraphMembers {
+ public:
+  virtual void rendererEnded(const BaseFilter* renderer) = 0;
+  virtual void forget(BaseFilter* filter) = 0;
+
+ protected:
+  ~GraphMembers() = default;
+};
 
 // Anything that can sit in a FilterGraph under a name: a source, a renderer of
 // the engine's or the graph's own Null Renderer.
@@ -23,11 +37,11 @@ class BaseFilter {
   const std::string& objectName() const { return m_objectName; }
   // The name under which the graph holds the filter; empty outside a graph.
   const std::string& graphName() const { return m_graphName; }
-  FilterGraph* graph() const { return m_graph.load(); }
+  GraphMembers* graph() const { return m_graph.load(); }
 
  private:
   friend class FilterGraph;
-  void joinGraph(FilterGraph* graph, const std::string& name) {
+  void joinGraph(GraphMembers* graph, const std::string& name) {
     m_graphName = name;
     m_graph.store(graph);
   }
@@ -38,7 +52,7 @@ class BaseFilter {
 
   std::string m_objectName;
   std::string m_graphName;
-  std::atomic<FilterGraph*> m_graph{nullptr};
+  std::atomic<GraphMembers*> m_graph{nullptr};
 };
 
 }  // namespace dsl

@@ -1,13 +1,11 @@
 #include "platform/BaseRenderer.h"
 
-#include "platform/FilterGraph.h"
-
 namespace dsl {
 
 HRESULT BaseRenderer::EndOfStream() {
   m_ended.store(true);
   if (!m_endNotified.exchange(true)) {
-    if (FilterGraph* graph = this->graph()) graph->rendererEnded(this);
+    if (GraphMembers* graph = this->graph()) graph->rendererEnded(this);
   }
   return S_OK;
 }

@@ -2,8 +2,6 @@
 
 #include <mutex>
 
-#include "platform/AvCaptureDeviceBackend.h"
-
 namespace dsl {
 
 namespace {
@@ -22,7 +20,7 @@ std::shared_ptr<CaptureDeviceBackend>& Installed() {
 
 std::shared_ptr<CaptureDeviceBackend> CaptureDeviceBackend::Current() {
   std::lock_guard<std::mutex> guard(BackendLock());
-  if (!Installed()) Installed() = std::make_shared<AvCaptureDeviceBackend>();
+  if (!Installed()) Installed() = System();
   return Installed();
 }
 

@@ -28,6 +28,11 @@ class CaptureDeviceBackend {
   // Makes `backend` current (null: the system's again) and returns the one it
   // replaced.
   static std::shared_ptr<CaptureDeviceBackend> Install(std::shared_ptr<CaptureDeviceBackend> backend);
+
+ private:
+  // The system's devices (AvCaptureDeviceBackend), where that backend is
+  // defined, so that the two files never include each other.
+  static std::shared_ptr<CaptureDeviceBackend> System();
 };
 
 }  // namespace dsl

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/BaseFilter.h"
 #include "platform/ClipWindow.h"
 #include "platform/DsTypes.h"
 #include "platform/MediaType.h"
@@ -54,7 +55,7 @@ class StreamBranch;
 //
 // Graph building (adding, removing, connecting, positions) happens while the
 // graph is stopped.
-class FilterGraph {
+class FilterGraph : private GraphMembers {
  public:
   FilterGraph();
   FilterGraph(const FilterGraph&) = delete;
@@ -129,9 +130,9 @@ class FilterGraph {
     MediaType type;
   };
 
-  void rendererEnded(const BaseFilter* renderer);
+  void rendererEnded(const BaseFilter* renderer) override;
   void branchFailed(const std::string& message);
-  void forget(BaseFilter* filter);
+  void forget(BaseFilter* filter) override;
   std::string uniqueName(const std::string& name) const;
   HRESULT addEntry(BaseFilter* filter, std::unique_ptr<BaseFilter> owned, const std::string& name);
   void dropConnections(const BaseFilter* filter);

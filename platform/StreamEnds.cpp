@@ -141,6 +141,8 @@ std::map<int, REFERENCE_TIME> FromIndex(AvInput& input, const std::vector<int>& 
 
 }  // namespace
 
+void StreamEnds::Measure(AvInput& input) { input.setStreamEnds(Find(input)); }
+
 std::map<int, REFERENCE_TIME> StreamEnds::Find(AvInput& input) {
   AVFormatContext* format = input.context();
   if (!format || !format->pb) return {};

@@ -45,6 +45,10 @@ class StreamEnds {
   // The ends found, by the stream's file index, in 100-ns units from the
   // file's start; a stream whose end was not found is missing.
   static std::map<int, REFERENCE_TIME> Find(AvInput& input);
+  // Finds the ends and gives them to the input (AvInput::setStreamEnds).
+  // Right after open only: it moves the read position, and a reader seeks
+  // before it reads again.
+  static void Measure(AvInput& input);
 };
 
 }  // namespace dsl

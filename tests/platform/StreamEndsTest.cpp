@@ -28,7 +28,7 @@ Ends Measured(const std::string& path) {
   dsl::AvInput input;
   Ends ends;
   if (dsl::Failed(input.open(path))) return ends;
-  input.findStreamEnds();
+  dsl::StreamEnds::Measure(input);
   for (const dsl::StreamInfo& info : input.streams()) {
     (info.video ? ends.picture : ends.sound) = info.endSeconds;
     (info.video ? ends.pictureClaim : ends.soundClaim) = info.length();
