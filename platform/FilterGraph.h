@@ -55,7 +55,7 @@ class StreamBranch;
 //
 // Graph building (adding, removing, connecting, positions) happens while the
 // graph is stopped.
-class FilterGraph : private GraphMembers {
+class FilterGraph final : private GraphMembers {
  public:
   FilterGraph();
   FilterGraph(const FilterGraph&) = delete;
