@@ -316,7 +316,7 @@ HRESULT FilterGraph::Run() {
   // so that whoever consumes it is not left waiting for a stream.
   for (BaseRenderer* renderer : unconnected) {
     if (renderer->CheckMediaType(MediaType::AudioPcm(2, 44100)) == S_OK ||
-        renderer->CheckMediaType(MediaType::Video(MEDIASUBTYPE_IYUV, 16, 16, kUnitsPerSecond / 25)) == S_OK)
+        renderer->CheckMediaType(MediaType::Video(MEDIASUBTYPE_IYUV, 16, 16, SourceClock::kDefaultFrameTime)) == S_OK)
       renderer->OnStartStreaming();
     renderer->EndOfStream();
   }

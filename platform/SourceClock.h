@@ -80,7 +80,7 @@ class SourceClock {
   static constexpr REFERENCE_TIME kStartTolerance = 10000;
   // The frame rate of a stream that states none, and its frame's step.
   static constexpr double kDefaultFrameRate = 25.0;
-  static constexpr REFERENCE_TIME kDefaultFrameTime = kUnitsPerSecond / 25;
+  static constexpr REFERENCE_TIME kDefaultFrameTime = static_cast<REFERENCE_TIME>(kUnitsPerSecond / kDefaultFrameRate);
   static constexpr REFERENCE_TIME kLeadTolerance = kUnitsPerSecond / 4;
   static constexpr REFERENCE_TIME kSoundTolerance = kUnitsPerSecond / 25;
   static constexpr REFERENCE_TIME kSoundContinuity = kUnitsPerSecond / 250;

@@ -42,7 +42,7 @@ HRESULT SourceFilter::Create(const std::string& path, std::unique_ptr<SourceFilt
     black.decodable = true;
     black.width = kBlackWidth;
     black.height = kBlackHeight;
-    black.frameRate = 25.0;
+    black.frameRate = SourceClock::kDefaultFrameRate;
     black.avgTimePerFrame = kBlackFrameTime;
     made->m_streams.push_back(black);
   } else {

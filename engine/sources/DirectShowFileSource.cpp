@@ -336,9 +336,9 @@ double DirectShowFileSource::duration() {
   const double start = dsl::SourceClock::ToSeconds(m_window.start);
   const double claimed = m_clipEnd.load() - start;
   double reached = 0.0;
-  if (m_videoRenderer) reached = static_cast<double>(m_videoRenderer->lastSampleTime()) / 10000000.0;
+  if (m_videoRenderer) reached = dsl::SourceClock::ToSeconds(m_videoRenderer->lastSampleTime());
   if (m_audioRenderer) {
-    double sound = static_cast<double>(m_audioRenderer->lastSampleTime()) / 10000000.0;
+    double sound = dsl::SourceClock::ToSeconds(m_audioRenderer->lastSampleTime());
     // Cut by the renderer, sound keeps the file's own times.
     if (m_clipInRenderers) sound -= start;
     reached = std::max(reached, sound);

@@ -62,7 +62,7 @@ Status FrameRateProbe::measure() {
   // little after the sound would otherwise measure slow. Nothing counted gives
   // no rate, not a division by zero.
   const int64_t span = m_counter->lastCountedTime() - std::max<int64_t>(0, m_counter->firstCountedTime());
-  m_rate = span > 0 ? m_counter->frameCount() * 10000000.0 / static_cast<double>(span) : 0.0;
+  m_rate = span > 0 ? m_counter->frameCount() / dsl::SourceClock::ToSeconds(span) : 0.0;
   return Status::Ok();
 }
 
