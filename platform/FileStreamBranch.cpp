@@ -401,14 +401,6 @@ bool FileStreamBranch::videoFrame(AVFrame* frame) {
 }
 
 bool FileStreamBranch::doPictures(const SourceClock::PictureActions& actions, AVFrame* frame) {
-  // The picture on show before the window, for a window that falls wholly in
-  // a hole: the last one the clock dropped.
-  bool taken = false;
-  for (int i = 0; i < actions.count; ++i)
-    taken = taken || actions.list[i].kind == SourceClock::PictureAction::kThis ||
-            actions.list[i].kind == SourceClock::PictureAction::kHoldThis ||
-            actions.list[i].kind == SourceClock::PictureAction::kEnd;
-  if (frame && !taken && !m_shown && !keepDropped(frame)) return false;
   for (int i = 0; i < actions.count; ++i) {
     const SourceClock::PictureAction& action = actions.list[i];
     switch (action.kind) {
@@ -431,6 +423,11 @@ bool FileStreamBranch::doPictures(const SourceClock::PictureActions& actions, AV
         m_heldPictures.push_back(std::move(held));
         break;
       }
+      // The last picture dropped is the one on show at the window's start,
+      // for a window that falls wholly in a hole.
+      case SourceClock::PictureAction::kDropThis:
+        if (frame && !m_shown && !keepDropped(frame)) return false;
+        break;
       case SourceClock::PictureAction::kDropHeld:
         if (!m_heldPictures.empty()) {
           m_dropped = std::move(m_heldPictures.front());

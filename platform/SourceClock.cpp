@@ -218,7 +218,7 @@ void SourceClock::Pictures::place(PictureAction::Kind kind, REFERENCE_TIME runni
   if (m_first == kNoTime) m_first = running;
   if (running < m_times.start - kStartTolerance) {
     m_dropped = true;
-    if (kind == PictureAction::kHeld) actions->add({PictureAction::kDropHeld, running, 0});
+    actions->add({kind == PictureAction::kHeld ? PictureAction::kDropHeld : PictureAction::kDropThis, running, 0});
     return;
   }
   if (m_times.hasEnd() && running >= m_times.end) {

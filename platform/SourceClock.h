@@ -185,20 +185,20 @@ class SourceClock {
   // One decision on a picture: show the frame just given (kThis) or the one
   // held before it (kHeld) at `at` (media time, the running time of the
   // stream) for `duration`; hold the frame just given until the next one
-  // (kHoldThis); let go of the frame held first, which falls before the
-  // window (kDropHeld); or end the stream (kEnd), the picture on show held
+  // (kHoldThis); drop the frame just given (kDropThis) or let go of the frame
+  // held first (kDropHeld), which falls before the window; or end the stream (kEnd), the picture on show held
   // up to `at` (the window's stop, where it falls in a hole). A window that
   // falls wholly in a hole shows the picture on show at its start, the last
   // one dropped before it (kEnd with `showDropped`), for the whole window.
   struct PictureAction {
-    enum Kind { kThis, kHeld, kHoldThis, kDropHeld, kEnd } kind = kThis;
+    enum Kind { kThis, kHeld, kHoldThis, kDropThis, kDropHeld, kEnd } kind = kThis;
     REFERENCE_TIME at = 0;
     REFERENCE_TIME duration = 0;
     bool showDropped = false;
   };
-  // Decisions in order; nothing follows a kEnd. A frame just given that is
-  // dropped (before the window) gets none; a held one is let go (kDropHeld).
-  // Frames held are shown or let go in the order they were held.
+  // Decisions in order; nothing follows a kEnd. The last frame dropped before
+  // the window is the one on show at its start. Frames held are shown or let
+  // go in the order they were held.
   struct PictureActions {
     PictureAction list[5];
     int count = 0;

@@ -58,12 +58,6 @@ Placed PlacePictures(const PictureCase& c, SourceClock::Pictures& pictures) {
   int dropped = -1;
   const REFERENCE_TIME start = c.startMs * kMs;
   auto act = [&](const SourceClock::PictureActions& actions, int arrival) {
-    bool taken = false;
-    for (int i = 0; i < actions.count; ++i)
-      taken = taken || actions.list[i].kind == SourceClock::PictureAction::kThis ||
-              actions.list[i].kind == SourceClock::PictureAction::kHoldThis ||
-              actions.list[i].kind == SourceClock::PictureAction::kEnd;
-    if (!taken && arrival >= 0) dropped = arrival;
     for (int i = 0; i < actions.count; ++i) {
       const SourceClock::PictureAction& action = actions.list[i];
       if (action.kind == SourceClock::PictureAction::kEnd) {
@@ -78,6 +72,10 @@ Placed PlacePictures(const PictureCase& c, SourceClock::Pictures& pictures) {
       }
       if (action.kind == SourceClock::PictureAction::kHoldThis) {
         held.push_back(arrival);
+        continue;
+      }
+      if (action.kind == SourceClock::PictureAction::kDropThis) {
+        dropped = arrival;
         continue;
       }
       if (action.kind == SourceClock::PictureAction::kDropHeld) {
