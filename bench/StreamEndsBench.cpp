@@ -24,8 +24,8 @@
 #include <fstream>
 #include <string>
 
-#include "platform/AvInput.h"
-#include "platform/StreamEnds.h"
+#include "platform/decoding/AvInput.h"
+#include "platform/decoding/StreamEnds.h"
 
 namespace {
 

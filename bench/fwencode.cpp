@@ -40,9 +40,9 @@
 #include "engine/sources/aeAVCaptureSourceEnumerator.h"
 #include "engine/streams/TemporaryFiles.h"
 #include "frameWellCommon/SystemErrorText.h"
-#include "platform/CaptureDeviceBackend.h"
-#include "platform/SourceFilter.h"
-#include "platform/VirtualCaptureDeviceBackend.h"
+#include "platform/capture/CaptureDeviceBackend.h"
+#include "platform/capture/VirtualCaptureDeviceBackend.h"
+#include "platform/decoding/SourceFilter.h"
 
 namespace {
 

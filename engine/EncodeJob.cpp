@@ -17,7 +17,7 @@
 #include "engine/sources/aeAVCaptureSource.h"
 #include "engine/sources/aeAVFileSource.h"
 #include "engine/streams/aeFileOutputStream.h"
-#include "platform/SourceClock.h"
+#include "platform/decoding/SourceClock.h"
 
 namespace {
 

@@ -32,7 +32,7 @@ cp "$here/cmake/layers.table" "$tree/cmake/"
 cd "$tree"
 git init -q .
 printf '/build/\n' >.gitignore
-for f in frameWellCommon/Status.h platform/AvInput.h engine/runtime/Early.h engine/container/Late.h \
+for f in frameWellCommon/Status.h platform/decoding/AvInput.h engine/runtime/Early.h engine/container/Late.h \
   engine/EncodeJob.h engine/sources/SourceLimits.h engine/sources/DirectShowFileSource.h xml/XmlTree.h \
   app/core/Rules.h app/gui/Window.h security/SecretPhrase.h; do
   mkdir -p "$(dirname "$f")"
@@ -63,7 +63,9 @@ printf '%s\n' '#include "engine/sources/SourceLimits.h"' '#include "engine/Encod
 printf '%s\n' '#include <wx/frame.h>' '#include "app/core/Rules.h"' '#include "security/SecretPhrase.h"' >app/gui/Window.cpp
 printf '%s\n' '#include <wx/string.h>' >security/SecretPhrase.cpp
 printf '%s\n' '#include <wx/string.h>' '#include <wx/log.h>' >xml/XmlTree.cpp
-printf '%s\n' '#include <SDL.h>' '#include <libavformat/avformat.h>' '#include <X11/Xutil.h>' >platform/AvInput.cpp
+printf '%s\n' '#include <libavformat/avformat.h>' '#include "platform/decoding/AvInput.h"' >platform/decoding/AvInput.cpp
+mkdir -p platform/graph
+printf '%s\n' '#include <SDL.h>' '#include <X11/Xutil.h>' '#include "platform/decoding/AvInput.h"' >platform/graph/NativeWindow.cpp
 printf '%s\n' '#include <libxml/tree.h>' '#if __has_include(<libxml/xmlsave.h>)' '#endif' >xml/Xml.cpp
 mkdir -p engine/encoders
 printf '%s\n' '#include <ogg/ogg.h>' '#include <vorbis/codec.h>' '#include <theora/theoraenc.h>' \
@@ -126,7 +128,7 @@ cases=(
   # The application reaches the engine only through the headers it may use.
   "app/core/Planted.cpp|1|#include \"engine/sources/DirectShowFileSource.h\""
   "app/core/Planted.cpp|1|#include \"engine/runtime/Early.h\""
-  "app/gui/Planted.cpp|1|#include \"platform/AvInput.h\""
+  "app/gui/Planted.cpp|1|#include \"platform/decoding/AvInput.h\""
   # Third-party headers by layer: wx.
   "engine/runtime/Planted.cpp|1|#include <wx/string.h>"
   "engine/Planted.cpp|1|#include <wx-3.2/wx/string.h>"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/ClipWindow.h"
+#include "platform/decoding/ClipWindow.h"
 
 class aeEngineContext;
 

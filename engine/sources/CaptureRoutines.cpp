@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "platform/CaptureDeviceBackend.h"
-#include "platform/CaptureFilter.h"
-#include "platform/CaptureGraphBuilder.h"
-#include "platform/CaptureTypes.h"
-#include "platform/FilterGraph.h"
 #include "platform/MediaType.h"
+#include "platform/capture/CaptureDeviceBackend.h"
+#include "platform/capture/CaptureFilter.h"
+#include "platform/capture/CaptureTypes.h"
+#include "platform/graph/CaptureGraphBuilder.h"
+#include "platform/graph/FilterGraph.h"
 
 namespace {
 

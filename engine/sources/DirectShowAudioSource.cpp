@@ -4,7 +4,7 @@
 #include "engine/samples/AudioSampleFactory.h"
 #include "platform/MediaSample.h"
 #include "platform/MediaType.h"
-#include "platform/SourceClock.h"
+#include "platform/decoding/SourceClock.h"
 
 DirectShowAudioSource::DirectShowAudioSource(aeEngineContext* context)
     : dsl::BaseRenderer("DirectShowAudioSource"), AudioSampleDistributor(context) {

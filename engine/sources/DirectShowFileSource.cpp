@@ -14,14 +14,14 @@
 #include "engine/sources/FrameRateProbe.h"
 #include "engine/sources/SourceLimits.h"
 #include "frameWellCommon/SystemErrorText.h"
-#include "platform/AvInput.h"
-#include "platform/CaptureGraphBuilder.h"
-#include "platform/FilterGraph.h"
-#include "platform/MediaDet.h"
 #include "platform/MediaType.h"
-#include "platform/NullRenderer.h"
-#include "platform/SourceClock.h"
-#include "platform/SourceFilter.h"
+#include "platform/decoding/AvInput.h"
+#include "platform/decoding/MediaDet.h"
+#include "platform/decoding/SourceClock.h"
+#include "platform/decoding/SourceFilter.h"
+#include "platform/graph/CaptureGraphBuilder.h"
+#include "platform/graph/FilterGraph.h"
+#include "platform/graph/NullRenderer.h"
 
 DirectShowFileSource::DirectShowFileSource(aeEngineContext* context, const std::string& path)
     : DirectShowFileSource(context, path, nullptr) {}

@@ -10,7 +10,7 @@
 #include "engine/runtime/aeEvent.h"
 #include "engine/sources/aeAVFileSource.h"
 #include "engine/sources/aeAbstractDirectShowAVSource.h"
-#include "platform/SourceClock.h"
+#include "platform/decoding/SourceClock.h"
 
 namespace dsl {
 class AvInput;
@@ -30,11 +30,11 @@ class MediaDet;
 //
 // Where the streams end. Every stream is read to its own end, or to the end
 // the user asked for, and the file's streams keep one pace: each ends where the
-// first of them really ended (platform/StreamPace), which is the design's rule
+// first of them really ended (platform/decoding/StreamPace), which is the design's rule
 // (the clip ends at the shorter stream's end) on what the streams deliver. A
 // still picture ends nothing; the black video of an audio-only job follows the
 // sound. What the probe finds of the lengths (the file's claims, or where its
-// index, last pages or tail show the packets end: platform/StreamEnds) is what
+// index, last pages or tail show the packets end: platform/decoding/StreamEnds) is what
 // clipEnd() answers, with the design's rule on it, and what the progress counts
 // with and what refuses a window before the run; it never ends or pads a
 // stream. duration() then tells what was delivered (SourceClock::Length). The

@@ -5,10 +5,10 @@
 
 #include "engine/sources/DirectShowVideoSource.h"
 #include "engine/sources/aeAbstractDirectShowAVSource.h"
-#include "platform/CaptureGraphBuilder.h"
-#include "platform/FilterGraph.h"
-#include "platform/NullRenderer.h"
-#include "platform/SourceClock.h"
+#include "platform/decoding/SourceClock.h"
+#include "platform/graph/CaptureGraphBuilder.h"
+#include "platform/graph/FilterGraph.h"
+#include "platform/graph/NullRenderer.h"
 
 FrameRateProbe::FrameRateProbe(aeEngineContext* context, std::string path, int64_t timeLimitMs, int32_t firstStreamKind)
     : m_context(context), m_path(std::move(path)), m_timeLimitMs(timeLimitMs), m_firstStreamKind(firstStreamKind) {

@@ -6,11 +6,11 @@
 #include "engine/sources/FrameRateProbe.h"
 #include "engine/sources/SourceLimits.h"
 #include "frameWellCommon/SystemErrorText.h"
-#include "platform/AvInput.h"
-#include "platform/FilterGraph.h"
-#include "platform/JpegWriter.h"
-#include "platform/MediaDet.h"
 #include "platform/MediaType.h"
+#include "platform/decoding/AvInput.h"
+#include "platform/decoding/JpegWriter.h"
+#include "platform/decoding/MediaDet.h"
+#include "platform/graph/FilterGraph.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 
 #include <memory>
 
-#include "platform/CaptureGraphBuilder.h"
-#include "platform/CaptureTypes.h"
-#include "platform/FilterGraph.h"
-#include "platform/NativeWindow.h"
-#include "platform/VideoRenderer.h"
+#include "platform/capture/CaptureTypes.h"
+#include "platform/graph/CaptureGraphBuilder.h"
+#include "platform/graph/FilterGraph.h"
+#include "platform/graph/NativeWindow.h"
+#include "platform/graph/VideoRenderer.h"
 
 PreviewWindow& PreviewWindow::instance() {
   // Never destroyed: a window thread may outlive static destruction's order.

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/SourceClock.h"
+#include "platform/decoding/SourceClock.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "engine/sources/DirectShowAudioSource.h"
 #include "engine/sources/DirectShowVideoSource.h"
-#include "platform/CaptureGraphBuilder.h"
-#include "platform/FilterGraph.h"
+#include "platform/graph/CaptureGraphBuilder.h"
+#include "platform/graph/FilterGraph.h"
 
 aeAbstractDirectShowAVSource::aeAbstractDirectShowAVSource(aeEngineContext* context) : m_context(context) {}
 

@@ -10,12 +10,12 @@
 #include "engine/sources/DirectShowAudioSource.h"
 #include "engine/sources/DirectShowVideoSource.h"
 #include "engine/sources/PreviewWindow.h"
-#include "platform/AudioRenderer.h"
-#include "platform/CaptureFilter.h"
-#include "platform/CaptureGraphBuilder.h"
-#include "platform/CaptureTypes.h"
-#include "platform/FilterGraph.h"
 #include "platform/MediaType.h"
+#include "platform/capture/CaptureFilter.h"
+#include "platform/capture/CaptureTypes.h"
+#include "platform/graph/AudioRenderer.h"
+#include "platform/graph/CaptureGraphBuilder.h"
+#include "platform/graph/FilterGraph.h"
 
 namespace {
 

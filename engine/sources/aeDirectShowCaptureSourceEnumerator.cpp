@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "engine/sources/CaptureRoutines.h"
-#include "platform/CaptureTypes.h"
+#include "platform/capture/CaptureTypes.h"
 
 aeDirectShowCaptureSourceEnumerator::aeDirectShowCaptureSourceEnumerator(aeEngineContext* /*context*/)
     : m_auto("Auto") {

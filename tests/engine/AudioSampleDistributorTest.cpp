@@ -7,7 +7,7 @@
 
 #include "engine/samples/AudioSampleConsumer.h"
 #include "engine/samples/AudioSampleFactory.h"
-#include "platform/SourceClock.h"
+#include "platform/decoding/SourceClock.h"
 
 namespace {
 

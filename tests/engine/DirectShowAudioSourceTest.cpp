@@ -8,7 +8,7 @@
 #include "engine/runtime/aeEngineContext.h"
 #include "platform/MediaSample.h"
 #include "platform/MediaType.h"
-#include "platform/SourceClock.h"
+#include "platform/decoding/SourceClock.h"
 #include "tests/engine/RecordingConsumers.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "engine/sources/DirectShowAudioSource.h"
 #include "engine/sources/DirectShowVideoSource.h"
 #include "engine/streams/aeFileOutputStream.h"
-#include "platform/SourceClock.h"
+#include "platform/decoding/SourceClock.h"
 #include "tests/engine/FakeMediaDet.h"
 #include "tests/engine/RecordingConsumers.h"
 #include "tests/support/TestFiles.h"

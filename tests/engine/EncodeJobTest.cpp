@@ -19,8 +19,8 @@
 
 #include "engine/aeEngineFactory.h"
 #include "engine/sources/aeAVFileSource.h"
-#include "platform/CaptureDeviceBackend.h"
-#include "platform/VirtualCaptureDeviceBackend.h"
+#include "platform/capture/CaptureDeviceBackend.h"
+#include "platform/capture/VirtualCaptureDeviceBackend.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/FfmpegTools.h"
 #include "tests/support/HFrameProfiles.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/MediaDet.h"
+#include "platform/decoding/MediaDet.h"
 
 // A media detector that answers from a script: for each stream its major type,
 // media type, length (or a failed length query) and frame-rate answer.

@@ -7,7 +7,7 @@
 
 #include "engine/samples/VideoSampleConsumer.h"
 #include "engine/samples/VideoSampleFactory.h"
-#include "platform/SourceClock.h"
+#include "platform/decoding/SourceClock.h"
 
 namespace {
 

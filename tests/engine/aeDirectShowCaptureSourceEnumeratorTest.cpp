@@ -8,8 +8,8 @@
 
 #include "engine/aeEngineFactory.h"
 #include "engine/sources/CaptureRoutines.h"
-#include "platform/CaptureFilter.h"
-#include "platform/CaptureTypes.h"
+#include "platform/capture/CaptureFilter.h"
+#include "platform/capture/CaptureTypes.h"
 #include "tests/support/ScopedCaptureDevices.h"
 
 namespace {

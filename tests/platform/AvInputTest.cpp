@@ -1,4 +1,4 @@
-#include "platform/AvInput.h"
+#include "platform/decoding/AvInput.h"
 
 #include <sys/stat.h>
 
@@ -14,8 +14,8 @@
 #include <string>
 #include <utility>
 
-#include "platform/FilterGraph.h"
-#include "platform/SourceFilter.h"
+#include "platform/decoding/SourceFilter.h"
+#include "platform/graph/FilterGraph.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestMedia.h"
 

@@ -11,13 +11,13 @@
 #include <cstring>
 #include <thread>
 
-#include "platform/AudioRenderer.h"
-#include "platform/AvCaptureDeviceBackend.h"
-#include "platform/CaptureFilter.h"
-#include "platform/CaptureGraphBuilder.h"
-#include "platform/FilterGraph.h"
-#include "platform/StreamConfig.h"
-#include "platform/VideoRenderer.h"
+#include "platform/capture/AvCaptureDeviceBackend.h"
+#include "platform/capture/CaptureFilter.h"
+#include "platform/capture/StreamConfig.h"
+#include "platform/graph/AudioRenderer.h"
+#include "platform/graph/CaptureGraphBuilder.h"
+#include "platform/graph/FilterGraph.h"
+#include "platform/graph/VideoRenderer.h"
 #include "tests/platform/RecordingRenderer.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/ScopedCaptureDevices.h"

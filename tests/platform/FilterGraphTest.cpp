@@ -1,4 +1,4 @@
-#include "platform/FilterGraph.h"
+#include "platform/graph/FilterGraph.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include <string>
 #include <thread>
 
-#include "platform/CaptureGraphBuilder.h"
-#include "platform/NullRenderer.h"
-#include "platform/SourceFilter.h"
+#include "platform/decoding/SourceFilter.h"
+#include "platform/graph/CaptureGraphBuilder.h"
+#include "platform/graph/NullRenderer.h"
 #include "tests/platform/RecordingRenderer.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestMedia.h"

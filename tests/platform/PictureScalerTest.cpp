@@ -1,4 +1,4 @@
-#include "platform/PictureScaler.h"
+#include "platform/decoding/PictureScaler.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/SoundConverter.h"
+#include "platform/decoding/SoundConverter.h"
 
 #include <gtest/gtest.h>
 

@@ -4,14 +4,14 @@
 // read; a header that claims too little; a file cut short; and one wild stamp
 // near the end. What is found here is only what the probe shows: no stream is
 // ended by it.
-#include "platform/StreamEnds.h"
+#include "platform/decoding/StreamEnds.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/AvInput.h"
+#include "platform/decoding/AvInput.h"
 #include "tests/support/FixtureFiles.h"
 #include "tests/support/TestFiles.h"
 

@@ -2,7 +2,7 @@
 // where another ended, never waits on one that has read far enough, and is
 // never left waiting: another's progress, its end and a stop of the graph
 // each let it go on. A follower (black video, a still) ends nothing.
-#include "platform/StreamPace.h"
+#include "platform/decoding/StreamPace.h"
 
 #include <gtest/gtest.h>
 

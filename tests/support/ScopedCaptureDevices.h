@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "platform/CaptureDeviceBackend.h"
-#include "platform/VirtualCaptureDeviceBackend.h"
+#include "platform/capture/CaptureDeviceBackend.h"
+#include "platform/capture/VirtualCaptureDeviceBackend.h"
 #include "tests/support/FfmpegTools.h"
 
 // For the life of the object, the process's capture devices are the ones a test
