@@ -8,7 +8,7 @@
 #include "engine/samples/VideoSampleDistributor.h"
 #include "engine/sources/PictureDeinterlacer.h"
 #include "platform/BaseRenderer.h"
-#include "platform/decoding/SourceClock.h"
+#include "platform/decoding/PictureSlots.h"
 
 class VideoFrameConverter;
 class VideoSample;

@@ -11,9 +11,10 @@ extern "C" {
 }
 
 #include "platform/AvHandles.h"
+#include "platform/decoding/PictureClock.h"
 #include "platform/decoding/PictureScaler.h"
+#include "platform/decoding/SoundClock.h"
 #include "platform/decoding/SoundConverter.h"
-#include "platform/decoding/SourceClock.h"
 #include "platform/decoding/StreamBranch.h"
 
 namespace dsl {

@@ -1,28 +1,21 @@
 #pragma once
 
-#include <bitset>
 #include <cstdint>
 
 #include "platform/DsTypes.h"
 #include "platform/decoding/ClipWindow.h"
+#include "platform/decoding/SourceTimes.h"
 
 namespace dsl {
-
-// Where a job reads its source: the job's window, and where the file's media
-// time starts. Media time counts from `origin`, the file's first time stamp,
-// so a file whose stamps start late still starts at 0; the window is in media
-// time. Without an end every stream is read to its own end.
-struct SourceTimes : ClipWindow {
-  REFERENCE_TIME origin = 0;
-};
 
 // Every rule about a source's time stamps, with its one set of constants:
 // which stamps are believed, where the frames of a stream stand in its running
 // time, what fills a hole and what an overlap drops, and where the window cuts.
-// The file branches place their pictures and sound with it (Pictures, Sound),
-// and the video renderer places the pictures on the slots of the frame rate the
-// encoders are told (Slots). It knows nothing of files or decoders: times in,
-// decisions out.
+// The file branches place their pictures and sound with it (Pictures in
+// PictureClock.h, Sound in SoundClock.h), and the video renderer places the
+// pictures on the slots of the frame rate the encoders are told (Slots in
+// PictureSlots.h). It knows nothing of files or decoders: times in, decisions
+// out.
 //
 // The running time of a stream is its media time, moved on past each place
 // where its clock started afresh (recordings joined end to end), so that its
@@ -182,227 +175,21 @@ class SourceClock {
   // its streams delivered (kClaimAgreement), else what they delivered.
   static double Length(double claimedSeconds, double deliveredSeconds);
 
-  // One decision on a picture: show the frame just given (kThis) or the one
-  // held before it (kHeld) at `at` (media time, the running time of the
-  // stream) for `duration`; hold the frame just given until the next one
-  // (kHoldThis); drop the frame just given (kDropThis) or let go of the frame
-  // held first (kDropHeld), which falls before the window; or end the stream (kEnd), the picture on show held
-  // up to `at` (the window's stop, where it falls in a hole). A window that
-  // falls wholly in a hole shows the picture on show at its start, the last
-  // one dropped before it (kEnd with `showDropped`), for the whole window.
-  struct PictureAction {
-    enum Kind { kThis, kHeld, kHoldThis, kDropThis, kDropHeld, kEnd } kind = kThis;
-    REFERENCE_TIME at = 0;
-    REFERENCE_TIME duration = 0;
-    bool showDropped = false;
-  };
-  // Decisions in order; nothing follows a kEnd. The last frame dropped before
-  // the window is the one on show at its start. Frames held are shown or let
-  // go in the order they were held.
-  struct PictureActions {
-    PictureAction list[5];
-    int count = 0;
-    void add(PictureAction action) { list[count++] = action; }
-  };
+  // The clock of one stream's pictures, of its sound, and the slots of a
+  // frame rate, each in a header of its own.
+  struct PictureAction;
+  struct PictureActions;
+  class Pictures;
+  struct SoundAction;
+  struct SoundActions;
+  class Sound;
+  class Slots;
 
-  class Pictures {
-   public:
-    // frameTime: a frame's duration when the stream does not say (> 0).
-    Pictures(SourceTimes times, REFERENCE_TIME frameTime);
-    // A decoded frame: `stamp` its time as the demuxer gives it (media time;
-    // kNoTime: none), `ownStamp` whether its packet came with a stamp of its
-    // own, `duration` its duration (0: unknown).
-    PictureActions frame(REFERENCE_TIME stamp, bool ownStamp, REFERENCE_TIME duration);
-    // At the end of the stream: what becomes of a frame still held.
-    PictureActions finish();
-    // How far the frames whose times are known reach, in running time;
-    // kNoTime before the first.
-    REFERENCE_TIME reach() const { return m_reach; }
-    // Where the first frame started, in running time; kNoTime before it.
-    REFERENCE_TIME first() const { return m_first; }
-    // Whether everything so far spans no more than kStillFrames frames.
-    bool still() const;
-    // Whether a frame is held.
-    bool holding() const { return m_jumped || m_opening > 0; }
-    // Whether the time of the last frame placed was believed: one placed
-    // where the pictures stood, its own stamp damaged, tells no end.
-    bool believed() const { return m_believed; }
-
-   private:
-    // Places the first two pictures, held, by the third's time (kNoTime: none).
-    void openWith(REFERENCE_TIME thirdAt, PictureActions* actions);
-    // A frame at `at`: held before (`held`), or just given.
-    void take(REFERENCE_TIME at, REFERENCE_TIME duration, bool held, PictureActions* actions);
-    // Decides the held frame by the time of the frame after it, at `nextAt`.
-    void settle(REFERENCE_TIME nextAt, PictureActions* actions);
-    // Adds the decision on a frame placed at `running`: dropped before the
-    // window, shown, or the end at the stop.
-    void place(PictureAction::Kind kind, REFERENCE_TIME running, REFERENCE_TIME duration, PictureActions* actions);
-
-    SourceTimes m_times;
-    REFERENCE_TIME m_frameTime;
-    REFERENCE_TIME m_next = 0;
-    REFERENCE_TIME m_shift = 0;
-    REFERENCE_TIME m_last = kNoTime;
-    REFERENCE_TIME m_step = 0;
-    REFERENCE_TIME m_reach = kNoTime;
-    REFERENCE_TIME m_first = kNoTime;
-    bool m_ended = false;
-    bool m_believed = false;
-    // Whether a picture was dropped before the window, and one shown in it.
-    bool m_dropped = false;
-    bool m_shown = false;
-    // The first pictures (how many), held until the third shows where the
-    // first stands.
-    int m_opening = 0;
-    REFERENCE_TIME m_openingAt[2] = {};
-    REFERENCE_TIME m_openingDuration[2] = {};
-    // The frame held: its stamp and duration, where the pictures stood then
-    // and the step they kept.
-    bool m_jumped = false;
-    REFERENCE_TIME m_jumpAt = 0;
-    REFERENCE_TIME m_jumpDuration = 0;
-    REFERENCE_TIME m_jumpExpected = 0;
-    REFERENCE_TIME m_jumpStep = 0;
-    // The last frame with a stamp of its own, the frames since it (itself
-    // included), and the step between stamped frames.
-    REFERENCE_TIME m_lastStamped = kNoTime;
-    int64_t m_sinceStamped = 1;
-    REFERENCE_TIME m_stampedStep = 0;
-  };
-
-  // One decision on sound, in samples: silence (kSilence: samples [0, count)
-  // of silence), samples [first, count) of the frame just given (kThis) or of
-  // the samples held (kHeld), hold samples [first, count) of the frame just
-  // given (kHoldThis), or the end of the stream (kEnd). Handed-out samples
-  // follow one another on the stream's timeline, which starts at the window's
-  // start; `at` is where sample 0 of the block stands on it by its stamps, by
-  // which a stop cuts it (cut()).
-  struct SoundAction {
-    enum Kind { kSilence, kThis, kHeld, kHoldThis, kEnd } kind = kThis;
-    int64_t first = 0;
-    int64_t count = 0;
-    REFERENCE_TIME at = 0;
-  };
-  struct SoundActions {
-    SoundAction list[5];
-    int count = 0;
-    void add(SoundAction action) { list[count++] = action; }
-  };
-
-  class Sound {
-   public:
-    // rate: the samples' rate once converted (> 0).
-    Sound(SourceTimes times, int32_t rate);
-    // A decoded frame of `samples` samples whose first one is stamped `stamp`
-    // (media time; kNoTime: none). `lasts`: how long the stream's last packet
-    // says the frame lasts, when this is its frame (0: not said); a container
-    // marks so that the end of its last frame is an encoder's padding, not
-    // sound, and only that much of it is kept.
-    SoundActions frame(REFERENCE_TIME stamp, int64_t samples, REFERENCE_TIME lasts = 0);
-    SoundActions finish();
-    // The samples handed out so far, silence included.
-    int64_t placed() const { return m_placed; }
-    // Where `samples` on the timeline stand in running time.
-    REFERENCE_TIME running(int64_t samples) const { return timeOf(samples) + toRunning(); }
-    // How far the sound read reaches, in running time, the frames before the
-    // window included; kNoTime before the first frame.
-    REFERENCE_TIME reach() const;
-    // Where `action` ends when the stream must end at running time `end`:
-    // the count it keeps (no more than its own; `first` or less: none).
-    int64_t cut(const SoundAction& action, REFERENCE_TIME end) const;
-    bool untimed() const { return m_untimed; }
-
-   private:
-    REFERENCE_TIME timeOf(int64_t samples) const;
-    int64_t samplesIn(REFERENCE_TIME length) const;
-    // What turns a time on the timeline into running time.
-    REFERENCE_TIME toRunning() const;
-    // Hands out [first, count) of a block whose sample 0 stands at `at`, cut
-    // at the stop.
-    void append(SoundAction::Kind kind, int64_t first, int64_t count, REFERENCE_TIME at, SoundActions* actions);
-    void settle(REFERENCE_TIME nextStart, SoundActions* actions);
-    void judgePace(REFERENCE_TIME at);
-
-    SourceTimes m_times;
-    int32_t m_rate;
-    int64_t m_placed = 0;
-    bool m_ended = false;
-    // How far the frames read before the window reach, in running time.
-    REFERENCE_TIME m_readEnd = kNoTime;
-    // What is added to a frame's time from the window's start to place it on
-    // the timeline: the lead taken off the first frame, and the shifts of a
-    // clock started afresh; and what the running time was moved on by those.
-    REFERENCE_TIME m_shift = 0;
-    REFERENCE_TIME m_clockShift = 0;
-    // Media time: where the stamps of the frames so far lead the next one,
-    // and where a frame without a stamp stands.
-    REFERENCE_TIME m_expected = kNoTime;
-    REFERENCE_TIME m_next = kNoTime;
-    // The frame held until the next one shows whether its time is true: where
-    // it stands on the timeline, its samples, its stamp and length.
-    bool m_holding = false;
-    REFERENCE_TIME m_heldStart = 0;
-    int64_t m_heldCount = 0;
-    REFERENCE_TIME m_heldAt = 0;
-    REFERENCE_TIME m_heldLength = 0;
-    // The pace of the stamps: the last stamp and the frame's length, the last
-    // kPaceRun steps (a bit set for each off pace) and how many there were.
-    REFERENCE_TIME m_lastStamp = kNoTime;
-    REFERENCE_TIME m_lastLength = 0;
-    std::bitset<kPaceRun> m_paceRun;
-    int m_paceSteps = 0;
-    bool m_untimed = false;
-  };
-
-  // The pictures placed on the slots of a frame rate, as the encoders count
-  // them: each picture fills the next slot when it starts less than a slot
-  // after the slot's start, or before it by less than half a step (the
-  // stream's own step between pictures, or a slot when that is shorter). One
-  // that starts later is preceded by as many repeats of the picture shown
-  // last as there are whole slots before it, the hole held over (at the very
-  // start, repeats of itself); one that starts earlier is dropped, as the
-  // picture after it is nearer to the slot. Times given are believed: the
-  // branch placed them by the rules above.
-  class Slots {
-   public:
-    // fromStart: the window starts where the stream does, so that a first
-    // picture within kLeadTolerance of it was held back by its codec and
-    // starts with it, the pictures after it moved along; a window that starts
-    // later keeps every picture at its time, the first one standing in from
-    // the window's start.
-    void reset(double framesPerSecond, bool fromStart = true);
-    // A picture at `at` (from the window's start): how many repeats come
-    // before it, or whether it is dropped.
-    struct Place {
-      int64_t repeats = 0;
-      bool drop = false;
-    };
-    Place place(REFERENCE_TIME at);
-    // How many repeats a picture at `at` would find before it: the slots a
-    // picture on show is held over up to `at`, by the same rule as place().
-    int64_t repeatsBefore(REFERENCE_TIME at) const;
-    // The slot the next picture fills, and the one after it.
-    REFERENCE_TIME slotStart() const { return slotTime(m_slot); }
-    REFERENCE_TIME slotEnd() const { return slotTime(m_slot + 1); }
-    void next() { ++m_slot; }
-    int64_t filled() const { return m_slot; }
-    // Whether the next slot starts after a window `length` long: a slot
-    // that starts at its end still belongs to it.
-    bool pastEnd(REFERENCE_TIME length) const { return slotStart() > length; }
-
-   private:
-    REFERENCE_TIME slotTime(int64_t slot) const;
-    // The whole slots in `slots` of them, no more than a hole can hold.
-    static int64_t Whole(double slots, double slotUnits);
-
-    double m_slotUnits = 400000.0;
-    bool m_fromStart = true;
-    int64_t m_slot = 0;
-    REFERENCE_TIME m_shift = 0;
-    REFERENCE_TIME m_lastArrival = kNoTime;
-    REFERENCE_TIME m_step = 0;
-  };
+ private:
+  // a x b / c to the nearest, halves away from zero, as the decoding library
+  // rounds its own rescaling, so that times and sample counts come out the same
+  // wherever they are computed; c > 0, b >= 0.
+  static int64_t Rescale(int64_t a, int64_t b, int64_t c);
 };
 
 }  // namespace dsl

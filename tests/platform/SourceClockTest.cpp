@@ -2,6 +2,9 @@
 // are believed, where pictures and sound stand, what a hole or an overlap
 // becomes, where a window cuts, and how pictures fill the slots of a frame
 // rate. No file, no decoder: times in, decisions out.
+#include "platform/decoding/PictureClock.h"
+#include "platform/decoding/PictureSlots.h"
+#include "platform/decoding/SoundClock.h"
 #include "platform/decoding/SourceClock.h"
 
 #include <gtest/gtest.h>
