@@ -36,12 +36,30 @@
 # empty part. Each offence is printed as file:line with the rule it breaks; the exit
 # status is 1 when there is any, 0 when there is none.
 #   scripts/check-layers.sh [--sources-only]   (--sources-only: no configure)
+#   scripts/check-layers.sh --roots BUILD        (only the include roots of a configured build)
 # Needs git, bash and awk, and for the build's half cmake and the packages of
 # scripts/install-deps.sh. scripts/test-checks.sh plants offences and checks each is told.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 sources_only=0
 [ "${1:-}" = --sources-only ] && sources_only=1
+# The configure judges the include roots before its generate step, which may write files
+# of its own into them (file(GENERATE)): after it they hold what the configure made, as
+# its list (layers.manifest) says, and nothing more.
+roots_hold_what_was_made() {
+  local build=$1 extra
+  extra=$(comm -13 <(sort -u "$build/layers.manifest") \
+    <(cd "$build/layers" && find . -mindepth 1 ! -type d -printf '%P\n' | sort -u))
+  [ -z "$extra" ] && return 0
+  while IFS= read -r e; do
+    echo "$build/layers/$e: put into an include root round cmake/layers.table" >&2
+  done <<<"$extra"
+  return 1
+}
+if [ "${1:-}" = --roots ]; then
+  roots_hold_what_was_made "$2"
+  exit
+fi
 
 table=cmake/layers.table
 [ -f "$table" ] || {
@@ -343,6 +361,8 @@ awk '
 if [ "$sources_only" -eq 0 ]; then
   if ! out=$(cmake -S . -B build/layers-check -DFW_BUILD_TESTS=OFF -DFW_BUILD_BENCH=OFF 2>&1 >/dev/null); then
     printf '%s\n' "$out" | grep -v '^$' >&2
+    offences=$((offences + 1))
+  elif ! roots_hold_what_was_made build/layers-check; then
     offences=$((offences + 1))
   fi
 fi

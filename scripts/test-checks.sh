@@ -32,7 +32,7 @@ cp "$here/cmake/layers.table" "$tree/cmake/"
 cd "$tree"
 git init -q .
 printf '/build/\n' >.gitignore
-for f in frameWellCommon/Status.h platform/decoding/AvInput.h engine/runtime/Early.h engine/container/Late.h \
+for f in frameWellCommon/Status.h platform/decoding/AvInput.h platform/graph/FilterGraph.h engine/runtime/Early.h engine/container/Late.h \
   engine/EncodeJob.h engine/sources/SourceLimits.h engine/sources/DirectShowFileSource.h xml/XmlTree.h \
   app/core/Rules.h app/gui/Window.h security/SecretPhrase.h; do
   mkdir -p "$(dirname "$f")"
@@ -129,6 +129,10 @@ cases=(
   "app/core/Planted.cpp|1|#include \"engine/sources/DirectShowFileSource.h\""
   "app/core/Planted.cpp|1|#include \"engine/runtime/Early.h\""
   "app/gui/Planted.cpp|1|#include \"platform/decoding/AvInput.h\""
+  # The platform's folders, in their order: base, decoding, capture, graph.
+  "platform/Planted.cpp|1|#include \"platform/decoding/AvInput.h\""
+  "platform/decoding/Planted.cpp|1|#include \"platform/graph/FilterGraph.h\""
+  "platform/capture/Planted.h|1|#include \"platform/graph/FilterGraph.h\""
   # Third-party headers by layer: wx.
   "engine/runtime/Planted.cpp|1|#include <wx/string.h>"
   "engine/Planted.cpp|1|#include <wx-3.2/wx/string.h>"
@@ -149,6 +153,8 @@ cases=(
   "engine/sources/Planted.cpp|1|#include <SDL.h>"
   "app/gui/Planted.cpp|1|#include <SDL2/SDL_syswm.h>"
   "xml/Planted.cpp|1|#include <SDL_audio.h>"
+  "platform/decoding/Planted.cpp|1|#include <SDL.h>"
+  "platform/capture/Planted.cpp|1|#include <SDL_video.h>"
   # Every other library of the table, and a header of none.
   "security/Planted.cpp|1|#include <libxml/parser.h>"
   "app/core/Planted.cpp|1|#include <libxml2/libxml/tree.h>"
@@ -164,6 +170,8 @@ cases=(
   "app/gui/Planted.cpp|1|#include <gtk/gtk.h>"
   "app/gui/Planted.cpp|1|#include <gtk-3.0/gdk/gdkx.h>"
   "engine/Planted.cpp|1|#include <libavdevice/avdevice.h>"
+  "platform/decoding/Planted.cpp|1|#include <libavdevice/avdevice.h>"
+  "platform/capture/Planted.cpp|1|#include <X11/Xlib.h>"
   "app/core/Planted.cpp|1|#include <zlib.h>"
   "engine/Planted.cpp|1|#include <curl/curl.h>"
   # A bare name found through an extra include folder.
@@ -241,6 +249,20 @@ cmake_cases=(
   'xml/CMakeLists.txt|set_source_files_properties(${CMAKE_BINARY_DIR}/layers/xml/xml/XmlTreeNode.cpp TARGET_DIRECTORY fw_xml PROPERTIES COMPILE_OPTIONS -isystem${PROJECT_SOURCE_DIR})|fw_xml: compiles'
   'engine/CMakeLists.txt|target_sources(fw_engine PRIVATE ${PROJECT_SOURCE_DIR}/app/core/JobPlan.cpp)|fw_engine: compiles'
   'CMakeLists.txt|target_include_directories(fw_wxbase INTERFACE ${PROJECT_SOURCE_DIR})|links fw_wxbase, which brings our folder'
+  'xml/CMakeLists.txt|set_target_properties(fw_xml PROPERTIES COMPILE_FLAGS -I${PROJECT_SOURCE_DIR})|fw_xml: has COMPILE_FLAGS'
+  'xml/CMakeLists.txt|string(APPEND CMAKE_CXX_FLAGS " -I${PROJECT_SOURCE_DIR}")|CMAKE_CXX_FLAGS: the flag'
+  'CMakeLists.txt|set(CMAKE_CXX_STANDARD_INCLUDE_DIRECTORIES ${PROJECT_SOURCE_DIR})|CMAKE_CXX_STANDARD_INCLUDE_DIRECTORIES: is'
+  'xml/CMakeLists.txt|set(CMAKE_INCLUDE_CURRENT_DIR ON)|CMAKE_INCLUDE_CURRENT_DIR: is set'
+  'xml/CMakeLists.txt|set_property(TARGET fw_xml PROPERTY CXX_COMPILER_LAUNCHER env CPATH=${PROJECT_SOURCE_DIR})|fw_xml: has CXX_COMPILER_LAUNCHER'
+  'engine/CMakeLists.txt|set(CMAKE_CXX_COMPILER_LAUNCHER env CPATH=${PROJECT_SOURCE_DIR})|CMAKE_CXX_COMPILER_LAUNCHER: is'
+  # Libraries linked round the table.
+  'xml/CMakeLists.txt|target_link_options(fw_xml PRIVATE -lavformat)|fw_xml: has LINK_OPTIONS'
+  'xml/CMakeLists.txt|target_link_directories(fw_xml PRIVATE /usr/lib)|fw_xml: has LINK_DIRECTORIES'
+  'CMakeLists.txt|string(APPEND CMAKE_EXE_LINKER_FLAGS " -lavformat")|CMAKE_EXE_LINKER_FLAGS: the flag'
+  # Headers put into an include root, and a target the table does not name.
+  'xml/CMakeLists.txt|file(CREATE_LINK ${PROJECT_SOURCE_DIR}/engine ${CMAKE_BINARY_DIR}/layers/xml/engine SYMBOLIC)|holds engine,'
+  'xml/CMakeLists.txt|configure_file(${PROJECT_SOURCE_DIR}/engine/EncodeJob.h ${CMAKE_BINARY_DIR}/layers/xml/xml/Copy.h COPYONLY)|holds xml/Copy.h'
+  'app/CMakeLists.txt|add_executable(fw_extra_tool ${PROJECT_SOURCE_DIR}/app/core/JobPlan.cpp)|fw_extra_tool: builds app/core/JobPlan.cpp'
 )
 for c in "${cmake_cases[@]}"; do
   IFS='|' read -r list added expected <<<"$c"
@@ -253,6 +275,20 @@ for c in "${cmake_cases[@]}"; do
   fi
   cp "$scratch/saved" "$project/$list"
 done
+
+# A header the generate step writes into an include root, after the configure judged them.
+cp "$project/xml/CMakeLists.txt" "$scratch/saved"
+printf '%s\n' 'file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/layers/xml/xml/Generated.h CONTENT "#include <libavformat/avformat.h>\n")' \
+  >>"$project/xml/CMakeLists.txt"
+if ! configure; then
+  fail "the configure refuses a header the generate step writes:"$'\n'"$(cat "$scratch/configure.err")"
+elif out=$("$here/scripts/check-layers.sh" --roots "$project/build" 2>&1); then
+  fail "not caught: a header the generate step writes into an include root"
+elif ! grep -qF "layers/xml/xml/Generated.h" <<<"$out"; then
+  fail "a generated header is caught, but not named:"$'\n'"$out"
+fi
+cp "$scratch/saved" "$project/xml/CMakeLists.txt"
+cmake_cases+=("generated")
 
 # Includes the compiler refuses, each file compiled alone with the command of its folder:
 # "file|content", or "file|content|header of ours to change first|its new line". A file
@@ -267,6 +303,8 @@ compile_cases=(
   "engine/runtime/PlantedStage.cpp|#include \"../container/HFrameOutput.h\""
   "engine/ogg/PlantedNext.cpp|#include_next <engine/sources/SourceLimits.h>"
   "security/PlantedHas.cpp|#if __has_include(\"app/core/JobPlan.h\")\n#include \"app/core/JobPlan.h\"\n#endif\nstatic_assert(__has_include(\"app/core/JobPlan.h\"));"
+  "platform/decoding/PlantedGraph.cpp|#include \"platform/graph/FilterGraph.h\""
+  "platform/PlantedDecoding.cpp|#include \"platform/decoding/SourceClock.h\""
   "app/core/JobPlan.cpp|#include \"platform/DsTypes.h\""
   "app/core/JobPaths.cpp|#include \"engine/sources/DirectShowFileSource.h\""
   "app/core/JobValidator.cpp||engine/sources/SourceLimits.h|#include \"platform/DsTypes.h\""
