@@ -31,10 +31,11 @@
 #
 # An include is read as the compiler reads it: lines joined at a backslash, comments
 # (also inside the line, also over several lines) and string literals taken for what
-# they are, "#  include", "%:include", #include_next and #import alike. One the check
-# cannot follow, through a macro, is refused, and so is a path with ".", ".." or an
-# empty part. Each offence is printed as file:line with the rule it breaks; the exit
-# status is 1 when there is any, 0 when there is none.
+# they are, "#  include", "%:include", "??=include", #include_next, #import and the
+# file a "#pragma GCC dependency" looks up alike. One the check cannot follow, through
+# a macro, is refused, and so is a path with ".", ".." or an empty part. Each offence is
+# printed as file:line with the rule it breaks; the exit status is 1 when there is any,
+# 0 when there is none.
 #   scripts/check-layers.sh [--sources-only]   (--sources-only: no configure)
 #   scripts/check-layers.sh --roots BUILD        (only the include roots of a configured build)
 # Needs git, bash and awk, and for the build's half cmake and the packages of
@@ -202,9 +203,9 @@ awk '
   # (a header a file may not include, it may not ask for either).
   function finish(    operand, rest) {
     line = codeLine
-    if (code ~ /^[ \t\f\v]*(#|%:)[ \t\f\v]*(include_next|include|import)([^A-Za-z0-9_]|$)/) {
+    if (code ~ (directive "([^A-Za-z0-9_]|$)")) {
       operand = code
-      sub(/^[ \t\f\v]*(#|%:)[ \t\f\v]*(include_next|include|import)/, "", operand)
+      sub(directive, "", operand)
       judge(operand)
     }
     rest = code
@@ -241,7 +242,7 @@ awk '
       if (tok == "<") {
         # The header name of an include is taken as it stands, up to its ">".
         code = code "<"
-        if (code ~ /(^[ \t\f\v]*(#|%:)[ \t\f\v]*(include_next|include|import)|__has_include(_next)?[ \t\f\v]*\()[ \t\f\v]*<$/ && (n = index(s, ">"))) {
+        if (code ~ ("(" directive "|__has_include(_next)?[ \t\f\v]*\\()[ \t\f\v]*<$") && (n = index(s, ">"))) {
           code = code substr(s, 1, n); s = substr(s, n + 1)
         }
         continue
@@ -268,6 +269,10 @@ awk '
   BEGIN {
     # A line ends where the compiler ends it: at LF, CR LF or a lone CR.
     RS = "\r\n|\r|\n"
+    # What names a file for the compiler to read or find: an include of any spelling
+    # ("#", "%:", or "??=" where a standard before C++17 reads trigraphs), and the pragma
+    # that looks a file up on the search path.
+    directive = "^[ \t\f\v]*(#|%:|[?][?]=)[ \t\f\v]*(include_next|include|import|pragma[ \t\f\v]+GCC[ \t\f\v]+dependency)"
     for (i = 3; i < ARGC; ++i) { f = ARGV[i]; sub(/^\.\//, "", f); reading[f] = 1 }
   }
   FNR == 1 && part < 3 { ++part }

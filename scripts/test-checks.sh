@@ -116,6 +116,8 @@ cases=(
   "engine/runtime/Planted.cpp|1|#include /* over\n two lines */ $late"
   "engine/runtime/Planted.cpp|1|%:include $late"
   "engine/runtime/Planted.cpp|1|#include_next $late"
+  "engine/runtime/Planted.cpp|1|??=include $late"
+  "engine/runtime/Planted.cpp|1|#pragma GCC dependency $late"
   "engine/runtime/Planted.cpp|1|#import $late"
   "engine/runtime/Planted.cpp|1|#include $late\r"
   "engine/runtime/Planted.cpp|4|int a;\r\rint b;\r#include $late\r"
