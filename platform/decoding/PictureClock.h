@@ -8,14 +8,18 @@
 
 namespace dsl {
 
+// The clock of one stream's pictures, by SourceClock's rules: frames in, in
+// the order they are decoded, with their stamps; decisions out.
+
 // One decision on a picture: show the frame just given (kThis) or the one
 // held before it (kHeld) at `at` (media time, the running time of the
 // stream) for `duration`; hold the frame just given until the next one
 // (kHoldThis); drop the frame just given (kDropThis) or let go of the frame
-// held first (kDropHeld), which falls before the window; or end the stream (kEnd), the picture on show held
-// up to `at` (the window's stop, where it falls in a hole). A window that
-// falls wholly in a hole shows the picture on show at its start, the last
-// one dropped before it (kEnd with `showDropped`), for the whole window.
+// held first (kDropHeld), which falls before the window; or end the stream
+// (kEnd), the picture on show held up to `at` (the window's stop, where it
+// falls in a hole). A window that falls wholly in a hole shows the picture on
+// show at its start, the last one dropped before it (kEnd with
+// `showDropped`), for the whole window.
 struct SourceClock::PictureAction {
   enum Kind { kThis, kHeld, kHoldThis, kDropThis, kDropHeld, kEnd } kind = kThis;
   REFERENCE_TIME at = 0;

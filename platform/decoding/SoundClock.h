@@ -9,6 +9,9 @@
 
 namespace dsl {
 
+// The clock of one stream's sound, by SourceClock's rules: decoded frames in,
+// with their stamps and sample counts; decisions out, in samples.
+
 // One decision on sound, in samples: silence (kSilence: samples [0, count)
 // of silence), samples [first, count) of the frame just given (kThis) or of
 // the samples held (kHeld), hold samples [first, count) of the frame just
