@@ -361,6 +361,20 @@ awk '
   }
 '  "$table" <(printf '%s\n' "${files[@]}") "${sources[@]}" || offences=$((offences + 1))
 
+# The compiler searches the folders of these variables before anything of ours: a preset,
+# a script or a CMake file that sets one reaches round every include root.
+others=()
+for f in "${files[@]}"; do
+  case "$f" in scripts/check-layers.sh | scripts/test-checks.sh) ;; *) others+=("$f") ;; esac
+done
+if hits=$(grep -nIE -- '(^|[^A-Za-z0-9_])(CPATH|C_INCLUDE_PATH|CPLUS_INCLUDE_PATH|OBJC_INCLUDE_PATH)([^A-Za-z0-9_]|$)' \
+  "${others[@]}" /dev/null); then
+  while IFS= read -r hit; do
+    echo "$hit: sets the compiler's search path round the include roots (cmake/layers.table)"
+    offences=$((offences + 1))
+  done <<<"$hits"
+fi
+
 # The build's half: a configure runs cmake/Layers.cmake's judge over every layer target.
 # Its build folder is kept, so a second run takes a second or two.
 if [ "$sources_only" -eq 0 ]; then

@@ -186,6 +186,9 @@ cases=(
   # A symlink, tracked or not, to a higher layer's header, or anywhere.
   "xml/Planted.h|1|../engine/container/Late.h|symlink"
   "engine/runtime/Planted.h|1|/usr/include/stdio.h|symlink"
+  # The compiler's search path set from the environment, by a preset or a script.
+  "CMakePresets.json|3|{\n  \"buildPresets\": [\n    { \"name\": \"x\", \"environment\": { \"CPLUS_INCLUDE_PATH\": \"engine\" } }\n  ]\n}|tracked"
+  "scripts/build.sh|2|#!/bin/sh\nexport CPATH=\"$PWD\"|tracked"
   # A header template of configure_file.
   "xml/Planted.h.in|1|#include $late"
   "engine/runtime/Planted.h.in|2|#pragma once\n#include <wx/string.h>|tracked"
@@ -257,6 +260,10 @@ cmake_cases=(
   'xml/CMakeLists.txt|set(CMAKE_INCLUDE_CURRENT_DIR ON)|CMAKE_INCLUDE_CURRENT_DIR: is set'
   'xml/CMakeLists.txt|set_property(TARGET fw_xml PROPERTY CXX_COMPILER_LAUNCHER env CPATH=${PROJECT_SOURCE_DIR})|fw_xml: has CXX_COMPILER_LAUNCHER'
   'engine/CMakeLists.txt|set(CMAKE_CXX_COMPILER_LAUNCHER env CPATH=${PROJECT_SOURCE_DIR})|CMAKE_CXX_COMPILER_LAUNCHER: is'
+  # The rules that make the commands, and a compiler of our own tree.
+  'xml/CMakeLists.txt|set(CMAKE_CXX_COMPILE_OBJECT "<CMAKE_CXX_COMPILER> -I${PROJECT_SOURCE_DIR} <DEFINES> <INCLUDES> <FLAGS> -o <OBJECT> -c <SOURCE>")|CMAKE_CXX_COMPILE_OBJECT: adds'
+  'app/CMakeLists.txt|set(CMAKE_CXX_LINK_EXECUTABLE "<CMAKE_CXX_COMPILER> <FLAGS> <OBJECTS> -o <TARGET> <LINK_LIBRARIES> -lavformat")|CMAKE_CXX_LINK_EXECUTABLE: adds'
+  'app/CMakeLists.txt|set(CMAKE_CXX_COMPILER ${PROJECT_SOURCE_DIR}/scripts/cxx)|CMAKE_CXX_COMPILER: is'
   # Libraries linked round the table.
   'xml/CMakeLists.txt|target_link_options(fw_xml PRIVATE -lavformat)|fw_xml: has LINK_OPTIONS'
   'xml/CMakeLists.txt|target_link_directories(fw_xml PRIVATE /usr/lib)|fw_xml: has LINK_DIRECTORIES'
