@@ -365,7 +365,10 @@ awk '
 # a script or a CMake file that sets one reaches round every include root.
 others=()
 for f in "${files[@]}"; do
-  case "$f" in scripts/check-layers.sh | scripts/test-checks.sh) ;; *) others+=("$f") ;; esac
+  case "$f" in
+    scripts/check-layers.sh | scripts/test-checks.sh) ;;
+    *.json | *.cmake | *CMakeLists.txt | *.sh | *.in | .ci/* | scripts/*) others+=("$f") ;;
+  esac
 done
 if hits=$(grep -nIE -- '(^|[^A-Za-z0-9_])(CPATH|C_INCLUDE_PATH|CPLUS_INCLUDE_PATH|OBJC_INCLUDE_PATH)([^A-Za-z0-9_]|$)' \
   "${others[@]}" /dev/null); then
