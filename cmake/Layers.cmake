@@ -226,8 +226,8 @@ endfunction()
 
 # What every compile and link of a folder of the build gets, whatever its target: the
 # flags, the standard include folders and libraries, a compiler launcher (which could
-# set the compiler's search path through its environment), the current folder on the
-# search path.
+# set the compiler's search path through its environment), the rules that make the
+# commands, the compiler itself, the current folder on the search path.
 function(fw_check_build_directory dir)
   foreach(language C CXX)
     foreach(config "" _DEBUG _RELEASE _RELWITHDEBINFO _MINSIZEREL)
