@@ -297,7 +297,6 @@ elif ! grep -qF "layers/xml/xml/Generated.h" <<<"$out"; then
   fail "a generated header is caught, but not named:"$'\n'"$out"
 fi
 cp "$scratch/saved" "$project/xml/CMakeLists.txt"
-cmake_cases+=("generated")
 
 # Includes the compiler refuses, each file compiled alone with the command of its folder:
 # "file|content", or "file|content|header of ours to change first|its new line". A file
@@ -395,4 +394,4 @@ if [ "$failures" -ne 0 ]; then
   exit 1
 fi
 echo "The checks catch every planted offence (${#cases[@]} in the sources, ${#cmake_cases[@]} in the build's" \
-  "CMake files, $refused by the compiler, 1 clang-tidy case)."
+  "CMake files, 1 by its generate step, $refused by the compiler, 1 clang-tidy case)."
