@@ -563,7 +563,7 @@ bool FileStreamBranch::doSound(const SourceClock::SoundActions& actions, uint8_t
     // In steps of the pace, each waiting only for the others to have read as
     // far as it reaches: a long silence is never waited for in one piece.
     // Sound past where another stream of the file ended is past the file's end.
-    const int64_t step = std::max<int64_t>(1, av_rescale(SourceClock::kPaceStep, m_sampleRate, kUnitsPerSecond));
+    const int64_t step = m_soundClock->paceStep();
     for (int64_t first = action.first; first < action.count; first += step) {
       SourceClock::SoundAction part = action;
       part.first = first;

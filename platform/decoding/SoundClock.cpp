@@ -10,6 +10,8 @@ REFERENCE_TIME SourceClock::Sound::timeOf(int64_t samples) const { return Rescal
 
 int64_t SourceClock::Sound::samplesIn(REFERENCE_TIME length) const { return Rescale(length, m_rate, kUnitsPerSecond); }
 
+int64_t SourceClock::Sound::paceStep() const { return std::max<int64_t>(1, samplesIn(kPaceStep)); }
+
 REFERENCE_TIME SourceClock::Sound::reach() const {
   if (m_placed == 0 && !m_holding) return m_readEnd;
   return m_readEnd == kNoTime ? running(m_placed) : std::max(m_readEnd, running(m_placed));

@@ -53,6 +53,9 @@ class SourceClock::Sound {
   // the count it keeps (no more than its own; `first` or less: none).
   int64_t cut(const SoundAction& action, REFERENCE_TIME end) const;
   bool untimed() const { return m_untimed; }
+  // The most samples the stream hands on at once while it keeps the pace of
+  // the file's other streams (kPaceStep), at least one.
+  int64_t paceStep() const;
 
  private:
   REFERENCE_TIME timeOf(int64_t samples) const;
